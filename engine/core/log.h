@@ -33,6 +33,7 @@ public:
     void remove_sink(LogSink* sink);
     // Lines also go to stderr while this is on (the default); tests and headless runs may turn it off.
     void set_echo(bool echo) { echo_ = echo; }
+    bool echo() const { return echo_; }
 
 private:
     std::vector<LogSink*> sinks_;

@@ -1,0 +1,114 @@
+#include "app/commands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "engine/core/log.h"
+#include "engine/scene/scene_builder.h"
+#include "engine/scene/scene_data.h"
+#include "engine/scene/world.h"
+#include "engine/settings/data_dir.h"
+#include "engine/settings/sqlite_settings.h"
+#include "game/game_types.h"
+
+namespace si::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Faults of one scene or template file; an empty list when it is sound.
+std::vector<std::string> check_file(const fs::path& file, const std::string& assets_dir) {
+    std::string error;
+    auto doc = read_json_file(file, &error);
+    if (!doc) return {error};
+    WorldOptions wo;
+    wo.assets_dir = assets_dir;
+    World scratch(wo);
+    scratch.hold_adoption();
+    SceneBuilder b(scratch, file.string());
+    if (doc->find("objects")) {
+        b.build_scene(*doc);
+    } else if (const Value* object = doc->find("object")) {
+        b.build_object(*object, nullptr);
+    } else if (doc->find("scenes")) {
+        // The build list: every scene it names must exist.
+        std::vector<std::string> faults;
+        const Value* scenes = doc->find("scenes");
+        if (!scenes->is_array()) return {file.string() + ": \"scenes\" must be an array of scene paths"};
+        for (size_t i = 0; i < scenes->as_array().size(); ++i) {
+            const Value& s = scenes->as_array()[i];
+            if (!s.is_string() || !fs::exists(fs::path(assets_dir) / s.as_string()))
+                faults.push_back(fmt::format("{}: scenes[{}]: no such scene file", file.string(), i));
+        }
+        return faults;
+    } else {
+        return {};  // other content (input scripts, clips) is checked where it is used
+    }
+    auto errors = b.errors();
+    b.discard();
+    scratch.adopt_held();
+    return errors;
+}
+
+std::unique_ptr<SqliteSettings> open_settings(const std::optional<std::string>& data_dir) {
+    return SqliteSettings::open(resolve_data_dir(data_dir));
+}
+
+}  // namespace
+
+int run_validate(const std::string& assets_dir, const std::vector<std::string>& files) {
+    game::register_game_types();
+    current_log().set_echo(false);
+    std::vector<fs::path> todo;
+    if (files.empty()) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(assets_dir, ec); !ec && it != fs::end(it); it.increment(ec))
+            if (it->is_regular_file() && it->path().extension() == ".json") todo.push_back(it->path());
+        std::sort(todo.begin(), todo.end());
+        if (ec) {
+            std::fprintf(stderr, "silent-isle: cannot read the content folder %s\n", assets_dir.c_str());
+            return 2;
+        }
+    } else {
+        for (auto& f : files) todo.emplace_back(f);
+    }
+    int faults = 0;
+    for (auto& f : todo) {
+        if (!fs::exists(f)) {
+            std::printf("%s: no such file\n", f.string().c_str());
+            ++faults;
+            continue;
+        }
+        for (auto& e : check_file(f, assets_dir)) {
+            std::printf("%s\n", e.c_str());
+            ++faults;
+        }
+    }
+    std::printf("%zu file(s) checked, %d fault(s)\n", todo.size(), faults);
+    return faults ? 1 : 0;
+}
+
+int run_settings_list(const std::optional<std::string>& data_dir) {
+    auto s = open_settings(data_dir);
+    for (auto& [k, v] : s->list()) std::printf("%s %d\n", k.c_str(), v);
+    return 0;
+}
+
+int run_settings_get(const std::optional<std::string>& data_dir, const std::string& key) {
+    auto s = open_settings(data_dir);
+    if (!s->has_key(key)) {
+        std::fprintf(stderr, "silent-isle: \"%s\" is not stored\n", key.c_str());
+        return 1;
+    }
+    std::printf("%d\n", s->get_int(key, 0));
+    return 0;
+}
+
+int run_settings_set(const std::optional<std::string>& data_dir, const std::string& key, int value) {
+    auto s = open_settings(data_dir);
+    return s->set_int(key, value) ? 0 : 1;
+}
+
+}  // namespace si::app

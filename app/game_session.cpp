@@ -1,0 +1,96 @@
+#include "app/game_session.h"
+
+#include <cstdio>
+#include <variant>
+
+#include "engine/core/trace.h"
+#include "engine/input/input.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/world.h"
+#include "engine/settings/data_dir.h"
+#include "engine/settings/sqlite_settings.h"
+#include "engine/ui/click.h"
+#include "game/game_types.h"
+#include "kits/analytics/analytics_logger.h"
+
+namespace si::app {
+
+std::unique_ptr<GameSession> GameSession::start(const RunOptions& options) {
+    game::register_game_types();
+    std::unique_ptr<GameSession> s(new GameSession());
+    if (options.trace_file) {
+        std::string error;
+        s->trace_ = Trace::open(*options.trace_file, &error);
+        if (!s->trace_) {
+            std::fprintf(stderr, "silent-isle: %s\n", error.c_str());
+            return nullptr;
+        }
+    }
+    auto data_dir = resolve_data_dir(options.data_dir);
+    s->settings_ = SqliteSettings::open(data_dir);
+
+    WorldOptions wo;
+    wo.settings = s->settings_.get();
+    wo.trace = s->trace_.get();
+    wo.assets_dir = options.assets_dir;
+    wo.seed = options.seed;
+    s->world_ = std::make_unique<World>(wo);
+    World& w = *s->world_;
+    w.system<AnalyticsLogger>().set_output(data_dir / "analytics.jsonl");
+    if (options.headless) {
+        // No browser in a headless run: the link is in the log and the trace.
+        w.app().set_url_opener([](const std::string&) { return true; });
+    }
+
+    std::string error;
+    if (!w.scenes().load_build_list(&error)) {
+        std::fprintf(stderr, "silent-isle: %s\n", error.c_str());
+        return nullptr;
+    }
+    std::vector<std::string> errors;
+    bool loaded = false;
+    if (options.scene_file) {
+        loaded = w.scenes().load_file_now(*options.scene_file, -1, &errors);
+    } else {
+        int index = options.build_index.value_or(0);
+        const BuildEntry* e = w.scenes().entry(index);
+        if (!e) {
+            std::fprintf(stderr, "silent-isle: no scene with build index %d in %s/build.json\n", index,
+                         options.assets_dir.c_str());
+            return nullptr;
+        }
+        loaded = w.scenes().load_file_now(w.assets().resolve(e->path), e->index, &errors);
+    }
+    if (!loaded) {
+        for (auto& e : errors) std::fprintf(stderr, "silent-isle: %s\n", e.c_str());
+        return nullptr;
+    }
+    return s;
+}
+
+GameSession::~GameSession() {
+    world_.reset();
+    if (trace_) trace_->flush();
+}
+
+void GameSession::apply(const InputScriptEvent& event) {
+    if (auto* click = std::get_if<ClickEv>(&event.what)) {
+        std::string why;
+        if (!click_object(*world_, click->target, &why)) log_warning("click on \"{}\" ignored: {}", click->target, why);
+        return;
+    }
+    if (std::holds_alternative<QuitEv>(event.what)) {
+        quit_ = true;
+        return;
+    }
+    si::apply(event, world_->input());
+}
+
+bool GameSession::quit_requested() const { return quit_ || world_->app().quit_requested(); }
+
+void GameSession::finish() {
+    world_->quit();
+    if (trace_) trace_->flush();
+}
+
+}  // namespace si::app

@@ -1,0 +1,41 @@
+#pragma once
+// One run of the game: the stored settings, the trace, the analytics file and the world, set up
+// the same way for the headless runner and the desktop front end.
+
+#include <memory>
+#include <string>
+
+#include "app/run_options.h"
+#include "engine/input/input_script.h"
+
+namespace si {
+class World;
+class SettingsStore;
+class Trace;
+}  // namespace si
+
+namespace si::app {
+
+class GameSession {
+public:
+    // Prints what is wrong and returns nullptr when the run cannot start.
+    static std::unique_ptr<GameSession> start(const RunOptions& options);
+    ~GameSession();
+
+    World& world() { return *world_; }
+    // Feeds one scripted input event: keys, buttons, axes, pointer and touches go to the input
+    // model; a click presses a UI button by object path or unique name; quit ends the run.
+    void apply(const InputScriptEvent& event);
+    bool quit_requested() const;
+    // Application-quit calls, then the trace is flushed.
+    void finish();
+
+private:
+    GameSession() = default;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<Trace> trace_;
+    std::unique_ptr<World> world_;
+    bool quit_ = false;
+};
+
+}  // namespace si::app

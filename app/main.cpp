@@ -1,0 +1,91 @@
+// silent-isle: the game, its headless runner, and the developer commands.
+//
+//   silent-isle [--windowed | --fullscreen]                 the desktop game (headless without a display)
+//   silent-isle --headless [--build-index N | --scene FILE] [--dt S] [--seconds S | --frames N]
+//               [--input FILE] [--trace FILE] [--data-dir DIR] [--seed N]
+//   silent-isle validate [FILE...]
+//   silent-isle settings list | get KEY | set KEY VALUE [--data-dir DIR]
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/commands.h"
+#include "app/run_options.h"
+
+#ifndef SI_ASSETS_DIR
+#define SI_ASSETS_DIR "assets"
+#endif
+
+int main(int argc, char** argv) {
+    using namespace si::app;
+    CLI::App cli{"Silent Isle: a first-person stealth story game"};
+    cli.set_help_all_flag("--help-all");
+    RunOptions run;
+    run.assets_dir = SI_ASSETS_DIR;
+    if (const char* a = std::getenv("SILENT_ISLE_ASSETS")) run.assets_dir = a;
+
+    std::string data_dir_opt;
+    auto* assets = cli.add_option("--assets", run.assets_dir, "Content folder (scenes, templates)");
+    assets->check(CLI::ExistingDirectory);
+    cli.add_flag("--headless", run.headless, "Run with no window, with a fixed frame time");
+    auto* bi = cli.add_option("--build-index", run.build_index, "Scene to start, by build index (0 to 9)");
+    bi->check(CLI::Range(0, 9));
+    auto* sf = cli.add_option("--scene", run.scene_file, "Scene file to start instead of a build index");
+    sf->check(CLI::ExistingFile);
+    bi->excludes(sf);
+    cli.add_option("--dt", run.dt, "Frame time in seconds for headless runs")->check(CLI::Range(1e-4, 1.0));
+    auto* secs = cli.add_option("--seconds", run.seconds, "How long a headless run lasts (unscaled seconds)");
+    secs->check(CLI::NonNegativeNumber);
+    auto* frames = cli.add_option("--frames", run.frames, "How many frames a headless run lasts");
+    frames->check(CLI::NonNegativeNumber);
+    secs->excludes(frames);
+    cli.add_option("--input", run.input_file, "Timed input events (JSON)")->check(CLI::ExistingFile);
+    cli.add_option("--trace", run.trace_file, "Write the run's trace (JSON Lines) here");
+    cli.add_option("--data-dir", run.data_dir, "Folder of stored settings and analytics");
+    cli.add_option("--seed", run.seed, "Seed of the game's random numbers");
+    bool fullscreen = false, windowed = false;
+    cli.add_flag("--fullscreen", fullscreen, "Desktop: start in full screen");
+    cli.add_flag("--windowed", windowed, "Desktop: start in a window");
+
+    std::vector<std::string> validate_files;
+    auto* validate = cli.add_subcommand("validate", "Check scenes and templates (all of the content folder by default)");
+    validate->add_option("files", validate_files, "Scene or template files");
+
+    std::string key;
+    int value = 0;
+    std::optional<std::string> settings_data_dir;
+    auto* settings = cli.add_subcommand("settings", "Read and write stored settings");
+    settings->require_subcommand(1);
+    auto* s_list = settings->add_subcommand("list", "Every stored key and value");
+    auto* s_get = settings->add_subcommand("get", "One stored value");
+    s_get->add_option("key", key)->required();
+    auto* s_set = settings->add_subcommand("set", "Store a value");
+    s_set->add_option("key", key)->required();
+    s_set->add_option("value", value)->required();
+    for (auto* sub : {s_list, s_get, s_set}) sub->add_option("--data-dir", settings_data_dir, "Folder of stored settings");
+    settings->add_option("--data-dir", settings_data_dir, "Folder of stored settings");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        // One clear line and a non-zero exit.
+        std::fprintf(stderr, "silent-isle: %s (see --help)\n", e.what());
+        return 2;
+    }
+
+    if (*validate) return run_validate(run.assets_dir, validate_files);
+    if (*settings) {
+        auto dir = settings_data_dir ? settings_data_dir : run.data_dir;
+        if (*s_list) return run_settings_list(dir);
+        if (*s_get) return run_settings_get(dir, key);
+        return run_settings_set(dir, key, value);
+    }
+    if (run.headless) return run_headless(run);
+    return run_desktop(run, fullscreen && !windowed);
+}

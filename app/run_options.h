@@ -1,0 +1,26 @@
+#pragma once
+// What the `silent-isle` command was asked to do.
+
+#include <optional>
+#include <string>
+
+namespace si::app {
+
+struct RunOptions {
+    bool headless = false;
+    std::optional<int> build_index;
+    std::optional<std::string> scene_file;
+    double dt = 1.0 / 60.0;
+    std::optional<double> seconds;
+    std::optional<long> frames;
+    std::optional<std::string> input_file;
+    std::optional<std::string> trace_file;
+    std::optional<std::string> data_dir;
+    std::string assets_dir;
+    unsigned seed = 1;
+};
+
+// Runs the game with no window. Returns the process exit code.
+int run_headless(const RunOptions& options);
+
+}  // namespace si::app

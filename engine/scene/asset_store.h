@@ -1,0 +1,38 @@
+#pragma once
+// Content files (templates, clips, materials, ...) loaded once per path and shared.
+// An asset type T provides:
+//   static std::shared_ptr<T> load_asset(const std::filesystem::path& file, AssetStore& store,
+//                                        std::string* error);
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+namespace si {
+
+class AssetStore {
+public:
+    explicit AssetStore(std::filesystem::path root) : root_(std::move(root)) {}
+
+    const std::filesystem::path& root() const { return root_; }
+    // A path relative to the content folder; absolute paths are taken as they are.
+    std::filesystem::path resolve(std::string_view path) const;
+
+    template <typename T>
+    std::shared_ptr<const T> get(std::string_view path, std::string* error) {
+        auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
+        if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<const T>(it->second);
+        std::shared_ptr<T> loaded = T::load_asset(resolve(path), *this, error);
+        if (loaded) cache_[key] = loaded;
+        return loaded;
+    }
+
+private:
+    std::filesystem::path root_;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
+};
+
+}  // namespace si

@@ -1,0 +1,382 @@
+#pragma once
+// Describing a component type once:
+//
+//   void Mover::describe(TypeBuilder<Mover>& t) {
+//       t.field("speed", &Mover::speed);          // editor-set field (default: the member's initialiser)
+//       t.field("target", &Mover::target);        // ObjectRef or Ref<SomeComponent>
+//       t.operation("Go", &Mover::Go);            // no argument, or one int/float/string/bool/object
+//       t.routine("Patrol", &Mover::Patrol);      // Routine Patrol() or Routine Patrol(int)
+//   }
+//   TypeRegistry::global().add<Mover>();
+//
+// Field values are decoded by FieldCodec<T>; add a specialisation for a new field type.
+
+#include <array>
+#include <fmt/format.h>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/value.h"
+#include "engine/math/math.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/type_info.h"
+
+namespace si {
+
+std::string expected(const char* what, const Value& got);
+
+template <typename T, typename = void>
+struct FieldCodec;  // read(T&, const Value&, LoadContext&) -> error text; remap(T&, const CloneMap&)
+
+// Enums are named in scene data: SI_ENUM_NAMES(MyEnum, "First", "Second") next to the enum
+// (values 0, 1, ... in that order). Numbers are taken too.
+#define SI_ENUM_NAMES(E, ...) \
+    [[maybe_unused]] inline constexpr auto si_enum_names(E*) { return std::to_array<std::string_view>({__VA_ARGS__}); }
+
+template <typename E>
+concept NamedEnum = std::is_enum_v<E> && requires(E* e) { si_enum_names(e); };
+
+template <typename E>
+std::string_view enum_name(E value) {
+    if constexpr (NamedEnum<E>) {
+        auto names = si_enum_names(static_cast<E*>(nullptr));
+        auto i = size_t(value);
+        if (i < names.size()) return names[i];
+    }
+    return "?";
+}
+
+template <>
+struct FieldCodec<bool> {
+    static std::string read(bool& out, const Value& v, LoadContext&) {
+        if (!v.is_bool()) return expected("boolean", v);
+        out = v.as_bool();
+        return {};
+    }
+    static void remap(bool&, const CloneMap&) {}
+};
+
+template <typename N>
+struct FieldCodec<N, std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v<N, bool>>> {
+    static std::string read(N& out, const Value& v, LoadContext&) {
+        if (!v.is_number()) return expected("number", v);
+        double d = v.as_number();
+        if constexpr (std::is_integral_v<N>) {
+            if (d != double(int64_t(d))) return fmt::format("expected a whole number, got {}", d);
+        }
+        out = N(d);
+        return {};
+    }
+    static void remap(N&, const CloneMap&) {}
+};
+
+template <typename E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static std::string read(E& out, const Value& v, LoadContext&) {
+        if (v.is_number()) {
+            out = E(int(v.as_number()));
+            return {};
+        }
+        if constexpr (NamedEnum<E>) {
+            if (v.is_string()) {
+                auto names = si_enum_names(static_cast<E*>(nullptr));
+                for (size_t i = 0; i < names.size(); ++i)
+                    if (names[i] == v.as_string()) {
+                        out = E(i);
+                        return {};
+                    }
+                std::string list;
+                for (auto n : names) list += fmt::format("{}\"{}\"", list.empty() ? "" : ", ", n);
+                return fmt::format("unknown value \"{}\" (one of {})", v.as_string(), list);
+            }
+        }
+        return expected("enum name or number", v);
+    }
+    static void remap(E&, const CloneMap&) {}
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static std::string read(std::string& out, const Value& v, LoadContext&) {
+        if (!v.is_string()) return expected("string", v);
+        out = v.as_string();
+        return {};
+    }
+    static void remap(std::string&, const CloneMap&) {}
+};
+
+std::string read_floats(float* out, int n, const Value& v);  // [x, y, ...] of exactly n numbers
+
+template <>
+struct FieldCodec<Vec2> {
+    static std::string read(Vec2& out, const Value& v, LoadContext&) { return read_floats(&out.x, 2, v); }
+    static void remap(Vec2&, const CloneMap&) {}
+};
+template <>
+struct FieldCodec<Vec3> {
+    static std::string read(Vec3& out, const Value& v, LoadContext&) { return read_floats(&out.x, 3, v); }
+    static void remap(Vec3&, const CloneMap&) {}
+};
+template <>
+struct FieldCodec<Vec4> {
+    static std::string read(Vec4& out, const Value& v, LoadContext&) { return read_floats(&out.x, 4, v); }
+    static void remap(Vec4&, const CloneMap&) {}
+};
+// Rotations are written as Euler angles in degrees.
+template <>
+struct FieldCodec<Quat> {
+    static std::string read(Quat& out, const Value& v, LoadContext&);
+    static void remap(Quat&, const CloneMap&) {}
+};
+// Colours: [r, g, b], [r, g, b, a] (0 to 1) or "#RRGGBB" / "#RRGGBBAA".
+template <>
+struct FieldCodec<Color> {
+    static std::string read(Color& out, const Value& v, LoadContext&);
+    static void remap(Color&, const CloneMap&) {}
+};
+
+// A path to an object in the same scene or template, or null.
+template <>
+struct FieldCodec<ObjectRef> {
+    static std::string read(ObjectRef& out, const Value& v, LoadContext& ctx);
+    static void remap(ObjectRef& r, const CloneMap& m) { r.reset(m.map(r.get())); }
+};
+
+// A component reference is written as the path of the object that carries it.
+template <typename T>
+struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static std::string read(Ref<T>& out, const Value& v, LoadContext& ctx) {
+        ObjectRef obj;
+        if (auto err = FieldCodec<ObjectRef>::read(obj, v, ctx); !err.empty()) return err;
+        if (!obj) {
+            out.reset();
+            return {};
+        }
+        T* c = obj->template get_component<T>();
+        if (!c) return fmt::format("object \"{}\" has no {} component", v.as_string(), type_label<T>());
+        out.reset(c);
+        return {};
+    }
+    static void remap(Ref<T>& r, const CloneMap& m) { r.reset(m.map(r.get())); }
+    template <typename U>
+    static std::string type_label() {
+        auto* info = TypeRegistry::global().find(std::type_index(typeid(U)));
+        return info ? info->name : "such";
+    }
+};
+
+template <typename T>
+struct FieldCodec<std::vector<T>> {
+    static std::string read(std::vector<T>& out, const Value& v, LoadContext& ctx) {
+        if (!v.is_array()) return expected("array", v);
+        std::vector<T> items(v.as_array().size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (auto err = FieldCodec<T>::read(items[i], v.as_array()[i], ctx); !err.empty())
+                return fmt::format("[{}]: {}", i, err);
+        }
+        out = std::move(items);
+        return {};
+    }
+    static void remap(std::vector<T>& items, const CloneMap& m) {
+        for (auto& item : items) FieldCodec<T>::remap(item, m);
+    }
+};
+
+// Plain records (a struct of fields inside a component) describe themselves like components:
+//   struct Entry { std::string key; int value = 0;
+//                  static void describe(RecordBuilder<Entry>& r) { r.field("key", &Entry::key); ... } };
+template <typename S>
+class RecordBuilder;
+
+template <typename S>
+concept DescribedRecord = requires(RecordBuilder<S>& b) { S::describe(b); };
+
+template <typename S>
+struct RecordInfo {
+    std::vector<FieldInfo> fields;
+    static const RecordInfo& get();
+};
+
+std::string read_fields(void* owner, const std::vector<FieldInfo>& fields, const Value& v, LoadContext& ctx,
+                        const char* what);
+
+template <typename S>
+struct FieldCodec<S, std::enable_if_t<DescribedRecord<S>>> {
+    static std::string read(S& out, const Value& v, LoadContext& ctx) {
+        return read_fields(&out, RecordInfo<S>::get().fields, v, ctx, "record");
+    }
+    static void remap(S& s, const CloneMap& m) {
+        for (auto& f : RecordInfo<S>::get().fields) f.copy(&s, &s, m);
+    }
+};
+
+template <typename T>
+constexpr bool field_codec_exists = requires(T& t, const Value& v, LoadContext& c) { FieldCodec<T>::read(t, v, c); };
+
+template <typename Owner, typename T>
+FieldInfo make_field(std::string name, T Owner::*member) {
+    static_assert(field_codec_exists<T>, "no FieldCodec for this field type");
+    FieldInfo f;
+    f.name = std::move(name);
+    f.read = [member](void* owner, const Value& v, LoadContext& ctx) {
+        return FieldCodec<T>::read(static_cast<Owner*>(owner)->*member, v, ctx);
+    };
+    f.copy = [member](void* dst, const void* src, const CloneMap& m) {
+        auto& d = static_cast<Owner*>(dst)->*member;
+        if (dst != src) d = static_cast<const Owner*>(src)->*member;
+        FieldCodec<T>::remap(d, m);
+    };
+    return f;
+}
+
+template <typename S>
+class RecordBuilder {
+public:
+    template <typename T>
+    RecordBuilder& field(std::string name, T S::*member) {
+        fields.push_back(make_field<S, T>(std::move(name), member));
+        return *this;
+    }
+    std::vector<FieldInfo> fields;
+};
+
+template <typename S>
+const RecordInfo<S>& RecordInfo<S>::get() {
+    static const RecordInfo info = [] {
+        RecordBuilder<S> b;
+        S::describe(b);
+        RecordInfo r;
+        r.fields = std::move(b.fields);
+        return r;
+    }();
+    return info;
+}
+
+// Arguments of operations and routines.
+template <typename A>
+constexpr ArgKind arg_kind_for() {
+    using D = std::decay_t<A>;
+    if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
+    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return ArgKind::String;
+    else if constexpr (std::is_same_v<D, SceneObject*> || std::is_same_v<D, ObjectRef>) return ArgKind::Object;
+    else static_assert(sizeof(A) == 0, "operations take no argument or one int, float, string, bool or object");
+}
+
+template <typename A>
+std::decay_t<A> arg_as(const Arg& a) {
+    using D = std::decay_t<A>;
+    if constexpr (std::is_same_v<D, bool>) return std::holds_alternative<bool>(a) ? std::get<bool>(a) : false;
+    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) {
+        if (auto* i = std::get_if<int>(&a)) return D(*i);
+        if (auto* f = std::get_if<float>(&a)) return D(int(*f));
+        return D{};
+    } else if constexpr (std::is_floating_point_v<D>) {
+        if (auto* f = std::get_if<float>(&a)) return D(*f);
+        if (auto* i = std::get_if<int>(&a)) return D(*i);
+        return D{};
+    } else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) {
+        static const std::string empty;
+        return std::holds_alternative<std::string>(a) ? D(std::get<std::string>(a)) : D(empty);
+    } else if constexpr (std::is_same_v<D, SceneObject*>) {
+        return std::holds_alternative<ObjectRef>(a) ? std::get<ObjectRef>(a).get() : nullptr;
+    } else if constexpr (std::is_same_v<D, ObjectRef>) {
+        return std::holds_alternative<ObjectRef>(a) ? std::get<ObjectRef>(a) : ObjectRef();
+    }
+}
+
+template <typename T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <typename F>
+    TypeBuilder& field(std::string name, F T::*member) {
+        info_.fields.push_back(make_field<T, F>(std::move(name), member));
+        return *this;
+    }
+
+    template <typename C>
+    TypeBuilder& operation(std::string name, void (C::*fn)()) {
+        info_.operations.push_back({std::move(name), ArgKind::None,
+                                    [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+    template <typename C, typename A>
+    TypeBuilder& operation(std::string name, void (C::*fn)(A)) {
+        info_.operations.push_back({std::move(name), arg_kind_for<A>(), [fn](Component& c, const Arg& a) {
+                                        (static_cast<T&>(c).*fn)(arg_as<A>(a));
+                                    }});
+        return *this;
+    }
+
+    template <typename C>
+    TypeBuilder& routine(std::string name, Routine (C::*fn)()) {
+        info_.routines.push_back({std::move(name), ArgKind::None,
+                                  [fn](Component& c, const Arg&) { return (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+    template <typename C, typename A>
+    TypeBuilder& routine(std::string name, Routine (C::*fn)(A)) {
+        info_.routines.push_back({std::move(name), arg_kind_for<A>(), [fn](Component& c, const Arg& a) {
+                                      return (static_cast<T&>(c).*fn)(arg_as<A>(a));
+                                  }});
+        return *this;
+    }
+
+    // Takes every field, operation and routine of a described base type.
+    template <typename B>
+    TypeBuilder& inherit() {
+        static_assert(std::is_base_of_v<B, T>);
+        const TypeInfo& base = TypeRegistry::global().of<B>();
+        info_.fields.insert(info_.fields.end(), base.fields.begin(), base.fields.end());
+        info_.operations.insert(info_.operations.end(), base.operations.begin(), base.operations.end());
+        info_.routines.insert(info_.routines.end(), base.routines.begin(), base.routines.end());
+        info_.bases.push_back(base.type);
+        info_.bases.insert(info_.bases.end(), base.bases.begin(), base.bases.end());
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+template <typename T>
+uint32_t overridden_hooks() {
+    uint32_t h = 0;
+    if (!std::is_same_v<decltype(&T::on_frame), decltype(&Component::on_frame)>) h |= kHookFrame;
+    if (!std::is_same_v<decltype(&T::on_physics_step), decltype(&Component::on_physics_step)>) h |= kHookPhysicsStep;
+    if (!std::is_same_v<decltype(&T::on_after_frame), decltype(&Component::on_after_frame)>) h |= kHookAfterFrame;
+    if (!std::is_same_v<decltype(&T::on_gui), decltype(&Component::on_gui)>) h |= kHookGui;
+    if (!std::is_same_v<decltype(&T::on_first_frame), decltype(&Component::on_first_frame)>) h |= kHookFirstFrame;
+    return h;
+}
+
+// Component types name themselves: static constexpr const char* kTypeName = "Mover";
+template <typename T>
+const TypeInfo& TypeRegistry::add() {
+    if (auto* existing = find(std::type_index(typeid(T)))) return *existing;
+    auto info = std::make_unique<TypeInfo>();
+    info->name = T::kTypeName;
+    info->type = typeid(T);
+    if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::make_unique<T>(); };
+    info->cast_to_self = [](Component* c) -> void* { return static_cast<T*>(c); };
+    info->hooks = overridden_hooks<T>();
+    TypeBuilder<T> b(*info);
+    if constexpr (requires { T::describe(b); }) T::describe(b);
+    TypeInfo& ref = *info;
+    insert(std::move(info));
+    return ref;
+}
+
+template <typename T>
+const TypeInfo& TypeRegistry::of() const {
+    const TypeInfo* t = find(std::type_index(typeid(T)));
+    if (!t) t = &const_cast<TypeRegistry*>(this)->add<T>();
+    return *t;
+}
+
+}  // namespace si

@@ -1,0 +1,70 @@
+#include "engine/scene/scene_data.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace si {
+
+namespace {
+Value to_value(const nlohmann::ordered_json& j) {
+    switch (j.type()) {
+        case nlohmann::json::value_t::null: return Value();
+        case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float: return Value(j.get<double>());
+        case nlohmann::json::value_t::string: return Value(j.get<std::string>());
+        case nlohmann::json::value_t::array: {
+            Value::Array a;
+            a.reserve(j.size());
+            for (auto& e : j) a.push_back(to_value(e));
+            return Value(std::move(a));
+        }
+        case nlohmann::json::value_t::object: {
+            Value::Object o;
+            o.reserve(j.size());
+            for (auto& [k, v] : j.items()) o.emplace_back(k, to_value(v));
+            return Value(std::move(o));
+        }
+        default: return Value();
+    }
+}
+
+int line_of(std::string_view text, size_t byte) {
+    int line = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) line += text[i] == '\n';
+    return line;
+}
+}  // namespace
+
+std::optional<Value> parse_json(std::string_view text, std::string_view source, std::string* error) {
+    try {
+        auto j = nlohmann::ordered_json::parse(text.begin(), text.end());
+        return to_value(j);
+    } catch (const nlohmann::json::parse_error& e) {
+        if (error) {
+            std::string what = e.what();
+            // nlohmann's text is "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+            auto colon = what.find(": ", what.find("parse error"));
+            std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
+            *error = fmt::format("{}: line {}: bad JSON: {}", source, line_of(text, e.byte ? e.byte - 1 : 0), detail);
+        }
+        return std::nullopt;
+    }
+}
+
+std::optional<Value> read_json_file(const std::filesystem::path& file, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = fmt::format("{}: cannot read the file", file.string());
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse_json(ss.str(), file.string(), error);
+}
+
+}  // namespace si

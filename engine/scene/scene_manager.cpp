@@ -1,0 +1,175 @@
+#include "engine/scene/scene_manager.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/scene/asset_store.h"
+#include "engine/scene/scene_builder.h"
+#include "engine/scene/scene_data.h"
+#include "engine/scene/world.h"
+
+namespace si {
+
+SceneManager::SceneManager(World& world) : world_(world) {}
+
+SceneManager::~SceneManager() {
+    if (pending_ && pending_->reading.valid()) pending_->reading.wait();
+}
+
+bool SceneManager::load_build_list(std::string* error) {
+    auto file = world_.assets().resolve("build.json");
+    auto doc = read_json_file(file, error);
+    if (!doc) return false;
+    const Value* scenes = doc->find("scenes");
+    if (!scenes || !scenes->is_array()) {
+        if (error) *error = fmt::format("{}: expected {{\"scenes\": [\"scenes/launch.json\", ...]}}", file.string());
+        return false;
+    }
+    std::vector<BuildEntry> list;
+    for (size_t i = 0; i < scenes->as_array().size(); ++i) {
+        const Value& s = scenes->as_array()[i];
+        if (!s.is_string()) {
+            if (error) *error = fmt::format("{}: scenes[{}]: expected the path of a scene file", file.string(), i);
+            return false;
+        }
+        BuildEntry e;
+        e.index = int(i);
+        e.path = s.as_string();
+        e.name = std::filesystem::path(e.path).stem().string();
+        // The scene's own name, if it gives one, is the name it is loaded by.
+        std::string ignored;
+        if (auto scene = read_json_file(world_.assets().resolve(e.path), &ignored))
+            if (const Value* n = scene->find("name"); n && n->is_string()) e.name = n->as_string();
+        list.push_back(std::move(e));
+    }
+    build_list_ = std::move(list);
+    return true;
+}
+
+const BuildEntry* SceneManager::entry(int build_index) const {
+    for (auto& e : build_list_)
+        if (e.index == build_index) return &e;
+    return nullptr;
+}
+
+const BuildEntry* SceneManager::entry(std::string_view name) const {
+    for (auto& e : build_list_)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+void SceneManager::load(int build_index) {
+    if (const BuildEntry* e = entry(build_index))
+        request(*e, false, nullptr);
+    else
+        log_error("no scene with build index {} in the build list", build_index);
+}
+
+void SceneManager::load(std::string_view name) {
+    if (const BuildEntry* e = entry(name))
+        request(*e, false, nullptr);
+    else
+        log_error("no scene named \"{}\" in the build list", name);
+}
+
+std::shared_ptr<SceneLoad> SceneManager::load_async(int build_index) {
+    auto op = std::make_shared<SceneLoad>();
+    if (const BuildEntry* e = entry(build_index))
+        request(*e, true, op);
+    else
+        log_error("no scene with build index {} in the build list", build_index);
+    return op;
+}
+
+std::shared_ptr<SceneLoad> SceneManager::load_async(std::string_view name) {
+    auto op = std::make_shared<SceneLoad>();
+    if (const BuildEntry* e = entry(name))
+        request(*e, true, op);
+    else
+        log_error("no scene named \"{}\" in the build list", name);
+    return op;
+}
+
+void SceneManager::request(const BuildEntry& e, bool async, std::shared_ptr<SceneLoad> op) {
+    if (pending_) {
+        // A newer request replaces one that has not been activated yet.
+        if (pending_->reading.valid()) pending_->reading.wait();
+        if (pending_->op) pending_->op->done_ = true;
+    }
+    if (Trace* t = world_.trace())
+        t->event("scene", {{"op", "load"}, {"index", e.index}, {"name", e.name}, {"async", async}});
+    Pending p;
+    p.entry = e;
+    p.async = async;
+    p.op = std::move(op);
+    p.requested_frame = world_.time().frame();
+    auto file = world_.assets().resolve(e.path);
+    auto read = [file]() {
+        std::string error;
+        auto doc = read_json_file(file, &error);
+        return std::make_pair(std::move(doc), std::move(error));
+    };
+    p.reading = async ? std::async(std::launch::async, read) : std::async(std::launch::deferred, read);
+    pending_ = std::move(p);
+}
+
+void SceneManager::end_of_frame() {
+    if (!pending_) return;
+    // A background load shows its progress for at least one frame.
+    if (pending_->async && world_.time().frame() <= pending_->requested_frame) return;
+    Pending p = std::move(*pending_);
+    pending_.reset();
+    auto [doc, error] = p.reading.get();
+    if (!doc) {
+        log_error("scene \"{}\" not loaded: {}", p.entry.name, error);
+        if (p.op) p.op->done_ = true;
+        return;
+    }
+    activate(p.entry, *doc, world_.assets().resolve(p.entry.path), p.async);
+    if (p.op) {
+        p.op->progress_ = 1;
+        p.op->done_ = true;
+    }
+}
+
+bool SceneManager::load_file_now(const std::filesystem::path& file, int build_index, std::vector<std::string>* errors) {
+    std::string error;
+    auto doc = read_json_file(file, &error);
+    if (!doc) {
+        if (errors) errors->push_back(error);
+        return false;
+    }
+    BuildEntry e;
+    e.index = build_index;
+    e.path = file.string();
+    e.name = file.stem().string();
+    if (const Value* n = doc->find("name"); n && n->is_string()) e.name = n->as_string();
+    if (Trace* t = world_.trace())
+        t->event("scene", {{"op", "load"}, {"index", e.index}, {"name", e.name}, {"async", false}});
+    return activate(e, *doc, file, false, errors);
+}
+
+bool SceneManager::activate(const BuildEntry& e, const Value& doc, const std::filesystem::path& file, bool async,
+                            std::vector<std::string>* errors) {
+    SceneBuilder b(world_, file.string());
+    world_.hold_adoption();
+    if (!b.build_scene(doc)) {
+        if (errors) *errors = b.errors();
+        for (auto& err : b.errors()) log_error("{}", err);
+        log_error("scene \"{}\" refused: {} fault(s); the current scene stays", e.name, b.errors().size());
+        b.discard();
+        world_.adopt_held();
+        return false;
+    }
+    world_.unload_scene_objects();
+    active_index_ = e.index;
+    active_name_ = e.name;
+    world_.adopt_held();
+    world_.notify_scene_loaded();
+    if (Trace* t = world_.trace())
+        t->event("scene", {{"op", "loaded"}, {"index", e.index}, {"name", e.name}, {"async", async}});
+    return true;
+}
+
+}  // namespace si

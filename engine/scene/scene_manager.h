@@ -1,0 +1,83 @@
+#pragma once
+// Scene loading. The build list (assets/build.json) numbers the scenes: 0 the launch scene,
+// 1 to 8 the levels, 9 the menu. A load replaces every loaded object except those kept across
+// loads. A load at once takes effect at the end of the frame that asked for it; a background load
+// reads and parses the file on another thread and is activated on the main thread at the end of
+// the next frame, so runs stay deterministic.
+
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/value.h"
+
+namespace si {
+
+class World;
+
+struct BuildEntry {
+    int index = 0;
+    std::string name;
+    std::string path;  // relative to the content folder
+};
+
+// A background load in progress, as the game sees it.
+class SceneLoad {
+public:
+    float progress() const { return progress_; }  // 0 to 1
+    bool is_done() const { return done_; }
+
+private:
+    friend class SceneManager;
+    float progress_ = 0;
+    bool done_ = false;
+};
+
+class SceneManager {
+public:
+    explicit SceneManager(World& world);
+    ~SceneManager();
+
+    // Reads assets/build.json; false and an error text when it is missing or broken.
+    bool load_build_list(std::string* error);
+    const std::vector<BuildEntry>& build_list() const { return build_list_; }
+    const BuildEntry* entry(int build_index) const;
+    const BuildEntry* entry(std::string_view name) const;
+
+    void load(int build_index);
+    void load(std::string_view name);
+    std::shared_ptr<SceneLoad> load_async(int build_index);
+    std::shared_ptr<SceneLoad> load_async(std::string_view name);
+
+    // Loads a scene file right now (start-up, --scene, tests). False with the errors when refused;
+    // nothing of a refused scene is left in the world.
+    bool load_file_now(const std::filesystem::path& file, int build_index, std::vector<std::string>* errors);
+
+    int active_build_index() const { return active_index_; }
+    const std::string& active_name() const { return active_name_; }
+
+    void end_of_frame();
+
+private:
+    struct Pending {
+        BuildEntry entry;
+        bool async = false;
+        std::shared_ptr<SceneLoad> op;
+        std::future<std::pair<std::optional<Value>, std::string>> reading;
+        int64_t requested_frame = 0;
+    };
+    void request(const BuildEntry& e, bool async, std::shared_ptr<SceneLoad> op);
+    bool activate(const BuildEntry& e, const Value& doc, const std::filesystem::path& file, bool async,
+                  std::vector<std::string>* errors = nullptr);
+
+    World& world_;
+    std::vector<BuildEntry> build_list_;
+    std::optional<Pending> pending_;
+    int active_index_ = -1;
+    std::string active_name_;
+};
+
+}  // namespace si

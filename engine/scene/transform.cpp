@@ -1,0 +1,81 @@
+#include "engine/scene/transform.h"
+
+#include "engine/scene/scene_object.h"
+
+namespace si {
+
+const Transform* Transform::parent() const {
+    SceneObject* p = owner_.parent();
+    return p ? &p->transform() : nullptr;
+}
+
+Mat4 Transform::local_to_world() const {
+    Mat4 local = trs(local_position_, local_rotation_, local_scale_);
+    const Transform* p = parent();
+    return p ? p->local_to_world() * local : local;
+}
+
+Mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
+
+Vec3 Transform::position() const {
+    const Transform* p = parent();
+    return p ? p->transform_point(local_position_) : local_position_;
+}
+
+Quat Transform::rotation() const {
+    const Transform* p = parent();
+    return p ? glm::normalize(p->rotation() * local_rotation_) : local_rotation_;
+}
+
+Vec3 Transform::lossy_scale() const {
+    const Transform* p = parent();
+    return p ? p->lossy_scale() * local_scale_ : local_scale_;
+}
+
+void Transform::set_position(Vec3 p) {
+    const Transform* par = parent();
+    local_position_ = par ? par->inverse_transform_point(p) : p;
+}
+
+void Transform::set_rotation(Quat q) {
+    const Transform* par = parent();
+    local_rotation_ = glm::normalize(par ? inverse(par->rotation()) * q : q);
+}
+
+Vec3 Transform::transform_point(Vec3 local) const { return si::transform_point(local_to_world(), local); }
+
+Vec3 Transform::inverse_transform_point(Vec3 world) const { return si::transform_point(world_to_local(), world); }
+
+void Transform::translate(Vec3 delta, Space space) {
+    set_position(position() + (space == Space::Self ? transform_direction(delta) : delta));
+}
+
+void Transform::rotate_by(Vec3 e, Space space) {
+    if (space == Space::Self)
+        local_rotation_ = glm::normalize(local_rotation_ * euler(e));
+    else
+        set_rotation(rotate_world(rotation(), e));
+}
+
+void Transform::rotate_by(Vec3 axis, float degrees, Space space) {
+    if (space == Space::Self)
+        local_rotation_ = glm::normalize(local_rotation_ * angle_axis(degrees, axis));
+    else
+        set_rotation(glm::normalize(angle_axis(degrees, axis) * rotation()));
+}
+
+void Transform::rotate_around(Vec3 point, Vec3 axis, float degrees) {
+    Vec3 p = position();
+    Quat r = rotation();
+    si::rotate_around(p, r, point, axis, degrees);
+    set_position(p);
+    set_rotation(r);
+}
+
+void Transform::look_at(Vec3 target, Vec3 up) {
+    Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    set_rotation(look_rotation(dir, up));
+}
+
+}  // namespace si

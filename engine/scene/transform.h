@@ -1,0 +1,62 @@
+#pragma once
+// Position, rotation and scale of a scene object, local to its parent. World values are
+// computed through the parent chain on every call, so there is no cached state to go stale.
+
+#include "engine/math/math.h"
+
+namespace si {
+
+class SceneObject;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(owner) {}
+
+    Vec3 local_position() const { return local_position_; }
+    Quat local_rotation() const { return local_rotation_; }
+    Vec3 local_scale() const { return local_scale_; }
+    void set_local_position(Vec3 p) { local_position_ = p; }
+    void set_local_rotation(Quat q) { local_rotation_ = glm::normalize(q); }
+    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    Vec3 local_euler_angles() const { return euler_angles(local_rotation_); }
+    void set_local_euler_angles(Vec3 e) { local_rotation_ = euler(e); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossy_scale() const;
+    void set_position(Vec3 p);
+    void set_rotation(Quat q);
+    Vec3 euler_angles_world() const { return euler_angles(rotation()); }
+    void set_euler_angles_world(Vec3 e) { set_rotation(euler(e)); }
+
+    Vec3 forward() const { return rotate(rotation(), Vec3(0, 0, 1)); }
+    Vec3 right() const { return rotate(rotation(), Vec3(1, 0, 0)); }
+    Vec3 up() const { return rotate(rotation(), Vec3(0, 1, 0)); }
+
+    Mat4 local_to_world() const;
+    Mat4 world_to_local() const;
+    Vec3 transform_point(Vec3 local) const;
+    Vec3 inverse_transform_point(Vec3 world) const;
+    Vec3 transform_direction(Vec3 local) const { return rotate(rotation(), local); }
+    Vec3 inverse_transform_direction(Vec3 world) const { return rotate(inverse(rotation()), world); }
+
+    void translate(Vec3 delta, Space space = Space::Self);
+    void rotate_by(Vec3 euler_degrees, Space space = Space::Self);
+    void rotate_by(Vec3 axis, float degrees, Space space = Space::Self);
+    void rotate_around(Vec3 point, Vec3 axis, float degrees);
+    void look_at(Vec3 target, Vec3 up = Vec3(0, 1, 0));
+
+    SceneObject& object() const { return owner_; }
+
+private:
+    const Transform* parent() const;
+
+    SceneObject& owner_;
+    Vec3 local_position_{0, 0, 0};
+    Quat local_rotation_{1, 0, 0, 0};
+    Vec3 local_scale_{1, 1, 1};
+};
+
+}  // namespace si
