@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <variant>
 
+#include "engine/app/application.h"
 #include "engine/core/trace.h"
+#include "engine/scene/asset_store.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/world.h"
@@ -76,7 +78,7 @@ GameSession::~GameSession() {
 void GameSession::apply(const InputScriptEvent& event) {
     if (auto* click = std::get_if<ClickEv>(&event.what)) {
         std::string why;
-        if (!click_object(*world_, click->target, &why)) log_warning("click on \"{}\" ignored: {}", click->target, why);
+        if (!click_object(*world_, click->path, &why)) log_warning("click on \"{}\" ignored: {}", click->path, why);
         return;
     }
     if (std::holds_alternative<QuitEv>(event.what)) {

@@ -332,7 +332,17 @@ public:
     TypeBuilder& inherit() {
         static_assert(std::is_base_of_v<B, T>);
         const TypeInfo& base = TypeRegistry::global().of<B>();
-        info_.fields.insert(info_.fields.end(), base.fields.begin(), base.fields.end());
+        // Field accessors take the owner as the type that described them: convert T* to B*.
+        for (const FieldInfo& f : base.fields) {
+            FieldInfo g = f;
+            g.read = [r = f.read](void* owner, const Value& v, LoadContext& ctx) {
+                return r(static_cast<B*>(static_cast<T*>(owner)), v, ctx);
+            };
+            g.copy = [c = f.copy](void* dst, const void* src, const CloneMap& m) {
+                c(static_cast<B*>(static_cast<T*>(dst)), static_cast<const B*>(static_cast<const T*>(src)), m);
+            };
+            info_.fields.push_back(std::move(g));
+        }
         info_.operations.insert(info_.operations.end(), base.operations.begin(), base.operations.end());
         info_.routines.insert(info_.routines.end(), base.routines.begin(), base.routines.end());
         info_.bases.push_back(base.type);

@@ -23,6 +23,7 @@ struct SceneBuilder::Scope : LoadContext {
             if (path == "." || path.empty()) return template_root;
             return template_root->find_child(path);
         }
+        if (!scene_roots) return nullptr;
         auto slash = path.find('/');
         std::string_view first = path.substr(0, slash);
         for (SceneObject* r : *scene_roots) {
@@ -82,6 +83,7 @@ SceneObject* SceneBuilder::build_object(const Value& object, SceneObject* parent
     scopes_.push_back(std::move(scope));
     std::string name = object.find("name") && object.find("name")->is_string() ? object.find("name")->as_string() : "";
     SceneObject* root = create(object, parent, s, name, 0);
+    s.template_root = root;
     if (root) roots_.push_back(root);
     read_fields();
     return errors_.empty() ? root : nullptr;

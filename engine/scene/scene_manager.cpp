@@ -103,7 +103,6 @@ void SceneManager::request(const BuildEntry& e, bool async, std::shared_ptr<Scen
     p.entry = e;
     p.async = async;
     p.op = std::move(op);
-    p.requested_frame = world_.time().frame();
     auto file = world_.assets().resolve(e.path);
     auto read = [file]() {
         std::string error;
@@ -116,8 +115,9 @@ void SceneManager::request(const BuildEntry& e, bool async, std::shared_ptr<Scen
 
 void SceneManager::end_of_frame() {
     if (!pending_) return;
-    // A background load shows its progress for at least one frame.
-    if (pending_->async && world_.time().frame() <= pending_->requested_frame) return;
+    // A background load is activated at the second frame end after the request, so the frame in
+    // between shows its progress.
+    if (pending_->async && ++pending_->frame_ends_seen < 2) return;
     Pending p = std::move(*pending_);
     pending_.reset();
     auto [doc, error] = p.reading.get();

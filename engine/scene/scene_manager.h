@@ -3,7 +3,7 @@
 // 1 to 8 the levels, 9 the menu. A load replaces every loaded object except those kept across
 // loads. A load at once takes effect at the end of the frame that asked for it; a background load
 // reads and parses the file on another thread and is activated on the main thread at the end of
-// the next frame, so runs stay deterministic.
+// the frame after that (waiting for the reader if need be), so runs stay deterministic.
 
 #include <filesystem>
 #include <future>
@@ -67,7 +67,7 @@ private:
         bool async = false;
         std::shared_ptr<SceneLoad> op;
         std::future<std::pair<std::optional<Value>, std::string>> reading;
-        int64_t requested_frame = 0;
+        int frame_ends_seen = 0;
     };
     void request(const BuildEntry& e, bool async, std::shared_ptr<SceneLoad> op);
     bool activate(const BuildEntry& e, const Value& doc, const std::filesystem::path& file, bool async,

@@ -280,7 +280,8 @@ SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent
     root.name_ += "(Clone)";
     if (parent) root.set_parent(parent, false);
     for (auto& [src, dst] : comps)
-        for (auto& f : src->type_->fields) f.copy(dst, src, map);
+        for (auto& f : src->type_->fields)
+            f.copy(src->type_->cast_to_self(dst), src->type_->cast_to_self(const_cast<Component*>(src)), map);
     adopt_held();
     return root;
 }
@@ -389,6 +390,7 @@ void World::step(double unscaled_dt) {
     in_frame_ = true;
     time_.advance(unscaled_dt);
     input_->begin_frame();
+    for_each_system([](WorldSystem& s) { s.input(); });
 
     run_first_frames();
 

@@ -155,6 +155,7 @@ TEST(Objects, ReparentingKeepsTheWorldPose) {
     child.set_parent(nullptr);
     EXPECT_NEAR(child.transform().local_position().z, 5.0f, 1e-4);
     // A cycle is refused.
+    child.set_parent(&parent);
     parent.set_parent(&child);
     EXPECT_EQ(parent.parent(), nullptr);
 }
@@ -198,18 +199,19 @@ TEST(Objects, InstantiateCopiesFieldsAndPointsInnerReferencesIntoTheCopy) {
     EXPECT_FLOAT_EQ(copy.transform().position().y, 2.0f);
 }
 
+struct Counter : Component {
+    static constexpr const char* kTypeName = "TestCounter";
+    int hits = 0;
+    int last = 0;
+    void Hit() { ++hits; }
+    void Add(int n) { last = n; }
+    static void describe(TypeBuilder<Counter>& t) {
+        t.operation("Hit", &Counter::Hit);
+        t.operation("Add", &Counter::Add);
+    }
+};
+
 TEST(Objects, SendMessageRunsTheOperationOnEveryComponentAndLogsWhenNoneTakesIt) {
-    struct Counter : Component {
-        static constexpr const char* kTypeName = "TestCounter";
-        int hits = 0;
-        int last = 0;
-        void Hit() { ++hits; }
-        void Add(int n) { last = n; }
-        static void describe(TypeBuilder<Counter>& t) {
-            t.operation("Hit", &Counter::Hit);
-            t.operation("Add", &Counter::Add);
-        }
-    };
     World w;
     auto& o = w.create_object("A");
     auto& a = o.add_component<Counter>();

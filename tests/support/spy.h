@@ -18,6 +18,8 @@ class Spy : public Component {
 public:
     static constexpr const char* kTypeName = "TestSpy";
     CallLog* log = nullptr;
+    // Spies made by scene loading write here (they exist before a test can set log).
+    static inline CallLog* global_log = nullptr;
     std::string label;  // defaults to the object's name
     int frames = 0;
 
@@ -25,7 +27,7 @@ public:
 
     std::string who() const { return label.empty() ? object().name() : label; }
     void note(const char* what) {
-        if (log) log->add(who(), what);
+        if (CallLog* l = log ? log : global_log) l->add(who(), what);
     }
     void on_created() override { note("created"); }
     void on_enabled() override { note("enabled"); }

@@ -1,0 +1,91 @@
+#pragma once
+// The headless runner's timed input: a JSON array of events, each with "at" (unscaled seconds
+// since the start, >= 0) and exactly one of
+//   {"key": "Return", "down": true}
+//   {"button": "Fire1", "down": true}          "Fire1" is the pointer's main button
+//   {"axis": "Horizontal", "value": 1}          held until set again; 0 gives the axis back
+//   {"pointer": [x, y]}                         pixels, origin bottom left
+//   {"touch": {"index": 0, "phase": "began", "x": 10, "y": 20}}   index is the finger
+//   {"click": "Canvas/Btn_Start"}               a UI button by object path
+//   {"quit": true}
+// An event may also carry a "comment" string, which is ignored; any other field is an error, so
+// that a misspelt field is not silently dropped. Errors name the file, the event (counted from 0
+// in file order) and the fault: `input.json: event 3: unknown key "Retrun"`.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/input/input.h"
+#include "engine/input/keys.h"
+#include "engine/math/math.h"
+
+namespace si {
+
+struct KeyEv {
+    Key key = Key::None;
+    bool down = false;
+    friend bool operator==(const KeyEv&, const KeyEv&) = default;
+};
+struct ButtonEv {
+    std::string name;
+    bool down = false;
+    friend bool operator==(const ButtonEv&, const ButtonEv&) = default;
+};
+struct AxisEv {
+    std::string name;
+    float value = 0.0f;
+    friend bool operator==(const AxisEv&, const AxisEv&) = default;
+};
+struct PointerEv {
+    Vec2 position{0.0f};
+    friend bool operator==(const PointerEv&, const PointerEv&) = default;
+};
+struct TouchEv {
+    int finger_id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position{0.0f};
+    friend bool operator==(const TouchEv&, const TouchEv&) = default;
+};
+struct ClickEv {
+    std::string path;  // object path of the UI button, "Canvas/Btn_Start"
+    friend bool operator==(const ClickEv&, const ClickEv&) = default;
+};
+struct QuitEv {
+    friend bool operator==(const QuitEv&, const QuitEv&) = default;
+};
+
+struct InputScriptEvent {
+    double at = 0.0;  // unscaled seconds since the start
+    std::variant<KeyEv, ButtonEv, AxisEv, PointerEv, TouchEv, ClickEv, QuitEv> what;
+};
+
+class InputScript {
+public:
+    // Events come out ordered by "at"; events at the same time keep their file order.
+    // source_name starts every error message (usually the file name). On failure error (if
+    // given) holds one line saying what is wrong and where.
+    static std::optional<InputScript> parse(std::string_view json_text, std::string_view source_name,
+                                            std::string* error);
+    static std::optional<InputScript> load(const std::filesystem::path& file, std::string* error);
+
+    // Every event with at <= unscaled_time (give or take 1e-9 s of rounding) that has not been
+    // returned before, in order.
+    std::vector<InputScriptEvent> take_due(double unscaled_time);
+    bool finished() const { return next_ >= events_.size(); }
+
+    const std::vector<InputScriptEvent>& events() const { return events_; }
+
+private:
+    std::vector<InputScriptEvent> events_;
+    size_t next_ = 0;
+};
+
+// Feeds one event to input. Clicks and quits are not input: they return false, untouched, for
+// the caller to carry out; every other kind returns true.
+bool apply(const InputScriptEvent& event, Input& input);
+
+}  // namespace si

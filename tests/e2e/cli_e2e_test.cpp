@@ -1,0 +1,95 @@
+// The `silent-isle` command as a player or tester uses it: settings across processes, a damaged
+// settings file, the validator, and bad command lines.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/run_game.h"
+
+namespace si {
+namespace {
+
+using test::run_game;
+using test::TempFolder;
+namespace fs = std::filesystem;
+
+TEST(SettingsCommand, ValuesRoundTripAcrossProcesses) {
+    TempFolder tmp;
+    std::string dir = (tmp.path / "data").string();
+    EXPECT_EQ(run_game({"settings", "set", "LevelsUnlocked", "4", "--data-dir", dir}, tmp.path).exit_code, 0);
+    EXPECT_EQ(run_game({"settings", "set", "showConsent", "1", "--data-dir", dir}, tmp.path).exit_code, 0);
+    auto got = run_game({"settings", "get", "LevelsUnlocked", "--data-dir", dir}, tmp.path);
+    EXPECT_EQ(got.exit_code, 0);
+    EXPECT_EQ(got.out, "4\n");
+    auto list = run_game({"settings", "list", "--data-dir", dir}, tmp.path);
+    EXPECT_EQ(list.out, "LevelsUnlocked 4\nshowConsent 1\n");
+    auto missing = run_game({"settings", "get", "setConsent", "--data-dir", dir}, tmp.path);
+    EXPECT_NE(missing.exit_code, 0);
+    EXPECT_NE(missing.err.find("\"setConsent\" is not stored"), std::string::npos);
+}
+
+TEST(SettingsCommand, ADamagedFileIsReportedMovedAsideAndReplaced) {
+    TempFolder tmp;
+    fs::path dir = tmp.path / "data";
+    tmp.write("data/settings.sqlite3", std::string(4096, 'x'));
+    auto r = run_game({"settings", "list", "--data-dir", dir.string()}, tmp.path);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.err.find("settings.sqlite3"), std::string::npos) << r.err;
+    int aside = 0;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find("settings.sqlite3.corrupt-") == 0) ++aside;
+    EXPECT_EQ(aside, 1);
+    EXPECT_EQ(run_game({"settings", "set", "LevelsUnlocked", "2", "--data-dir", dir.string()}, tmp.path).exit_code, 0);
+    EXPECT_EQ(run_game({"settings", "get", "LevelsUnlocked", "--data-dir", dir.string()}, tmp.path).out, "2\n");
+}
+
+TEST(ValidateCommand, ShippedContentIsSoundAndABrokenFileIsRejectedWithWhereAndWhat) {
+    TempFolder tmp;
+    auto all = run_game({"validate"}, tmp.path);
+    EXPECT_EQ(all.exit_code, 0) << all.out;
+    auto bad = tmp.write("bad.json", R"({"objects": [{"name": "Root", "children": [
+        {"name": "Panel", "components": [{"type": "SampleClickCounter", "label": "Root/Missing"}]}]}]})");
+    auto r = run_game({"validate", bad.string()}, tmp.path);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.out.find(bad.string() + ": object \"Root/Panel\": component SampleClickCounter: field \"label\": "
+                                        "reference to nothing: no object \"Root/Missing\""),
+              std::string::npos)
+        << r.out;
+}
+
+struct BadCommandLine {
+    std::vector<std::string> args;
+    const char* says;
+};
+
+TEST(CommandLine, BadOptionsGetOneClearLineAndANonZeroExit) {
+    TempFolder tmp;
+    const BadCommandLine cases[] = {
+        {{"--headless", "--frobnicate"}, "--frobnicate"},
+        {{"--headless", "--build-index", "12"}, "12"},
+        {{"--headless", "--scene", "/no/such/scene.json"}, "/no/such/scene.json"},
+        {{"--headless", "--input", "/no/such/input.json"}, "/no/such/input.json"},
+        {{"--headless", "--dt", "fast"}, "fast"},
+        {{"--headless", "--seconds", "1", "--frames", "3"}, "excludes"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_game(c.args, tmp.path);
+        EXPECT_NE(r.exit_code, 0) << c.args.back();
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(CommandLine, ABrokenInputScriptIsRefusedBeforeTheRunStarts) {
+    TempFolder tmp;
+    auto input = tmp.write("input.json", R"([{"at": 0, "key": "Retrun", "down": true}])");
+    auto r = run_game({"--headless", "--frames", "1", "--input", input.string(), "--data-dir", tmp.path.string()},
+                      tmp.path);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find("Retrun"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace si

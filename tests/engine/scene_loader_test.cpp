@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/core/trace.h"
+#include "engine/scene/object_template.h"
+#include "engine/scene/scene_builder.h"
+#include "engine/scene/scene_data.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/world.h"
+#include "support/spy.h"
+
+namespace si {
+namespace {
+
+namespace fs = std::filesystem;
+using test::kFrame;
+
+enum class Mood { Calm, Alert, Hunting };
+SI_ENUM_NAMES(Mood, "Calm", "Alert", "Hunting")
+
+struct Entry {
+    std::string key;
+    int value = 0;
+    static void describe(RecordBuilder<Entry>& r) {
+        r.field("key", &Entry::key);
+        r.field("value", &Entry::value);
+    }
+};
+
+class Fixture : public Component {
+public:
+    static constexpr const char* kTypeName = "TestFixture";
+    int count = 0;
+    float speed = 1.5f;
+    Mood mood = Mood::Calm;
+    std::string title;
+    std::vector<std::string> pages;
+    ObjectRef target;
+    Ref<test::Spy> spy;
+    std::vector<Entry> entries;
+    Color tint;
+    TemplateRef stone;
+    static void describe(TypeBuilder<Fixture>& t) {
+        t.field("count", &Fixture::count);
+        t.field("speed", &Fixture::speed);
+        t.field("mood", &Fixture::mood);
+        t.field("title", &Fixture::title);
+        t.field("pages", &Fixture::pages);
+        t.field("target", &Fixture::target);
+        t.field("spy", &Fixture::spy);
+        t.field("entries", &Fixture::entries);
+        t.field("tint", &Fixture::tint);
+        t.field("stone", &Fixture::stone);
+    }
+};
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / fmt::format("si-scene-{}-{}", ::getpid(), counter()++);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    static int& counter() {
+        static int c = 0;
+        return c;
+    }
+    fs::path write(const std::string& name, const std::string& text) const {
+        fs::path p = path / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+        return p;
+    }
+};
+
+struct Registered {
+    Registered() {
+        TypeRegistry::global().add<test::Spy>();
+        TypeRegistry::global().add<Fixture>();
+    }
+};
+
+struct SceneLoading : ::testing::Test {
+    Registered reg;
+    TempDir dir;
+};
+
+const char* kGoodScene = R"({
+  "name": "Good",
+  "objects": [
+    {"name": "Holder", "position": [1, 2, 3], "rotation": [0, 90, 0],
+     "components": [{"type": "TestFixture", "count": 4, "speed": 2.5, "mood": "Hunting", "title": "Hi",
+                     "pages": ["a", "b"], "target": "Panel/Inner", "spy": "Panel",
+                     "entries": [{"key": "x", "value": 9}], "tint": "#FF000080", "stone": "templates/stone.json"}]},
+    {"name": "Panel", "active": false,
+     "components": [{"type": "TestSpy"}],
+     "children": [{"name": "Inner", "tag": "Player", "layer": "Radar"}]}
+  ]
+})";
+
+const char* kStoneTemplate = R"({"object": {"name": "Stone", "tag": "Stone",
+  "components": [{"type": "TestFixture", "target": "Core"}], "children": [{"name": "Core"}]}})";
+
+TEST_F(SceneLoading, ReadsEveryFieldKindAndResolvesReferences) {
+    dir.write("templates/stone.json", kStoneTemplate);
+    auto file = dir.write("scenes/good.json", kGoodScene);
+    WorldOptions wo;
+    wo.assets_dir = dir.path.string();
+    World w(wo);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(w.scenes().load_file_now(file, 3, &errors)) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(w.scenes().active_build_index(), 3);
+    EXPECT_EQ(w.scenes().active_name(), "Good");
+
+    auto* f = w.find("Holder")->get_component<Fixture>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->count, 4);
+    EXPECT_FLOAT_EQ(f->speed, 2.5f);
+    EXPECT_EQ(f->mood, Mood::Hunting);
+    EXPECT_EQ(f->pages, (std::vector<std::string>{"a", "b"}));
+    SceneObject* inner = w.find_including_inactive("Panel/Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(f->target.get(), inner);
+    EXPECT_EQ(inner->layer(), 8);
+    EXPECT_EQ(f->spy.get(), w.find_including_inactive("Panel")->get_component<test::Spy>());
+    ASSERT_EQ(f->entries.size(), 1u);
+    EXPECT_EQ(f->entries[0].value, 9);
+    EXPECT_NEAR(f->tint.a, 128 / 255.f, 1e-6);
+    EXPECT_NEAR(w.find("Holder")->transform().forward().x, 1.0f, 1e-5);
+    EXPECT_FALSE(w.find_including_inactive("Panel")->active_self());
+
+    // The template makes copies whose inner reference points into each copy.
+    ASSERT_TRUE(f->stone);
+    SceneObject* a = f->stone->instantiate(w);
+    SceneObject* b = f->stone->instantiate(w);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->name(), "Stone(Clone)");
+    EXPECT_EQ(a->get_component<Fixture>()->target.get(), a->child(0));
+    EXPECT_EQ(b->get_component<Fixture>()->target.get(), b->child(0));
+}
+
+struct BrokenCase {
+    const char* name;
+    const char* scene;
+    const char* message;  // must appear in the one reported fault
+};
+
+class BrokenScenes : public SceneLoading, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenScenes, AreRefusedWithFileObjectPathAndFieldAndLeaveTheCurrentSceneAlone) {
+    const BrokenCase& c = GetParam();
+    auto file = dir.write("broken.json", c.scene);
+    WorldOptions wo;
+    wo.assets_dir = dir.path.string();
+    World w(wo);
+    w.create_object("Survivor");
+    std::vector<std::string> errors;
+    EXPECT_FALSE(w.scenes().load_file_now(file, 1, &errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+    EXPECT_NE(w.find("Survivor"), nullptr);
+    EXPECT_EQ(w.objects().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenScenes,
+    ::testing::Values(
+        BrokenCase{"UnknownComponent", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                   "object \"A\": unknown component \"Nope\""},
+        BrokenCase{"UnknownField",
+                   R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "TestFixture", "cuont": 1}]}]}]})",
+                   "object \"A/B\": component TestFixture: unknown field \"cuont\""},
+        BrokenCase{"WrongType", R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "count": "four"}]}]})",
+                   "field \"count\": expected number, got string"},
+        BrokenCase{"NotAWholeNumber",
+                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "count": 1.5}]}]})",
+                   "field \"count\": expected a whole number"},
+        BrokenCase{"ReferenceToNothing",
+                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "target": "Ghost"}]}]})",
+                   "field \"target\": reference to nothing: no object \"Ghost\""},
+        BrokenCase{"ComponentMissingOnTarget",
+                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "spy": "A"}]}]})",
+                   "field \"spy\": object \"A\" has no TestSpy component"},
+        BrokenCase{"BadEnum", R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "mood": "Angry"}]}]})",
+                   "unknown value \"Angry\" (one of \"Calm\", \"Alert\", \"Hunting\")"},
+        BrokenCase{"BadRecordField",
+                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "entries": [{"key": "k", "valu": 1}]}]}]})",
+                   "field \"entries\": [0]: unknown field \"valu\""},
+        BrokenCase{"UnknownLayer", R"({"objects": [{"name": "A", "layer": "Nowhere"}]})", "unknown layer \"Nowhere\""},
+        BrokenCase{"MissingTemplate", R"({"objects": [{"name": "A", "template": "templates/none.json"}]})",
+                   "cannot read the file"},
+        BrokenCase{"BadJson", "{\n  \"objects\": [\n    {\"name\": \"A\",,}\n  ]\n}", "line 3: bad JSON"},
+        BrokenCase{"NoObjects", R"({"name": "x"})", "\"objects\" must be an array"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneLoading, BuildListLoadsByIndexAndNameAtTheEndOfTheFrameReplacingAllButKeptObjects) {
+    dir.write("build.json", R"({"scenes": ["scenes/zero.json", "scenes/one.json"]})");
+    dir.write("scenes/zero.json", R"({"name": "Launch", "objects": [{"name": "Splash"}]})");
+    dir.write("scenes/one.json", R"({"name": "Level1", "objects": [{"name": "Hero", "components": [{"type": "TestSpy"}]}]})");
+    Trace trace;
+    WorldOptions wo;
+    wo.assets_dir = dir.path.string();
+    wo.trace = &trace;
+    World w(wo);
+    std::string error;
+    ASSERT_TRUE(w.scenes().load_build_list(&error)) << error;
+    w.scenes().load(0);
+    w.step(kFrame);
+    ASSERT_NE(w.find("Splash"), nullptr);
+    auto& kept = w.create_object("Ads");
+    w.keep_across_loads(kept);
+
+    auto op = w.scenes().load_async("Level1");
+    w.step(kFrame);
+    EXPECT_FALSE(op->is_done());  // a background load shows its progress for a frame
+    EXPECT_EQ(op->progress(), 0.0f);
+    EXPECT_NE(w.find("Splash"), nullptr);
+    w.step(kFrame);
+    EXPECT_TRUE(op->is_done());
+    EXPECT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(w.find("Splash"), nullptr);
+    EXPECT_NE(w.find("Hero"), nullptr);
+    EXPECT_NE(w.find("Ads"), nullptr);
+    EXPECT_EQ(w.scenes().active_build_index(), 1);
+
+    std::vector<std::string> scene_lines;
+    for (auto& l : trace.lines())
+        if (l.find("\"ev\":\"scene\"") != std::string::npos) scene_lines.push_back(l);
+    ASSERT_EQ(scene_lines.size(), 4u);
+    EXPECT_NE(scene_lines[2].find("\"op\":\"load\",\"index\":1,\"name\":\"Level1\",\"async\":true"), std::string::npos);
+    EXPECT_NE(scene_lines[3].find("\"op\":\"loaded\",\"index\":1"), std::string::npos);
+}
+
+TEST_F(SceneLoading, ABrokenSceneInTheBuildListIsRefusedAtRunTimeAndTheGameGoesOn) {
+    dir.write("build.json", R"({"scenes": ["scenes/zero.json", "scenes/bad.json"]})");
+    dir.write("scenes/zero.json", R"({"objects": [{"name": "Splash"}]})");
+    dir.write("scenes/bad.json", R"({"objects": [{"name": "X", "components": [{"type": "Ghost"}]}]})");
+    WorldOptions wo;
+    wo.assets_dir = dir.path.string();
+    World w(wo);
+    ASSERT_TRUE(w.scenes().load_build_list(nullptr));
+    w.scenes().load(0);
+    w.step(kFrame);
+    LogCapture cap;
+    w.scenes().load(1);
+    w.step(kFrame);
+    EXPECT_TRUE(cap.contains("unknown component \"Ghost\""));
+    EXPECT_NE(w.find("Splash"), nullptr);
+    w.scenes().load(7);
+    EXPECT_TRUE(cap.contains("no scene with build index 7"));
+}
+
+TEST_F(SceneLoading, ObjectsOfALoadedSceneGetCreatedAndEnabledInOrderAfterTheOldSceneIsGone) {
+    test::CallLog log;
+    dir.write("a.json", R"({"objects": [{"name": "Old", "components": [{"type": "TestSpy"}]}]})");
+    auto b = dir.write("b.json", R"({"objects": [{"name": "New1", "components": [{"type": "TestSpy"}]},
+                                              {"name": "New2", "components": [{"type": "TestSpy"}]}]})");
+    World w;
+    ASSERT_TRUE(w.scenes().load_file_now(dir.path / "a.json", 0, nullptr));
+    test::Spy::global_log = &log;
+    ASSERT_TRUE(w.scenes().load_file_now(b, 1, nullptr));
+    test::Spy::global_log = nullptr;
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"Old.disabled", "Old.destroyed", "New1.created", "New1.enabled",
+                                                   "New2.created", "New2.enabled"}));
+    EXPECT_NE(w.find("New1"), nullptr);
+    EXPECT_NE(w.find("New2"), nullptr);
+}
+
+}  // namespace
+}  // namespace si
