@@ -39,6 +39,7 @@ std::vector<std::string> check_file(const fs::path& file, const std::string& ass
         if (!scenes->is_array()) return {file.string() + ": \"scenes\" must be an array of scene paths"};
         for (size_t i = 0; i < scenes->as_array().size(); ++i) {
             const Value& s = scenes->as_array()[i];
+            if (s.is_null()) continue;
             if (!s.is_string() || !fs::exists(fs::path(assets_dir) / s.as_string()))
                 faults.push_back(fmt::format("{}: scenes[{}]: no such scene file", file.string(), i));
         }

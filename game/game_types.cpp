@@ -1,11 +1,33 @@
 #include "game/game_types.h"
 
+#include "engine/scene/fields.h"
+#include "game/ads/ads_call.h"
+#include "game/ads/ads_manager.h"
+#include "game/level/fade_.h"
+#include "game/level/game_manager.h"
+#include "game/level/ui_controller.h"
+#include "game/scripting/level_triggers.h"
 #include "kits/kit_types.h"
 
 namespace game {
 
 void register_game_types() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     si::register_kit_types();
+    auto& r = si::TypeRegistry::global();
+    r.add<GameManager>();
+    r.add<UIController>();
+    r.add<ChangeSprite>();
+    r.add<Fade_>();
+    r.add<Fade_Call>();
+    r.add<AdsManager>();
+    r.add<AdsCall>();
+    r.add<TriggerSystem>();
+    r.add<CruiseTrigger>();
+    r.add<TribesTrigger>();
+    r.add<EdgeClimbTriggerActivate>();
 }
 
 }  // namespace game

@@ -284,25 +284,17 @@ std::array<float, 4> hermite(const Keyframe& a, const Keyframe& b, double t, int
 
 std::array<float, 4> AnimationCurve::evaluate(double t) const {
     if (keys.empty()) return {};
-    if (t <= keys.front().time) {
-        // Several keys at the same first time: the last of them is the value from there on.
-        auto it = std::upper_bound(keys.begin(), keys.end(), keys.front().time + kTimeSlack,
-                                   [](double v, const Keyframe& k) { return v < k.time; });
-        return t < keys.front().time - kTimeSlack ? keys.front().value : std::prev(it)->value;
-    }
-    if (t >= keys.back().time) return keys.back().value;
-    // The first key after t; the one before it starts the segment.
-    auto next = std::upper_bound(keys.begin(), keys.end(), t, [](double v, const Keyframe& k) { return v < k.time; });
+    // The first key after t. A key reached within rounding counts as reached (30 frames of 1/60 s
+    // land on a key at 0.5), and of several keys at one time the last wins: that is a jump.
+    auto next = std::upper_bound(keys.begin(), keys.end(), t + kTimeSlack,
+                                 [](double v, const Keyframe& k) { return v < k.time; });
+    if (next == keys.begin()) return keys.front().value;
+    if (next == keys.end()) return keys.back().value;
     auto prev = std::prev(next);
-    if (interpolation == CurveInterpolation::Constant || boolean) {
-        // A key reached within rounding counts as reached: 30 frames of 1/60 s land on a key at 0.5.
-        if (next->time - t <= kTimeSlack) return next->value;
-        return prev->value;
-    }
+    if (interpolation == CurveInterpolation::Constant || boolean) return prev->value;
     double h = next->time - prev->time;
-    if (h <= 0) return next->value;
-    if (interpolation == CurveInterpolation::Smooth) return hermite(*prev, *next, t, dimensions);
-    double s = (t - prev->time) / h;
+    if (interpolation == CurveInterpolation::Smooth) return hermite(*prev, *next, std::max(t, prev->time), dimensions);
+    double s = std::clamp((t - prev->time) / h, 0.0, 1.0);
     std::array<float, 4> out{};
     for (int d = 0; d < dimensions; ++d) out[d] = float(prev->value[d] + (next->value[d] - prev->value[d]) * s);
     return out;

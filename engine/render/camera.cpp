@@ -46,7 +46,9 @@ int Camera::pixel_height() const {
     return span(rect.y, rect.w, h).second;
 }
 
-float Camera::aspect() const { return float(pixel_width()) / float(pixel_height()); }
+float Camera::aspect() const {
+    return float(pixel_width()) / float(pixel_height());
+}
 
 Mat4 Camera::view_matrix() const {
     // GL looks down -Z; the engine's cameras look along +Z.
@@ -127,7 +129,8 @@ void Camera::render() {
 
 void Camera::render_with_shader(const Shader* shader, std::string replacement_tag) {
     if (!shader) {
-        log_warning("camera \"{}\": render with a replacement shader of null; rendered normally", object().path());
+        log_warning("camera \"{}\": render with a replacement shader of null; rendered normally",
+                    object().path());
         render();
         return;
     }
@@ -161,7 +164,11 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-void Camera::on_enabled() { world().system<RenderSystem>().add_camera(*this); }
-void Camera::on_disabled() { world().system<RenderSystem>().remove_camera(*this); }
+void Camera::on_enabled() {
+    world().system<RenderSystem>().add_camera(*this);
+}
+void Camera::on_disabled() {
+    world().system<RenderSystem>().remove_camera(*this);
+}
 
 }  // namespace si

@@ -16,7 +16,7 @@ public:
     static constexpr const char* kTypeName = "Light";
     static void describe(TypeBuilder<Light>& t);
 
-    LightType type = LightType::Point;
+    LightType light_type = LightType::Point;
     Color color = Color::white;
     float intensity = 1;
     float range = 10;

@@ -7,25 +7,35 @@ namespace si {
 
 Material::Material() : Material(Shader::find_known("Standard")) {}
 
-Material::Material(const Shader* shader) : shader_(shader) { colors_["_Color"] = Color::white; }
+Material::Material(const Shader* shader) : shader_(shader) {
+    colors_["_Color"] = Color::white;
+}
 
 Color Material::get_color(std::string_view property) const {
     auto it = colors_.find(property);
     return it == colors_.end() ? Color::clear : it->second;
 }
 
-void Material::set_color(std::string_view property, Color c) { colors_[std::string(property)] = c; }
+void Material::set_color(std::string_view property, Color c) {
+    colors_[std::string(property)] = c;
+}
 
-bool Material::has_color(std::string_view property) const { return colors_.find(property) != colors_.end(); }
+bool Material::has_color(std::string_view property) const {
+    return colors_.find(property) != colors_.end();
+}
 
 float Material::get_float(std::string_view property) const {
     auto it = floats_.find(property);
     return it == floats_.end() ? 0.0f : it->second;
 }
 
-void Material::set_float(std::string_view property, float f) { floats_[std::string(property)] = f; }
+void Material::set_float(std::string_view property, float f) {
+    floats_[std::string(property)] = f;
+}
 
-bool Material::has_float(std::string_view property) const { return floats_.find(property) != floats_.end(); }
+bool Material::has_float(std::string_view property) const {
+    return floats_.find(property) != floats_.end();
+}
 
 const Texture* Material::get_texture(std::string_view property) const {
     auto it = textures_.find(property);
@@ -72,7 +82,8 @@ std::shared_ptr<Material> Material::from_value(const Value& v, AssetStore& store
             m->name = value.as_string();
         } else if (key == "color") {
             Color c;
-            if (auto err = FieldCodec<Color>::read(c, value, ctx); !err.empty()) return fail("\"color\": " + err);
+            if (auto err = FieldCodec<Color>::read(c, value, ctx); !err.empty())
+                return fail("\"color\": " + err);
             m->set_color(c);
         } else if (key == "colors" || key == "floats" || key == "textures") {
             if (!value.is_object()) return fail(fmt::format("\"{}\": expected {{\"_Name\": value}}", key));

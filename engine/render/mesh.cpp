@@ -36,8 +36,11 @@ public:
         const Vertex& va = mesh_.vertices[a];
         const Vertex& vb = mesh_.vertices[b];
         const Vertex& vc = mesh_.vertices[c];
+        auto same = [](Vec3 p, Vec3 q) { return glm::length(p - q) < 1e-5f; };
+        if (same(va.position, vb.position) || same(vb.position, vc.position) ||
+            same(va.position, vc.position))
+            return;
         Vec3 facing = cross(vc.position - va.position, vb.position - va.position);
-        if (glm::length(facing) < 1e-9f) return;
         if (dot(facing, va.normal + vb.normal + vc.normal) < 0) std::swap(b, c);
         mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
     }

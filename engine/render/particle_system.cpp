@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/light.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/world.h"
 
@@ -40,7 +39,9 @@ void ParticleSystem::Play() {
     if (burst_count > 0) emit(burst_count);
 }
 
-void ParticleSystem::Stop() { stop(false); }
+void ParticleSystem::Stop() {
+    stop(false);
+}
 
 void ParticleSystem::stop(bool clear_particles) {
     playing_ = false;
@@ -110,18 +111,5 @@ bool ParticleSystem::build_draw(DrawItem& item) const {
     for (const Particle& p : particles_) item.particles.push_back({p.position, start_size, start_color});
     return true;
 }
-
-// ----- Light -----
-
-void Light::describe(TypeBuilder<Light>& t) {
-    t.field("type", &Light::type);
-    t.field("color", &Light::color);
-    t.field("intensity", &Light::intensity);
-    t.field("range", &Light::range);
-    t.field("spot_angle", &Light::spot_angle);
-}
-
-void Light::on_enabled() { world().system<RenderSystem>().add_light(*this); }
-void Light::on_disabled() { world().system<RenderSystem>().remove_light(*this); }
 
 }  // namespace si

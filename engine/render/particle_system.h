@@ -22,13 +22,13 @@ public:
     float duration = 5;
     bool loop = true;
     bool play_on_awake = true;
-    float emission_rate = 10;   // particles per second
-    int burst_count = 0;        // particles emitted at once when playing starts
-    float start_lifetime = 1;   // seconds
-    float start_speed = 5;      // units per second
+    float emission_rate = 10;  // particles per second
+    int burst_count = 0;       // particles emitted at once when playing starts
+    float start_lifetime = 1;  // seconds
+    float start_speed = 5;     // units per second
     float start_size = 0.2f;
     Color start_color = Color::white;
-    float cone_angle = 25;      // degrees around the object's forward axis
+    float cone_angle = 25;       // degrees around the object's forward axis
     float gravity_modifier = 0;  // times world gravity (9.81 down)
     int max_particles = 1000;
 

@@ -34,8 +34,12 @@ constexpr DepthTextureMode operator|(DepthTextureMode a, DepthTextureMode b) {
 constexpr DepthTextureMode operator&(DepthTextureMode a, DepthTextureMode b) {
     return DepthTextureMode(uint32_t(a) & uint32_t(b));
 }
-constexpr DepthTextureMode& operator|=(DepthTextureMode& a, DepthTextureMode b) { return a = a | b; }
-constexpr bool has_mode(DepthTextureMode modes, DepthTextureMode m) { return (modes & m) == m && m != DepthTextureMode::None; }
+constexpr DepthTextureMode& operator|=(DepthTextureMode& a, DepthTextureMode b) {
+    return a = a | b;
+}
+constexpr bool has_mode(DepthTextureMode modes, DepthTextureMode m) {
+    return (modes & m) == m && m != DepthTextureMode::None;
+}
 // Scene data: "None", "Depth", "DepthNormals", "MotionVectors", or a list of them.
 template <>
 struct FieldCodec<DepthTextureMode> {
@@ -56,7 +60,7 @@ struct DrawItem {
     DrawKind kind = DrawKind::Mesh;
     ObjectRef object;
     std::string object_path;
-    Mat4 model{1.0f};  // object to world
+    Mat4 model{1.0f};                          // object to world
     std::shared_ptr<const Material> material;  // the renderer's own material
     const Shader* shader = nullptr;            // what draws it: the material's, or the pass's replacement
     int render_queue = 2000;

@@ -21,7 +21,9 @@ const std::shared_ptr<const Material>& default_material() {
 
 // ----- Renderer -----
 
-void Renderer::describe(TypeBuilder<Renderer>& t) { t.field("material", &Renderer::material_); }
+void Renderer::describe(TypeBuilder<Renderer>& t) {
+    t.field("material", &Renderer::material_);
+}
 
 void Renderer::set_shared_material(MaterialRef m) {
     material_ = std::move(m);
@@ -42,8 +44,36 @@ std::shared_ptr<const Material> Renderer::drawn_material() const {
     return default_material();
 }
 
-void Renderer::on_enabled() { world().system<RenderSystem>().add_renderer(*this); }
-void Renderer::on_disabled() { world().system<RenderSystem>().remove_renderer(*this); }
+namespace {
+bool shader_reads(const Material& m, std::string_view property) {
+    if (!m.shader()) return false;
+    for (auto& p : m.shader()->properties())
+        if (p == property) return true;
+    return false;
+}
+}  // namespace
+
+bool Renderer::set_animated_float(std::string_view name, float value) {
+    const Material& now = *drawn_material();
+    if (!now.has_float(name) && !shader_reads(now, name)) return false;
+    material().set_float(name, value);
+    return true;
+}
+
+bool Renderer::set_animated_color(std::string_view name, Color value) {
+    std::string_view property = name == "color" ? std::string_view("_Color") : name;
+    const Material& now = *drawn_material();
+    if (!now.has_color(property) && !shader_reads(now, property)) return false;
+    material().set_color(property, value);
+    return true;
+}
+
+void Renderer::on_enabled() {
+    world().system<RenderSystem>().add_renderer(*this);
+}
+void Renderer::on_disabled() {
+    world().system<RenderSystem>().remove_renderer(*this);
+}
 
 // ----- MeshRenderer -----
 
@@ -52,7 +82,9 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
     t.field("mesh", &MeshRenderer::primitive);
 }
 
-std::shared_ptr<const Mesh> MeshRenderer::mesh() const { return mesh_ ? mesh_ : primitive_mesh(primitive); }
+std::shared_ptr<const Mesh> MeshRenderer::mesh() const {
+    return mesh_ ? mesh_ : primitive_mesh(primitive);
+}
 
 Bounds MeshRenderer::world_bounds() const {
     return mesh()->bounds().transformed(transform().local_to_world());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/animated_property_sink.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_frame.h"
@@ -17,7 +18,10 @@
 
 namespace si {
 
-class Renderer : public Component {
+// Clips animate a renderer's material through "material.<name>" curves: "color" is the main
+// colour "_Color", any other name the property of that name (a copy of its own is made, as
+// material() does). A name the material has not set and its shader does not read is refused.
+class Renderer : public Component, public AnimatedPropertySink {
 public:
     static constexpr const char* kTypeName = "Renderer";
     static void describe(TypeBuilder<Renderer>& t);
@@ -33,6 +37,9 @@ public:
     virtual Bounds world_bounds() const = 0;
     // Fills the kind-specific part of a draw item; false when there is nothing to draw.
     virtual bool build_draw(DrawItem& item) const = 0;
+
+    bool set_animated_float(std::string_view name, float value) override;
+    bool set_animated_color(std::string_view name, Color value) override;
 
     void on_enabled() override;
     void on_disabled() override;
@@ -82,12 +89,21 @@ public:
     bool build_draw(DrawItem& item) const override;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                        LowerCenter, LowerRight };
-SI_ENUM_NAMES(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
-              "LowerLeft", "LowerCenter", "LowerRight")
-enum class TextAlignment { Left, Center, Right };
-SI_ENUM_NAMES(TextAlignment, "Left", "Center", "Right")
+enum class TextMeshAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+SI_ENUM_NAMES(TextMeshAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+              "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
+enum class TextMeshAlignment { Left, Center, Right };
+SI_ENUM_NAMES(TextMeshAlignment, "Left", "Center", "Right")
 
 // Text standing in the world (a countdown on a bomb). Changes of the text go to the trace as
 // "text" events.
@@ -99,8 +115,8 @@ public:
     float character_size = 1.0f;  // height of one line in the object's units
     int font_size = 0;            // glyph resolution for the backend; 0: the font's own
     Color color = Color::white;
-    TextAnchor anchor = TextAnchor::UpperLeft;
-    TextAlignment alignment = TextAlignment::Left;
+    TextMeshAnchor anchor = TextMeshAnchor::UpperLeft;
+    TextMeshAlignment alignment = TextMeshAlignment::Left;
 
     const std::string& text() const { return text_; }
     void set_text(std::string text);

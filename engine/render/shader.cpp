@@ -30,11 +30,12 @@ const std::vector<Shader>& known() {
                             {"_Color", "_MainTex", "_Glossiness", "_EmissionColor"}));
         s.emplace_back(desc("Unlit/Color", {{"RenderType", "Opaque"}}, {"_Color"}));
         s.emplace_back(desc("Unlit/Texture", {{"RenderType", "Opaque"}}, {"_Color", "_MainTex"}));
-        s.emplace_back(desc("Unlit/Transparent", {{"RenderType", "Transparent"}}, {"_Color", "_MainTex"}, 3000));
+        s.emplace_back(
+            desc("Unlit/Transparent", {{"RenderType", "Transparent"}}, {"_Color", "_MainTex"}, 3000));
         s.emplace_back(desc("Self-Illumin/Diffuse", {{"RenderType", "Opaque"}},
                             {"_Color", "_MainTex", "_Emission", "_Illum"}));
-        s.emplace_back(desc("Particles/Additive", {{"RenderType", "Transparent"}}, {"_TintColor", "_MainTex"},
-                            3000));
+        s.emplace_back(
+            desc("Particles/Additive", {{"RenderType", "Transparent"}}, {"_TintColor", "_MainTex"}, 3000));
         s.emplace_back(desc("GUI/Text", {{"RenderType", "Transparent"}}, {"_Color", "_MainTex"}, 3000));
         // View-space depth and normals of what it draws, transparent black elsewhere.
         s.emplace_back(desc("Hidden/Camera-DepthNormalTexture",
@@ -43,10 +44,10 @@ const std::vector<Shader>& known() {
         s.emplace_back(desc("Hidden/BlitCopy", {}, {"_MainTex"}));
         // The wall-vision effect: occluders written as solid depth, then the composite.
         s.emplace_back(desc("Hidden/WallVision/Occluder", {{"RenderType", "Opaque"}}, {}));
-        s.emplace_back(desc("Hidden/WallVision/Composite", {},
-                            {"_MainTex", "_Color", "_Silhouette", "_Occluder", "_PatternTex", "_PatternScale",
-                             "_PatternWeight", "_GlowStrength", "_Aspect", "_RampTex",
-                             "_CameraDepthNormalsTexture"}));
+        s.emplace_back(
+            desc("Hidden/WallVision/Composite", {},
+                 {"_MainTex", "_Color", "_Silhouette", "_Occluder", "_PatternTex", "_PatternScale",
+                  "_PatternWeight", "_GlowStrength", "_Aspect", "_RampTex", "_CameraDepthNormalsTexture"}));
         return s;
     }();
     return shaders;
@@ -116,7 +117,8 @@ std::string FieldCodec<const Shader*>::read(const Shader*& out, const Value& v, 
     out = Shader::find_known(v.as_string());
     if (!out) {
         std::string names;
-        for (const Shader* s : Shader::all_known()) names += (names.empty() ? "\"" : ", \"") + s->name() + "\"";
+        for (const Shader* s : Shader::all_known())
+            names += (names.empty() ? "\"" : ", \"") + s->name() + "\"";
         return fmt::format("unknown shader \"{}\" (known: {})", v.as_string(), names);
     }
     return {};

@@ -23,8 +23,8 @@ bool png_size(const std::filesystem::path& file, int& w, int& h) {
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (!std::equal(sig, sig + 8, head) || std::string(head + 12, head + 16) != "IHDR") return false;
     auto be32 = [&](int at) {
-        return int((uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) | (uint32_t(head[at + 2]) << 8) |
-                   uint32_t(head[at + 3]));
+        return int((uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) |
+                   (uint32_t(head[at + 2]) << 8) | uint32_t(head[at + 3]));
     };
     w = be32(16);
     h = be32(20);
@@ -90,13 +90,16 @@ bool RenderTexture::create() {
     return true;
 }
 
-void RenderTexture::release() { created_ = false; }
+void RenderTexture::release() {
+    created_ = false;
+}
 
 std::string RenderTexture::describe() const {
     return fmt::format("{}x{} depth {} {}", width_, height_, depth_, enum_name(format_));
 }
 
-RenderTexture* RenderTexture::get_temporary(int width, int height, int depth_bits, RenderTextureFormat format) {
+RenderTexture* RenderTexture::get_temporary(int width, int height, int depth_bits,
+                                            RenderTextureFormat format) {
     return World::current().system<RenderSystem>().texture_pool().get(width, height, depth_bits, format);
 }
 
@@ -135,14 +138,16 @@ void RenderTexturePool::release(RenderTexture* texture) {
     for (Entry& e : entries_) {
         if (e.texture.get() != texture) continue;
         if (!e.lent) {
-            log_warning("render texture pool: \"{}\" ({}) released twice", texture->name(), texture->describe());
+            log_warning("render texture pool: \"{}\" ({}) released twice", texture->name(),
+                        texture->describe());
             return;
         }
         e.lent = false;
         e.idle_frames = 0;
         return;
     }
-    log_warning("render texture pool: \"{}\" ({}) was not lent by the pool", texture->name(), texture->describe());
+    log_warning("render texture pool: \"{}\" ({}) was not lent by the pool", texture->name(),
+                texture->describe());
 }
 
 void RenderTexturePool::end_frame() {
@@ -157,8 +162,8 @@ void RenderTexturePool::end_frame() {
     if (!leaked.empty()) {
         std::string list;
         for (auto& l : leaked) list += (list.empty() ? "" : ", ") + l;
-        log_warning("render texture pool: {} temporary texture(s) not released this frame ({})", leaked.size(),
-                    list);
+        log_warning("render texture pool: {} temporary texture(s) not released this frame ({})",
+                    leaked.size(), list);
         reported_leaks_ += int(leaked.size());
     }
     std::erase_if(entries_, [](const Entry& e) { return !e.lent && e.idle_frames > kUnusedFramesKept; });
@@ -168,7 +173,9 @@ int RenderTexturePool::lent() const {
     return int(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.lent; }));
 }
 
-int RenderTexturePool::idle() const { return int(entries_.size()) - lent(); }
+int RenderTexturePool::idle() const {
+    return int(entries_.size()) - lent();
+}
 
 // ----- content -----
 
@@ -180,7 +187,8 @@ std::shared_ptr<RenderTextureAsset> RenderTextureAsset::load_asset(const std::fi
     };
     auto doc = read_json_file(file, error);
     if (!doc) return nullptr;
-    if (!doc->is_object()) return fail("a render texture file holds {\"width\", \"height\", \"depth\", \"format\"}");
+    if (!doc->is_object())
+        return fail("a render texture file holds {\"width\", \"height\", \"depth\", \"format\"}");
     int width = 256, height = 256, depth = 24;
     RenderTextureFormat format = RenderTextureFormat::ARGB32;
     for (auto& [key, v] : doc->as_object()) {

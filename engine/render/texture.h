@@ -156,8 +156,8 @@ struct FieldCodec<TextureRef> {
 // shows it). It lives as long as the world's content cache.
 class RenderTextureAsset {
 public:
-    static std::shared_ptr<RenderTextureAsset> load_asset(const std::filesystem::path& file, AssetStore& store,
-                                                          std::string* error);
+    static std::shared_ptr<RenderTextureAsset> load_asset(const std::filesystem::path& file,
+                                                          AssetStore& store, std::string* error);
     RenderTexture* texture() const { return texture_.get(); }
     std::shared_ptr<RenderTexture> shared() const { return texture_; }
 

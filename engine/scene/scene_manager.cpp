@@ -23,12 +23,13 @@ bool SceneManager::load_build_list(std::string* error) {
     if (!doc) return false;
     const Value* scenes = doc->find("scenes");
     if (!scenes || !scenes->is_array()) {
-        if (error) *error = fmt::format("{}: expected {{\"scenes\": [\"scenes/launch.json\", ...]}}", file.string());
+        if (error) *error = fmt::format("{}: expected {{\"scenes\": [\"scenes/launch.json\", ...]}} (null for an unused index)", file.string());
         return false;
     }
     std::vector<BuildEntry> list;
     for (size_t i = 0; i < scenes->as_array().size(); ++i) {
         const Value& s = scenes->as_array()[i];
+        if (s.is_null()) continue;  // no scene at this build index yet
         if (!s.is_string()) {
             if (error) *error = fmt::format("{}: scenes[{}]: expected the path of a scene file", file.string(), i);
             return false;

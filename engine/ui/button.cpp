@@ -23,7 +23,9 @@ std::optional<ArgKind> operation_arg(const SceneObject& target, std::string_view
 std::string read_arg(Arg& out, ArgKind kind, const Value* v, const std::string& operation, LoadContext& ctx) {
     bool given = v && !v->is_null();
     if (kind == ArgKind::None) {
-        if (given) return fmt::format("\"arg\": the operation \"{}\" takes no argument, got {}", operation, v->kind_name());
+        if (given)
+            return fmt::format("\"arg\": the operation \"{}\" takes no argument, got {}", operation,
+                               v->kind_name());
         out = {};
         return {};
     }
@@ -32,8 +34,8 @@ std::string read_arg(Arg& out, ArgKind kind, const Value* v, const std::string& 
             out = ObjectRef();
             return {};
         }
-        return fmt::format("the operation \"{}\" takes {} argument: give it as \"arg\"",
-                           operation, kind == ArgKind::Int ? "an int" : fmt::format("a {}", arg_kind_name(kind)));
+        return fmt::format("the operation \"{}\" takes {} argument: give it as \"arg\"", operation,
+                           kind == ArgKind::Int ? "an int" : fmt::format("a {}", arg_kind_name(kind)));
     }
     auto wrong = [&](const char* what) {
         return fmt::format("\"arg\": the operation \"{}\" takes {}, got {}", operation, what, v->kind_name());
@@ -42,7 +44,9 @@ std::string read_arg(Arg& out, ArgKind kind, const Value* v, const std::string& 
         case ArgKind::Int: {
             if (!v->is_number()) return wrong("a whole number");
             double d = v->as_number();
-            if (d != double(int(d))) return fmt::format("\"arg\": the operation \"{}\" takes a whole number, got {}", operation, d);
+            if (d != double(int(d)))
+                return fmt::format("\"arg\": the operation \"{}\" takes a whole number, got {}", operation,
+                                   d);
             out = int(d);
             return {};
         }
@@ -64,7 +68,8 @@ std::string read_arg(Arg& out, ArgKind kind, const Value* v, const std::string& 
             out = r;
             return {};
         }
-        case ArgKind::None: break;
+        case ArgKind::None:
+            break;
     }
     return {};
 }
@@ -72,10 +77,12 @@ std::string read_arg(Arg& out, ArgKind kind, const Value* v, const std::string& 
 }  // namespace
 
 std::string FieldCodec<ButtonBinding>::read(ButtonBinding& out, const Value& v, LoadContext& ctx) {
-    if (!v.is_object()) return expected("a binding {\"target\": path, \"operation\": name, \"arg\": value}", v);
+    if (!v.is_object())
+        return expected("a binding {\"target\": path, \"operation\": name, \"arg\": value}", v);
     for (auto& [key, value] : v.as_object())
         if (key != "target" && key != "operation" && key != "arg")
-            return fmt::format("unknown key \"{}\" (a binding has \"target\", \"operation\" and \"arg\")", key);
+            return fmt::format("unknown key \"{}\" (a binding has \"target\", \"operation\" and \"arg\")",
+                               key);
     const Value* target = v.find("target");
     if (!target || !target->is_string()) return "\"target\": expected the path of the object to call";
     const Value* operation = v.find("operation");
@@ -83,11 +90,13 @@ std::string FieldCodec<ButtonBinding>::read(ButtonBinding& out, const Value& v, 
         return "\"operation\": expected the name of an operation";
 
     ButtonBinding b;
-    if (auto err = FieldCodec<ObjectRef>::read(b.target, *target, ctx); !err.empty()) return "\"target\": " + err;
+    if (auto err = FieldCodec<ObjectRef>::read(b.target, *target, ctx); !err.empty())
+        return "\"target\": " + err;
     b.operation = operation->as_string();
     std::optional<ArgKind> kind = operation_arg(*b.target, b.operation);
     if (!kind)
-        return fmt::format("no component on \"{}\" has the operation \"{}\"", target->as_string(), b.operation);
+        return fmt::format("no component on \"{}\" has the operation \"{}\"", target->as_string(),
+                           b.operation);
     if (auto err = read_arg(b.arg, *kind, v.find("arg"), b.operation, ctx); !err.empty()) return err;
     out = std::move(b);
     return {};
@@ -122,8 +131,8 @@ bool Button::click() {
         for (auto& c : comps)
             if (c && c->invoke(b.operation, b.arg)) taken = true;
         if (!taken)
-            log_warning("button \"{}\": no component on \"{}\" has the operation \"{}\"", path, target->path(),
-                        b.operation);
+            log_warning("button \"{}\": no component on \"{}\" has the operation \"{}\"", path,
+                        target->path(), b.operation);
     }
     for (auto& l : listeners)
         if (l) l();

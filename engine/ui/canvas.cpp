@@ -30,7 +30,8 @@ float Canvas::scale_factor_for(Vec2 screen, Vec2 reference, float match) {
 
 float Canvas::scale_factor() const {
     Input& in = world().input();
-    return scale_factor_for(Vec2(float(in.screen_width()), float(in.screen_height())), reference_resolution, match);
+    return scale_factor_for(Vec2(float(in.screen_width()), float(in.screen_height())), reference_resolution,
+                            match);
 }
 
 Rect Canvas::screen_rect() const {
@@ -116,7 +117,8 @@ std::vector<const Canvas*> canvases_in_draw_order(const World& world) {
             nested = o->get_component<Canvas>() != nullptr;
         if (!nested) out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
     return out;
 }
 

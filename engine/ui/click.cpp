@@ -21,7 +21,8 @@ bool click_object(World& world, std::string_view path_or_name, std::string* why)
             if (o->destroyed() || o->name() != path_or_name) continue;
             if (++count == 1) target = o.get();
         }
-        if (count > 1) return refuse(fmt::format("the name \"{}\" is not unique ({} objects)", path_or_name, count));
+        if (count > 1)
+            return refuse(fmt::format("the name \"{}\" is not unique ({} objects)", path_or_name, count));
     }
     if (!target || target->destroyed()) return refuse(fmt::format("no object \"{}\"", path_or_name));
     if (!target->active_in_hierarchy()) return refuse(fmt::format("\"{}\" is inactive", path_or_name));

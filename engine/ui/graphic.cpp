@@ -25,8 +25,8 @@ void Graphic::set_drawn_alpha(float alpha) {
 
 void Graphic::cross_fade_alpha(float target_alpha, float duration, bool ignore_time_scale) {
     if (!std::isfinite(target_alpha) || std::isnan(duration)) {
-        log_warning("\"{}\": cross_fade_alpha({}, {}) ignored: not a finite number", object().path(), target_alpha,
-                    duration);
+        log_warning("\"{}\": cross_fade_alpha({}, {}) ignored: not a finite number", object().path(),
+                    target_alpha, duration);
         return;
     }
     if (duration <= 0 || !active_and_enabled()) {
@@ -49,8 +49,12 @@ void Graphic::advance_fade(double scaled_dt, double unscaled_dt) {
     renderer_alpha_ = float(fade_.from + (fade_.to - fade_.from) * (fade_.elapsed / fade_.duration));
 }
 
-Rect Graphic::screen_rect() const { return placement_of(object()).screen(); }
+Rect Graphic::screen_rect() const {
+    return placement_of(object()).screen();
+}
 
-void Graphic::on_disabled() { fade_.running = false; }
+void Graphic::on_disabled() {
+    fade_.running = false;
+}
 
 }  // namespace si

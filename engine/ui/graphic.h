@@ -20,8 +20,9 @@ public:
     static constexpr const char* kTypeName = "Graphic";
 
     Color color = Color::white;
-    // Whether a press on it stops here. An invisible (alpha 0) graphic still blocks while this is
-    // set: a full-screen fader that should let presses through needs it off.
+    // Whether a press on it stops here (on by default for images, off for texts). An invisible
+    // (alpha 0) graphic still blocks while this is set: a full-screen fader that should let
+    // presses through needs it off.
     bool raycast_target = true;
 
     static void describe(TypeBuilder<Graphic>& t);

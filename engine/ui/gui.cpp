@@ -17,9 +17,13 @@ Gui::Gui(World& world) : world_(world) {
     world_.set_gui_driver([this] { run_frame(); });
 }
 
-Gui::~Gui() { world_.set_gui_driver(nullptr); }
+Gui::~Gui() {
+    world_.set_gui_driver(nullptr);
+}
 
-Gui& Gui::current() { return World::current().system<Gui>(); }
+Gui& Gui::current() {
+    return World::current().system<Gui>();
+}
 
 void Gui::run_frame() {
     Input& in = world_.input();
@@ -36,8 +40,10 @@ void Gui::run_frame() {
         if (in.pointer_up(b)) events.push_back({GuiEventType::MouseUp, pointer, b});
     }
     for (const Touch& t : in.touches()) {
-        if (t.phase == TouchPhase::Began) events.push_back({GuiEventType::MouseDown, flip_point_y(t.position, h), 0});
-        if (t.phase == TouchPhase::Ended) events.push_back({GuiEventType::MouseUp, flip_point_y(t.position, h), 0});
+        if (t.phase == TouchPhase::Began)
+            events.push_back({GuiEventType::MouseDown, flip_point_y(t.position, h), 0});
+        if (t.phase == TouchPhase::Ended)
+            events.push_back({GuiEventType::MouseUp, flip_point_y(t.position, h), 0});
         if (t.phase == TouchPhase::Cancelled) active_id_ = 0;  // a cancelled touch presses nothing
     }
     for (int k = 1; k < kKeyCount; ++k) {
@@ -104,7 +110,8 @@ bool Gui::button(const Rect& rect, std::string text) {
         }
         case GuiEventType::Layout:
         case GuiEventType::KeyDown:
-        case GuiEventType::KeyUp: return false;
+        case GuiEventType::KeyUp:
+            return false;
     }
     return false;
 }

@@ -54,9 +54,9 @@ struct GuiDrawCommand {
     const Material* material = nullptr;
     int font_size = 0;
     Color text_color;
-    Color background;             // buttons
-    bool hovered = false;         // buttons: the pointer is inside
-    bool pressed = false;         // buttons: a press began on it and is held
+    Color background;      // buttons
+    bool hovered = false;  // buttons: the pointer is inside
+    bool pressed = false;  // buttons: a press began on it and is held
 };
 
 class Gui : public WorldSystem {
@@ -71,7 +71,7 @@ public:
     // The pointer in GUI pixels (top left), as of this event.
     Vec2 mouse_position() const { return mouse_; }
     int mouse_button() const { return mouse_button_; }  // MouseDown / MouseUp
-    Key key() const { return key_; }                     // KeyDown / KeyUp
+    Key key() const { return key_; }                    // KeyDown / KeyUp
 
     void label(const Rect& rect, std::string text);
     // True in the MouseUp event that ends a press which began inside rect, if it ends inside rect.
@@ -99,9 +99,9 @@ private:
     Vec2 mouse_{0.0f};
     int mouse_button_ = 0;
     Key key_ = Key::None;
-    bool used_ = false;    // a control took this mouse event
-    int next_id_ = 0;      // controls are told apart by their order within an event
-    int active_id_ = 0;    // the button a press began on (0: none)
+    bool used_ = false;  // a control took this mouse event
+    int next_id_ = 0;    // controls are told apart by their order within an event
+    int active_id_ = 0;  // the button a press began on (0: none)
     GuiSkin skin_;
     std::vector<GuiDrawCommand> commands_;
     bool warned_null_texture_ = false;

@@ -13,7 +13,9 @@ void RectTransform::describe(TypeBuilder<RectTransform>& t) {
     t.field("pivot", &RectTransform::pivot);
 }
 
-Rect RectTransform::screen_rect() const { return placement_of(object()).screen(); }
+Rect RectTransform::screen_rect() const {
+    return placement_of(object()).screen();
+}
 
 void RectTransform::set_anchored_position(Vec2 position) {
     Vec2 move = position - anchored_position();

@@ -7,7 +7,8 @@
 
 namespace si {
 
-enum class TextAlignment {
+// Where the text sits in its rectangle.
+enum class UiTextAlignment {
     UpperLeft,
     UpperCenter,
     UpperRight,
@@ -18,15 +19,19 @@ enum class TextAlignment {
     LowerCenter,
     LowerRight
 };
-SI_ENUM_NAMES(TextAlignment, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
-              "LowerLeft", "LowerCenter", "LowerRight")
+SI_ENUM_NAMES(UiTextAlignment, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+              "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
 
 class Text : public Graphic {
 public:
     static constexpr const char* kTypeName = "Text";
 
     int font_size = 14;  // reference pixels
-    TextAlignment alignment = TextAlignment::UpperLeft;
+    UiTextAlignment alignment = UiTextAlignment::UpperLeft;
+
+    // Labels let presses through unless told otherwise: a label that fills its parent (the
+    // default placement) would otherwise cover every button below it.
+    Text() { raycast_target = false; }
 
     static void describe(TypeBuilder<Text>& t);
     UiDrawKind draw_kind() const override { return UiDrawKind::Text; }

@@ -18,14 +18,14 @@ class SceneObject;
 
 struct UiDrawItem {
     UiDrawKind kind = UiDrawKind::Image;
-    Rect rect;                      // screen pixels, origin bottom left
-    Color color;                    // with the drawn alpha (colour alpha x renderer alpha)
-    float fill_amount = 1.0f;       // images
-    std::string sprite;             // images; empty for a plain colour
-    std::string text;               // texts
-    float font_size = 0;            // texts, in screen pixels (scaled with the canvas)
-    TextAlignment alignment = TextAlignment::UpperLeft;
-    bool is_button = false;         // the image shows a button's state
+    Rect rect;                 // screen pixels, origin bottom left
+    Color color;               // with the drawn alpha (colour alpha x renderer alpha)
+    float fill_amount = 1.0f;  // images
+    std::string sprite;        // images; empty for a plain colour
+    std::string text;          // texts
+    float font_size = 0;       // texts, in screen pixels (scaled with the canvas)
+    UiTextAlignment alignment = UiTextAlignment::UpperLeft;
+    bool is_button = false;  // the image shows a button's state
     ButtonState button_state = ButtonState::Normal;
     const SceneObject* object = nullptr;
 };

@@ -12,7 +12,8 @@ namespace si {
 namespace {
 bool is_raycast_target(const SceneObject& o) {
     for (auto& c : o.components()) {
-        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycast_target && g->active_and_enabled())
+        if (auto* g = dynamic_cast<const Graphic*>(c.get());
+            g && g->raycast_target && g->active_and_enabled())
             return true;
         if (auto* b = dynamic_cast<const Button*>(c.get()); b && b->active_and_enabled()) return true;
     }
@@ -37,7 +38,9 @@ Button* UiSystem::button_at(Vec2 p) const {
     return nullptr;
 }
 
-void UiSystem::press(Ref<Button>& slot, Vec2 at) { slot.reset(button_at(at)); }
+void UiSystem::press(Ref<Button>& slot, Vec2 at) {
+    slot.reset(button_at(at));
+}
 
 void UiSystem::release(Ref<Button>& slot, Vec2 at) {
     Button* b = slot.get();
@@ -60,7 +63,9 @@ void UiSystem::input() {
 
     for (const Touch& t : in.touches()) {
         switch (t.phase) {
-            case TouchPhase::Began: press(touch_pressed_[t.finger_id], t.position); break;
+            case TouchPhase::Began:
+                press(touch_pressed_[t.finger_id], t.position);
+                break;
             case TouchPhase::Ended: {
                 auto it = touch_pressed_.find(t.finger_id);
                 if (it == touch_pressed_.end()) break;
@@ -69,9 +74,12 @@ void UiSystem::input() {
                 release(slot, t.position);
                 break;
             }
-            case TouchPhase::Cancelled: touch_pressed_.erase(t.finger_id); break;
+            case TouchPhase::Cancelled:
+                touch_pressed_.erase(t.finger_id);
+                break;
             case TouchPhase::Moved:
-            case TouchPhase::Stationary: break;
+            case TouchPhase::Stationary:
+                break;
         }
     }
     refresh_pressed_flags();
@@ -99,7 +107,8 @@ void UiSystem::track_fade(Graphic& graphic) {
 
 void UiSystem::animate(double dt) {
     double unscaled = world_.time().unscaled_delta_time();
-    std::erase_if(fading_, [](const Ref<Graphic>& g) { return !g || !g->cross_fading() || !g->active_and_enabled(); });
+    std::erase_if(fading_,
+                  [](const Ref<Graphic>& g) { return !g || !g->cross_fading() || !g->active_and_enabled(); });
     for (auto& g : fading_) g->advance_fade(dt, unscaled);
     std::erase_if(fading_, [](const Ref<Graphic>& g) { return !g->cross_fading(); });
 }

@@ -224,7 +224,7 @@ TEST(InputScriptTakeDue, EachEventComesOutOnceInTheFrameThatReachesItsTime) {
 // --- apply -------------------------------------------------------------------------------------
 
 InputScriptEvent event(std::string_view json) {
-    auto script = parse_ok(std::string("[") + std::string(json) + "]");
+    auto script = parse_ok(fmt::format("[{}]", json));
     EXPECT_EQ(script.events().size(), 1u);
     return script.events().empty() ? InputScriptEvent{} : script.events()[0];
 }

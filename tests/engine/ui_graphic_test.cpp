@@ -48,7 +48,10 @@ TEST(UiCrossFade, MovesLinearlyOverTheDurationCountingTheFrameThatStartedIt) {
         bool fading;
     };
     // Started in frame 1's first-frame call, moved by frame 1's own delta: k frames give k/120.
-    const Probe probes[] = {{1, 1.0f / 120, true}, {60, 0.5f, true}, {119, 119.0f / 120, true}, {120, 1.0f, false},
+    const Probe probes[] = {{1, 1.0f / 120, true},
+                            {60, 0.5f, true},
+                            {119, 119.0f / 120, true},
+                            {120, 1.0f, false},
                             {150, 1.0f, false}};
     int stepped = 0;
     for (const Probe& p : probes) {
@@ -165,7 +168,7 @@ TEST(UiText, WritesATraceEventOnlyWhenTheTextChangesAndNotForSceneData) {
     ASSERT_NE(txt, nullptr);
     EXPECT_EQ(txt->text(), "Find the key");
     EXPECT_EQ(txt->font_size, 32);
-    EXPECT_EQ(txt->alignment, TextAlignment::MiddleCenter);
+    EXPECT_EQ(txt->alignment, UiTextAlignment::MiddleCenter);
     EXPECT_EQ(txt->color, (Color{1, 0, 0, 0.5f}));
     EXPECT_TRUE(text_events(trace).empty());
 
@@ -176,7 +179,8 @@ TEST(UiText, WritesATraceEventOnlyWhenTheTextChangesAndNotForSceneData) {
     txt->set_text("");
     auto events = text_events(trace);
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_NE(events[0].find(R"("path":"Canvas/Txt_Task","value":"Open the door")"), std::string::npos) << events[0];
+    EXPECT_NE(events[0].find(R"("path":"Canvas/Txt_Task","value":"Open the door")"), std::string::npos)
+        << events[0];
     EXPECT_NE(events[1].find(R"("value":"")"), std::string::npos) << events[1];
 }
 

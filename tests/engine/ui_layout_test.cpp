@@ -40,8 +40,8 @@ TEST(UiCanvas, ScaleFactorBlendsWidthAndHeightRatiosGeometrically) {
         // Width ratio 2/3, height ratio 1.
         {{1280, 1080}, {1920, 1080}, 0.0f, 2.0f / 3.0f},
         {{1280, 1080}, {1920, 1080}, 1.0f, 1.0f},
-        {{1280, 1080}, {1920, 1080}, 0.5f, 0.8164966f},  // sqrt(2/3)
-        {{1280, 1080}, {1920, 1080}, 0.25f, 0.7377879f}, // (2/3)^0.75
+        {{1280, 1080}, {1920, 1080}, 0.5f, 0.8164966f},   // sqrt(2/3)
+        {{1280, 1080}, {1920, 1080}, 0.25f, 0.7377879f},  // (2/3)^0.75
         // Out-of-range match is clamped; a reference size that is not positive draws at scale 1.
         {{1280, 1080}, {1920, 1080}, 3.0f, 1.0f},
         {{1280, 720}, {0, 1080}, 0.5f, 1.0f},
@@ -60,13 +60,13 @@ TEST(UiCanvas, ScaleFactorBlendsWidthAndHeightRatiosGeometrically) {
 }
 
 TEST(UiCanvas, ABadReferenceResolutionIsReportedWithTheObjectPath) {
-    LogCapture log;
     World w;
+    LogCapture log;  // after the world: it captures the world's log
     auto& o = w.create_object("Hud");
     o.set_active(false);
     o.add_component<Canvas>().reference_resolution = {0, 1080};
     o.set_active(true);
-    EXPECT_TRUE(log.contains("canvas \"Hud\": reference_resolution (0, 1080) must be positive")) << log.lines().size();
+    EXPECT_TRUE(log.contains("canvas \"Hud\": reference_resolution (0, 1080) must be positive"));
 }
 
 // ----- rectangles -----
@@ -119,11 +119,14 @@ TEST(UiRectTransform, ScreenRectFollowsAnchorsOffsetsParentsAndScaleAtTwoScreenS
          {20, 0, 1880, 80},
          {10, 0, 940, 40}},
         {"ChildInsideAPanel",
-         {{rt({0.5f, 0.5f}, {0.5f, 0.5f}, {-400, -300}, {400, 300})}, {rt({0, 0}, {0.5f, 1}, {10, 10}, {-10, -10})}},
+         {{rt({0.5f, 0.5f}, {0.5f, 0.5f}, {-400, -300}, {400, 300})},
+          {rt({0, 0}, {0.5f, 1}, {10, 10}, {-10, -10})}},
          {570, 250, 380, 580},
          {285, 125, 190, 290}},
         {"PlainObjectBetweenPassesTheParentOn",
-         {{rt({0.5f, 0.5f}, {0.5f, 0.5f}, {-400, -300}, {400, 300})}, {std::nullopt}, {rt({0, 0}, {0, 0}, {0, 0}, {100, 100})}},
+         {{rt({0.5f, 0.5f}, {0.5f, 0.5f}, {-400, -300}, {400, 300})},
+          {std::nullopt},
+          {rt({0, 0}, {0, 0}, {0, 0}, {100, 100})}},
          {560, 240, 100, 100},
          {280, 120, 50, 50}},
         {"ScaleGrowsAboutThePivot",
@@ -135,7 +138,8 @@ TEST(UiRectTransform, ScreenRectFollowsAnchorsOffsetsParentsAndScaleAtTwoScreenS
          {910, 490, 200, 50},
          {455, 245, 100, 25}},
         {"ChildOfAScaledParentIsScaledToo",
-         {{rt({0.5f, 0.5f}, {0.5f, 0.5f}, {-50, -50}, {50, 50}), {2, 2, 1}}, {rt({0, 0}, {0, 0}, {0, 0}, {10, 10})}},
+         {{rt({0.5f, 0.5f}, {0.5f, 0.5f}, {-50, -50}, {50, 50}), {2, 2, 1}},
+          {rt({0, 0}, {0, 0}, {0, 0}, {10, 10})}},
          {860, 440, 20, 20},
          {430, 220, 10, 10}},
     };
@@ -180,7 +184,8 @@ TEST(UiRectTransform, SettingSizeOrPositionKeepsThePivotWhereItBelongs) {
     };
     for (const ResizeCase& c : cases) {
         World w;
-        RectTransform& r = place(w.create_object("R"), rt({0.5f, 0.5f}, {0.5f, 0.5f}, {-50, -50}, {50, 50}, c.pivot));
+        RectTransform& r =
+            place(w.create_object("R"), rt({0.5f, 0.5f}, {0.5f, 0.5f}, {-50, -50}, {50, 50}, c.pivot));
         Vec2 at = r.anchored_position();
         r.set_size_delta({200, 100});
         EXPECT_EQ(r.offset_min, c.want_min) << c.pivot.x;

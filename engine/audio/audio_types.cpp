@@ -1,0 +1,9 @@
+#include "engine/audio/audio_types.h"
+
+#include "engine/audio/audio_source.h"
+
+namespace si {
+
+void register_audio_types() { TypeRegistry::global().add<AudioSource>(); }
+
+}  // namespace si

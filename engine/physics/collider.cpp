@@ -1,0 +1,298 @@
+#include "engine/physics/collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/character_mover.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/world.h"
+
+namespace si {
+
+// ----- shapes -----
+
+ScaledShape scaled_shape(const ShapeDesc& d, Vec3 scale) {
+    Vec3 s = glm::abs(scale);
+    ScaledShape out;
+    switch (d.kind) {
+        case ShapeKind::Box:
+            out.half_extents = glm::abs(d.size) * s * 0.5f;
+            break;
+        case ShapeKind::Sphere:
+            out.radius = std::abs(d.radius) * std::max({s.x, s.y, s.z});
+            break;
+        case ShapeKind::Capsule: {
+            int a = int(d.axis);
+            float across = std::max(s[(a + 1) % 3], s[(a + 2) % 3]);
+            out.radius = std::abs(d.radius) * across;
+            float h = std::max(std::abs(d.height) * s[a], 2.0f * out.radius);
+            out.half_straight = h * 0.5f - out.radius;
+            break;
+        }
+        case ShapeKind::Mesh:
+            out.half_extents = s;  // meshes scale their vertices
+            break;
+    }
+    return out;
+}
+
+Vec3 shape_world_centre(const ShapeDesc& d, const ShapePose& pose) {
+    return pose.position + rotate(pose.rotation, d.centre * pose.scale);
+}
+
+namespace {
+
+void add_tri(std::vector<Vec3>& out, Vec3 a, Vec3 b, Vec3 c) {
+    // Poles of round meshes make slivers with no area; they only cost the baker time.
+    if (glm::length(glm::cross(b - a, c - a)) < 1e-9f) return;
+    out.push_back(a);
+    out.push_back(b);
+    out.push_back(c);
+}
+
+void box_triangles(Vec3 h, std::vector<Vec3>& out) {
+    // Each face: centre c and axes u, v with cross(u, v) along the outward normal.
+    struct Face {
+        Vec3 n, u, v;
+    };
+    const Face faces[] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+    };
+    for (const Face& f : faces) {
+        Vec3 c = f.n * h, u = f.u * h, v = f.v * h;
+        Vec3 p0 = c - u - v, p1 = c + u - v, p2 = c + u + v, p3 = c - u + v;
+        add_tri(out, p0, p1, p2);
+        add_tri(out, p0, p2, p3);
+    }
+}
+
+// A surface of revolution about +Y from a profile (radius, y) running bottom to top.
+void lathe(const std::vector<Vec2>& profile, int segments, std::vector<Vec3>& out) {
+    auto at = [&](size_t i, int j) {
+        float a = 2.0f * pi * float(j) / float(segments);
+        return Vec3(profile[i].x * std::cos(a), profile[i].y, profile[i].x * std::sin(a));
+    };
+    for (size_t i = 0; i + 1 < profile.size(); ++i)
+        for (int j = 0; j < segments; ++j) {
+            Vec3 p00 = at(i, j), p01 = at(i, j + 1), p10 = at(i + 1, j), p11 = at(i + 1, j + 1);
+            add_tri(out, p00, p10, p11);
+            add_tri(out, p00, p11, p01);
+        }
+}
+
+void capsule_profile(float r, float half_straight, int segments, std::vector<Vec2>& profile) {
+    int quarter = std::max(2, segments / 4);
+    for (int k = 0; k <= quarter; ++k) {  // bottom cap, pole first
+        float a = -0.5f * pi + 0.5f * pi * float(k) / float(quarter);
+        profile.emplace_back(r * std::cos(a), -half_straight + r * std::sin(a));
+    }
+    for (int k = 0; k <= quarter; ++k) {
+        float a = 0.5f * pi * float(k) / float(quarter);
+        profile.emplace_back(r * std::cos(a), half_straight + r * std::sin(a));
+    }
+}
+
+// Turns a shape built along +Y so that it runs along the given axis (proper rotations only,
+// so the winding stays outward).
+Vec3 to_axis(Vec3 p, Axis axis) {
+    switch (axis) {
+        case Axis::X: return Vec3(p.y, -p.x, p.z);
+        case Axis::Z: return Vec3(p.x, -p.z, p.y);
+        default: return p;
+    }
+}
+
+}  // namespace
+
+std::vector<Vec3> primitive_triangles(PrimitiveMesh mesh, int segments) {
+    segments = std::max(6, segments);
+    std::vector<Vec3> out;
+    std::vector<Vec2> profile;
+    switch (mesh) {
+        case PrimitiveMesh::Cube:
+            box_triangles(Vec3(0.5f), out);
+            break;
+        case PrimitiveMesh::Sphere:
+            capsule_profile(0.5f, 0.0f, segments, profile);
+            lathe(profile, segments, out);
+            break;
+        case PrimitiveMesh::Capsule:
+            capsule_profile(0.5f, 0.5f, segments, profile);
+            lathe(profile, segments, out);
+            break;
+        case PrimitiveMesh::Cylinder:
+            profile = {{0.0f, -1.0f}, {0.5f, -1.0f}, {0.5f, 1.0f}, {0.0f, 1.0f}};
+            lathe(profile, segments, out);
+            break;
+        case PrimitiveMesh::Plane:
+            add_tri(out, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5});
+            add_tri(out, {-5, 0, -5}, {5, 0, 5}, {5, 0, -5});
+            break;
+        case PrimitiveMesh::Quad:
+            add_tri(out, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0});
+            add_tri(out, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0});
+            break;
+    }
+    return out;
+}
+
+void shape_world_triangles(const ShapeDesc& d, const ShapePose& pose, std::vector<Vec3>& out) {
+    ScaledShape dims = scaled_shape(d, pose.scale);
+    std::vector<Vec3> local;
+    std::vector<Vec2> profile;
+    switch (d.kind) {
+        case ShapeKind::Box:
+            box_triangles(dims.half_extents, local);
+            break;
+        case ShapeKind::Sphere:
+            capsule_profile(dims.radius, 0.0f, 16, profile);
+            lathe(profile, 16, local);
+            break;
+        case ShapeKind::Capsule:
+            capsule_profile(dims.radius, dims.half_straight, 16, profile);
+            lathe(profile, 16, local);
+            for (Vec3& p : local) p = to_axis(p, d.axis);
+            break;
+        case ShapeKind::Mesh:
+            local = primitive_triangles(d.mesh);
+            for (Vec3& p : local) p *= glm::abs(pose.scale);
+            break;
+    }
+    Vec3 c = shape_world_centre(d, pose);
+    out.reserve(out.size() + local.size());
+    for (Vec3 p : local) out.push_back(c + rotate(pose.rotation, p));
+}
+
+bool shape_contains(const ShapeDesc& d, const ShapePose& pose, Vec3 world_point) {
+    ScaledShape dims = scaled_shape(d, pose.scale);
+    Vec3 p = rotate(inverse(pose.rotation), world_point - shape_world_centre(d, pose));
+    switch (d.kind) {
+        case ShapeKind::Box: {
+            Vec3 a = glm::abs(p);
+            return a.x <= dims.half_extents.x && a.y <= dims.half_extents.y && a.z <= dims.half_extents.z;
+        }
+        case ShapeKind::Sphere:
+            return glm::length(p) <= dims.radius;
+        case ShapeKind::Capsule: {
+            int a = int(d.axis);
+            Vec3 on_axis(0.0f);
+            on_axis[a] = clamp(p[a], -dims.half_straight, dims.half_straight);
+            return glm::length(p - on_axis) <= dims.radius;
+        }
+        case ShapeKind::Mesh:
+            return false;
+    }
+    return false;
+}
+
+// ----- Collider -----
+
+void Collider::describe(TypeBuilder<Collider>& t) { t.field("is_trigger", &Collider::is_trigger); }
+
+Collider::~Collider() {
+    // Only when the world itself goes away without lifecycle calls.
+    if (physics_) physics_->forget_collider(*this);
+}
+
+ShapePose Collider::pose() const {
+    const Transform& t = transform();
+    return ShapePose{t.position(), t.rotation(), t.lossy_scale()};
+}
+
+PhysicsBody* Collider::attached_body() const {
+    for (SceneObject* o = &object(); o; o = o->parent())
+        if (auto* b = o->get_component<PhysicsBody>(); b && b->active_and_enabled()) return b;
+    return nullptr;
+}
+
+void Collider::append_world_triangles(std::vector<Vec3>& out) const { shape_world_triangles(shape(), pose(), out); }
+
+bool Collider::contains_point(Vec3 world_point) const { return shape_contains(shape(), pose(), world_point); }
+
+void Collider::on_enabled() { world().system<PhysicsWorld>().add_collider(*this); }
+
+void Collider::on_disabled() {
+    if (physics_) physics_->remove_collider(*this);
+}
+
+void Collider::on_destroyed() {
+    if (physics_) physics_->remove_collider(*this);
+    if (auto* p = world().system_if_present<PhysicsWorld>()) p->collider_destroyed(*this);
+}
+
+void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
+    t.inherit<Collider>();
+    t.field("centre", &BoxCollider::centre);
+    t.field("size", &BoxCollider::size);
+}
+
+ShapeDesc BoxCollider::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeKind::Box;
+    d.centre = centre;
+    d.size = size;
+    return d;
+}
+
+void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
+    t.inherit<Collider>();
+    t.field("centre", &SphereCollider::centre);
+    t.field("radius", &SphereCollider::radius);
+}
+
+ShapeDesc SphereCollider::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeKind::Sphere;
+    d.centre = centre;
+    d.radius = radius;
+    return d;
+}
+
+void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& t) {
+    t.inherit<Collider>();
+    t.field("centre", &CapsuleCollider::centre);
+    t.field("radius", &CapsuleCollider::radius);
+    t.field("height", &CapsuleCollider::height);
+    t.field("axis", &CapsuleCollider::axis);
+}
+
+ShapeDesc CapsuleCollider::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeKind::Capsule;
+    d.centre = centre;
+    d.radius = radius;
+    d.height = height;
+    d.axis = axis;
+    return d;
+}
+
+void MeshCollider::describe(TypeBuilder<MeshCollider>& t) {
+    t.inherit<Collider>();
+    t.field("mesh", &MeshCollider::mesh);
+}
+
+ShapeDesc MeshCollider::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeKind::Mesh;
+    d.mesh = mesh;
+    return d;
+}
+
+// ----- hit records -----
+
+SceneObject* RaycastHit::object() const {
+    Collider* c = collider.get();
+    return c ? &c->object() : nullptr;
+}
+
+PhysicsBody* RaycastHit::body() const {
+    Collider* c = collider.get();
+    return c ? c->attached_body() : nullptr;
+}
+
+SceneObject& Contact::other_object() const { return other->object(); }
+
+}  // namespace si

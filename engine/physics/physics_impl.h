@@ -1,0 +1,204 @@
+#pragma once
+// Internal to engine/physics: include it only from that folder's .cpp files (it pulls in Bullet,
+// which must stay out of headers the rest of the engine includes).
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/physics_world.h"
+
+namespace si {
+
+class CharacterMover;
+struct BodyRec;
+
+inline btVector3 to_bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 from_bt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion to_bt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat from_bt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Bullet objects point back at these through their user pointer; the user index says which.
+enum ProxyKind : int { kProxyCollider = 1, kProxyBody = 2 };
+
+// The key that makes colliders of one body (or one character mover) never pair with each other.
+inline constexpr uint32_t kMoverKeyBit = 0x80000000u;
+
+struct ColliderRec {
+    Collider* c = nullptr;
+    Ref<Collider> ref;
+    uint32_t id = 0;
+    bool mover = false;
+
+    // Owner: the nearest registered PhysicsBody or CharacterMover at or above the collider's object.
+    BodyRec* body = nullptr;
+    CharacterMover* owner_mover = nullptr;
+    uint32_t owner_key = 0;  // 0: static scenery
+    SceneObject* parent_seen = nullptr;  // the object's parent when the owner was found
+    bool rehome_pending = true;
+    bool excluded = false;  // a mesh under a body: no part in the simulation
+    bool warned_excluded = false;
+
+    // What the shape was built from.
+    ShapeDesc desc;
+    Vec3 scale{1.0f};
+    ScaledShape dims;
+    bool trigger = false;
+    int layer = 0;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh_data;
+
+    // Its own Bullet object, unless it is a child of its body's compound shape.
+    std::unique_ptr<btCollisionObject> obj;
+    int child_index = -1;
+    btTransform rel = btTransform::getIdentity();  // as a compound child: pose in the body's frame
+    Vec3 pos{0.0f};
+    Quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+    bool moved = true;  // its own object moved this step (awake for the narrow phase)
+
+    SceneObject* owner_object() const;
+    btTransform world_transform() const;  // of the shape, as the simulation has it
+};
+
+struct BodyRec {
+    PhysicsBody* b = nullptr;
+    Ref<PhysicsBody> ref;
+    uint32_t key = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<ColliderRec*> children;  // compound child i is children[i]; in id order
+    bool in_world = false;
+    bool needs_rebuild = true;
+
+    // What the simulation has, to notice field changes.
+    bool kinematic = false;
+    float mass = 1.0f;
+    bool use_gravity = true;
+    int layer = 0;
+    Vec3 com_local{0.0f};       // in effect
+    Vec3 auto_com_local{0.0f};  // from the colliders at the last rebuild
+    Vec3 last_pos{0.0f};        // object pose written or read at the last step
+    Quat last_rot{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 pre_velocity{0.0f};
+};
+
+// One side of a possible pair, as the broadphase filter sees it.
+struct PairSide {
+    bool valid = false;
+    uint32_t owner_key = 0;
+    bool dynamic = false;
+    bool trigger = false;
+    int layer = 0;
+};
+
+enum class ReportKind : uint8_t { TriggerEnter, TriggerStay, TriggerLeave, ContactEnter, ContactStay };
+
+struct PairState {
+    uint64_t key = 0;  // (lower id << 32) | higher id
+    ColliderRec* a = nullptr;  // lower id
+    ColliderRec* b = nullptr;
+    std::vector<ContactPoint> points;  // contacts: normals point towards a
+};
+
+struct Report {
+    ReportKind kind;
+    Ref<Collider> a, b;
+    ObjectRef a_owner, b_owner;  // body objects that hear too (may equal the collider's own)
+    std::vector<ContactPoint> points;
+    Vec3 a_relative_velocity{0.0f};
+};
+
+struct SweepResult {
+    bool hit = false;
+    float fraction = 1.0f;
+    Vec3 normal{0.0f};
+    Vec3 point{0.0f};
+    ColliderRec* rec = nullptr;
+};
+
+struct PhysicsImpl {
+    explicit PhysicsImpl(PhysicsWorld& owner);
+    ~PhysicsImpl();
+
+    PhysicsWorld& owner;
+    World& world;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dyn;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+    bool queries_hit_triggers = true;
+    bool auto_sync = false;
+    std::array<uint32_t, 32> layer_rows;  // bit b of row a: layers a and b collide
+    uint32_t next_collider_id = 0;
+    uint32_t next_body_key = 0;
+
+    std::map<uint32_t, std::unique_ptr<ColliderRec>> colliders;  // by id
+    std::map<uint32_t, std::unique_ptr<BodyRec>> bodies;         // by key
+    bool structure_dirty = false;
+
+    std::vector<PairState> triggers;  // overlapping now, by key
+    std::vector<PairState> contacts;  // touching now, by key
+    std::deque<Report> queue;
+    bool delivering = false;
+    double step_dt = 0.02;
+
+    // Structure.
+    ColliderRec* rec_of(const Collider& c) const { return static_cast<ColliderRec*>(c.record_); }
+    BodyRec* rec_of(const PhysicsBody& b) const { return static_cast<BodyRec*>(b.record_); }
+    void mark_subtree_for_rehome(SceneObject& root);
+    void ensure_structure();
+    void rehome(ColliderRec& r);
+    void find_owner(ColliderRec& r);
+    void detach(ColliderRec& r);
+    void attach(ColliderRec& r);
+    void build_shape(ColliderRec& r);
+    void create_own_object(ColliderRec& r);
+    void remove_own_object(ColliderRec& r);
+    void take_body_out(BodyRec& b);
+    void rebuild_body(BodyRec& b);
+    void apply_body_flags(BodyRec& b);
+    btTransform body_frame(const BodyRec& b) const;  // from the object's pose now
+    btTransform child_rel(const BodyRec& b, const ColliderRec& r) const;
+    void drop_pairs_of(ColliderRec& r, bool report);
+
+    // Per step and per sync.
+    void sync_poses();
+    void apply_forces(double dt);
+    void write_back();
+    void gather();
+    void run_queue();
+    void deliver(const Report& rep);
+    void deliver_side(const Report& rep, bool a_side);
+
+    // Filtering.
+    bool layers_collide(int a, int b) const { return (layer_rows[a & 31] >> (b & 31)) & 1u; }
+    PairSide side_of(const btCollisionObject* o) const;
+    bool pair_allowed(const PairSide& a, const PairSide& b) const;
+    ColliderRec* resolve(const btCollisionObject* o, int child_index) const;
+    // For queries: can this Bullet object hold a collider the query accepts?
+    bool query_accepts(const btCollisionObject* o, uint32_t mask, bool hit_triggers) const;
+    bool query_accepts(const ColliderRec& r, uint32_t mask, bool hit_triggers) const;
+    bool rec_contains(const ColliderRec& r, Vec3 p) const;
+    bool hit_triggers(QueryTriggers q) const {
+        return q == QueryTriggers::Collide || (q == QueryTriggers::UseGlobal && queries_hit_triggers);
+    }
+
+    // Character movers.
+    SweepResult sweep(const ColliderRec& mover, const btConvexShape& shape, Vec3 from, Vec3 to) const;
+    Vec3 depenetrate(const ColliderRec& mover, Vec3 centre) const;
+    bool mover_ignores(const ColliderRec& mover, const btCollisionObject* o) const;
+    void place_own_object(ColliderRec& r, Vec3 centre);
+};
+
+}  // namespace si

@@ -1,0 +1,296 @@
+// Ray casts, overlap tests and the sweeps of character movers.
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/physics/physics_impl.h"
+
+namespace si {
+
+bool PhysicsImpl::query_accepts(const ColliderRec& r, uint32_t mask, bool hit_triggers) const {
+    if (r.excluded) return false;
+    if (r.trigger && !hit_triggers) return false;
+    return (mask >> (r.layer & 31)) & 1u;
+}
+
+bool PhysicsImpl::query_accepts(const btCollisionObject* o, uint32_t mask, bool hit_triggers) const {
+    if (o->getUserIndex() == kProxyCollider)
+        return query_accepts(*static_cast<const ColliderRec*>(o->getUserPointer()), mask, hit_triggers);
+    if (o->getUserIndex() == kProxyBody) {
+        auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+        for (const ColliderRec* r : b->children)
+            if (query_accepts(*r, mask, hit_triggers)) return true;
+    }
+    return false;
+}
+
+bool PhysicsImpl::rec_contains(const ColliderRec& r, Vec3 p) const {
+    Vec3 local = from_bt(r.world_transform().invXform(to_bt(p)));
+    switch (r.desc.kind) {
+        case ShapeKind::Box: {
+            Vec3 a = glm::abs(local), h = r.dims.half_extents;
+            return a.x <= h.x && a.y <= h.y && a.z <= h.z;
+        }
+        case ShapeKind::Sphere:
+            return glm::length(local) <= r.dims.radius;
+        case ShapeKind::Capsule: {
+            int a = int(r.desc.axis);
+            Vec3 on_axis(0.0f);
+            on_axis[a] = clamp(local[a], -r.dims.half_straight, r.dims.half_straight);
+            return glm::length(local - on_axis) <= r.dims.radius;
+        }
+        case ShapeKind::Mesh:
+            return false;
+    }
+    return false;
+}
+
+namespace {
+
+int child_of(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) {
+    return info ? info->m_triangleIndex : -1;
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    struct Found {
+        ColliderRec* rec = nullptr;
+        float fraction = 1.0f;
+        Vec3 normal{0.0f};
+        int triangle = -1;
+    };
+    const PhysicsImpl& impl;
+    uint32_t mask;
+    bool triggers;
+    Vec3 origin;
+    bool all;
+    Found best;
+    std::vector<Found> found;
+
+    RayCallback(const PhysicsImpl& i, uint32_t m, bool t, Vec3 o, bool a) : impl(i), mask(m), triggers(t), origin(o), all(a) {
+        // Like a wall seen from behind, a mesh face is not met from its back.
+        m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return impl.query_accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+        const btCollisionObject* o = r.m_collisionObject;
+        int index = child_of(o, r.m_localShapeInfo);
+        ColliderRec* rec = impl.resolve(o, o->getUserIndex() == kProxyBody ? index : -1);
+        if (!rec || !impl.query_accepts(*rec, mask, triggers)) return m_closestHitFraction;
+        if (impl.rec_contains(*rec, origin)) return m_closestHitFraction;
+        btVector3 n = normal_in_world ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Found f{rec, float(r.m_hitFraction), normalized(from_bt(n)), rec->desc.kind == ShapeKind::Mesh ? index : -1};
+        if (all) {
+            found.push_back(f);
+            return m_closestHitFraction;
+        }
+        if (r.m_hitFraction < m_closestHitFraction) {
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = o;
+            best = f;
+        }
+        return m_closestHitFraction;
+    }
+};
+
+RaycastHit make_hit(const RayCallback::Found& f, Vec3 from, Vec3 dir, float length) {
+    RaycastHit h;
+    h.distance = f.fraction * length;
+    h.point = from + dir * h.distance;
+    h.normal = f.normal;
+    h.collider.reset(f.rec->c);
+    h.triangle_index = f.triangle;
+    return h;
+}
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    const PhysicsImpl& impl;
+    const btCollisionObject* probe;
+    uint32_t mask;
+    bool triggers;
+    std::vector<ColliderRec*> found;
+
+    OverlapCallback(const PhysicsImpl& i, const btCollisionObject* p, uint32_t m, bool t)
+        : impl(i), probe(p), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return impl.query_accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        if (cp.getDistance() > 0.0f) return 0;
+        bool probe_first = w0->getCollisionObject() == probe;
+        const btCollisionObject* o = probe_first ? w1->getCollisionObject() : w0->getCollisionObject();
+        int index = probe_first ? i1 : i0;
+        ColliderRec* rec = impl.resolve(o, o->getUserIndex() == kProxyBody ? index : -1);
+        if (rec && impl.query_accepts(*rec, mask, triggers)) found.push_back(rec);
+        return 0;
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    const PhysicsImpl& impl;
+    const ColliderRec& mover;
+    btVector3 dir;
+    SweepResult result;
+
+    SweepCallback(const PhysicsImpl& i, const ColliderRec& m, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), impl(i), mover(m), dir((to - from).normalized()) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return !impl.mover_ignores(mover, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+        const btCollisionObject* o = r.m_hitCollisionObject;
+        int index = child_of(o, r.m_localShapeInfo);
+        ColliderRec* rec = impl.resolve(o, o->getUserIndex() == kProxyBody ? index : -1);
+        if (!rec || rec->trigger || rec->excluded || !impl.layers_collide(mover.layer, rec->layer))
+            return m_closestHitFraction;
+        btVector3 n = normal_in_world ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.length2() < 1e-12f) return m_closestHitFraction;
+        n.normalize();
+        // Surfaces we slide along or move away from do not stop the move.
+        if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
+        if (r.m_hitFraction < m_closestHitFraction) {
+            m_closestHitFraction = r.m_hitFraction;
+            m_hitCollisionObject = o;
+            result = SweepResult{true, float(r.m_hitFraction), from_bt(n), from_bt(r.m_hitPointLocal), rec};
+        }
+        return m_closestHitFraction;
+    }
+};
+
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+    const PhysicsImpl& impl;
+    const ColliderRec& mover;
+    Vec3 centre;
+    Vec3 push{0.0f};
+    float deepest = 0.0f;
+
+    PenetrationCallback(const PhysicsImpl& i, const ColliderRec& m, Vec3 c) : impl(i), mover(m), centre(c) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return !impl.mover_ignores(mover, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        float d = cp.getDistance();
+        if (d >= -1e-4f || d >= deepest) return 0;
+        Vec3 n = from_bt(cp.m_normalWorldOnB);
+        // Push towards the capsule's centre, whichever order Bullet put the two in.
+        Vec3 at = from_bt(cp.getPositionWorldOnB());
+        if (dot(n, centre - at) < 0.0f) n = -n;
+        deepest = d;
+        push = n * -d;
+        return 0;
+    }
+};
+
+}  // namespace
+
+bool PhysicsImpl::mover_ignores(const ColliderRec& mover, const btCollisionObject* o) const {
+    if (o == mover.obj.get()) return true;
+    PairSide s = side_of(o);
+    if (!s.valid || s.trigger) return true;
+    if (mover.owner_key != 0 && s.owner_key == mover.owner_key) return true;
+    return !layers_collide(mover.layer, s.layer);
+}
+
+SweepResult PhysicsImpl::sweep(const ColliderRec& mover, const btConvexShape& shape, Vec3 from, Vec3 to) const {
+    if (glm::length(to - from) < 1e-7f) return {};
+    btTransform a(btQuaternion::getIdentity(), to_bt(from)), b(btQuaternion::getIdentity(), to_bt(to));
+    SweepCallback cb(*this, mover, a.getOrigin(), b.getOrigin());
+    dyn->convexSweepTest(&shape, a, b, cb, 0.0f);
+    return cb.result;
+}
+
+Vec3 PhysicsImpl::depenetrate(const ColliderRec& mover, Vec3 centre) const {
+    btCollisionObject probe;
+    probe.setCollisionShape(mover.shape.get());
+    for (int i = 0; i < 4; ++i) {
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(centre)));
+        PenetrationCallback cb(*this, mover, centre);
+        dyn->contactTest(&probe, cb);
+        if (cb.deepest == 0.0f) break;
+        centre += cb.push;
+    }
+    return centre;
+}
+
+// ----- PhysicsWorld queries -----
+
+namespace {
+struct RaySetup {
+    Vec3 dir{0.0f};
+    float length = 0;
+    bool ok = false;
+};
+RaySetup setup_ray(Vec3 direction, float max_distance) {
+    RaySetup s;
+    s.dir = normalized(direction);
+    s.length = std::min(max_distance, kMaxRayDistance);
+    s.ok = s.dir != Vec3(0.0f) && s.length > 0.0f;
+    return s;
+}
+}  // namespace
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float max_distance, uint32_t mask,
+                           QueryTriggers triggers) {
+    PhysicsImpl& m = *impl_;
+    if (m.auto_sync) m.sync_poses();
+    m.ensure_structure();
+    RaySetup s = setup_ray(direction, max_distance);
+    if (!s.ok) return false;
+    Vec3 to = origin + s.dir * s.length;
+    RayCallback cb(m, mask, m.hit_triggers(triggers), origin, false);
+    m.dyn->rayTest(to_bt(origin), to_bt(to), cb);
+    if (!cb.best.rec) return false;
+    if (hit) *hit = make_hit(cb.best, origin, s.dir, s.length);
+    return true;
+}
+
+bool PhysicsWorld::linecast(Vec3 from, Vec3 to, RaycastHit* hit, uint32_t mask, QueryTriggers triggers) {
+    return raycast(from, to - from, hit, glm::length(to - from), mask, triggers);
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, float max_distance, uint32_t mask,
+                                                  QueryTriggers triggers) {
+    PhysicsImpl& m = *impl_;
+    if (m.auto_sync) m.sync_poses();
+    m.ensure_structure();
+    std::vector<RaycastHit> out;
+    RaySetup s = setup_ray(direction, max_distance);
+    if (!s.ok) return out;
+    RayCallback cb(m, mask, m.hit_triggers(triggers), origin, true);
+    m.dyn->rayTest(to_bt(origin), to_bt(origin + s.dir * s.length), cb);
+    // One hit per collider, the nearest; then nearest first (ties by id).
+    auto& f = cb.found;
+    std::sort(f.begin(), f.end(), [](const auto& a, const auto& b) {
+        return a.rec->id != b.rec->id ? a.rec->id < b.rec->id : a.fraction < b.fraction;
+    });
+    f.erase(std::unique(f.begin(), f.end(), [](const auto& a, const auto& b) { return a.rec == b.rec; }), f.end());
+    std::stable_sort(f.begin(), f.end(), [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
+    for (const auto& x : f) out.push_back(make_hit(x, origin, s.dir, s.length));
+    return out;
+}
+
+std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, uint32_t mask,
+                                                    QueryTriggers triggers) {
+    PhysicsImpl& m = *impl_;
+    if (m.auto_sync) m.sync_poses();
+    m.ensure_structure();
+    std::vector<Collider*> out;
+    if (!(radius > 0.0f)) return out;
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(centre)));
+    OverlapCallback cb(m, &probe, mask, m.hit_triggers(triggers));
+    m.dyn->contactTest(&probe, cb);
+    std::sort(cb.found.begin(), cb.found.end(), [](auto* a, auto* b) { return a->id < b->id; });
+    cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
+    for (ColliderRec* r : cb.found) out.push_back(r->c);
+    return out;
+}
+
+}  // namespace si

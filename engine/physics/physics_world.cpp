@@ -1,0 +1,922 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/physics/character_mover.h"
+#include "engine/physics/physics_impl.h"
+#include "engine/scene/world.h"
+
+namespace si {
+
+namespace {
+
+// Solid pairs count as touching up to this gap: resting bodies hover about this close.
+constexpr float kContactDistance = 0.01f;
+
+class FilterCallback : public btOverlapFilterCallback {
+public:
+    explicit FilterCallback(const PhysicsImpl& impl) : impl_(impl) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        return impl_.pair_allowed(impl_.side_of(o0), impl_.side_of(o1));
+    }
+
+private:
+    const PhysicsImpl& impl_;
+};
+
+uint64_t pair_key(const ColliderRec& a, const ColliderRec& b) {
+    uint32_t lo = std::min(a.id, b.id), hi = std::max(a.id, b.id);
+    return (uint64_t(lo) << 32) | hi;
+}
+
+float volume_of(const ColliderRec& r) {
+    switch (r.desc.kind) {
+        case ShapeKind::Box: return 8.0f * r.dims.half_extents.x * r.dims.half_extents.y * r.dims.half_extents.z;
+        case ShapeKind::Sphere: return 4.0f / 3.0f * pi * r.dims.radius * r.dims.radius * r.dims.radius;
+        case ShapeKind::Capsule:
+            return pi * r.dims.radius * r.dims.radius * (2.0f * r.dims.half_straight + 4.0f / 3.0f * r.dims.radius);
+        case ShapeKind::Mesh: return 0.0f;
+    }
+    return 0.0f;
+}
+
+bool near(const btTransform& a, const btTransform& b) {
+    const float eps = 1e-5f;
+    if ((a.getOrigin() - b.getOrigin()).length2() > eps * eps) return false;
+    btQuaternion qa = a.getRotation(), qb = b.getRotation();
+    return std::abs(qa.dot(qb)) > 1.0f - 1e-9f;
+}
+
+}  // namespace
+
+// ----- records -----
+
+SceneObject* ColliderRec::owner_object() const {
+    if (body) return &body->b->object();
+    if (owner_mover) return &owner_mover->object();
+    return &c->object();
+}
+
+btTransform ColliderRec::world_transform() const {
+    if (obj) return obj->getWorldTransform();
+    if (body && body->rb) return body->rb->getWorldTransform() * rel;
+    return btTransform::getIdentity();
+}
+
+// ----- the impl -----
+
+PhysicsImpl::PhysicsImpl(PhysicsWorld& o) : owner(o), world(o.world()) {
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dyn->setGravity(to_bt(gravity));
+    // Objects that did not move keep their bounds; the ones we move are updated by hand.
+    dyn->setForceUpdateAllAabbs(false);
+    filter = std::make_unique<FilterCallback>(*this);
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
+    layer_rows.fill(0xffffffffu);
+}
+
+PhysicsImpl::~PhysicsImpl() {
+    // Only Bullet objects are touched here: the components may be gone already.
+    for (auto& [id, r] : colliders) {
+        if (r->obj) dyn->removeCollisionObject(r->obj.get());
+        r->c->physics_ = nullptr;
+        r->c->record_ = nullptr;
+    }
+    for (auto& [k, b] : bodies) {
+        if (b->in_world) dyn->removeRigidBody(b->rb.get());
+        b->b->physics_ = nullptr;
+        b->b->record_ = nullptr;
+    }
+    bodies.clear();
+    colliders.clear();
+}
+
+PairSide PhysicsImpl::side_of(const btCollisionObject* o) const {
+    PairSide s;
+    if (o->getUserIndex() == kProxyBody) {
+        auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+        s.valid = !b->children.empty();
+        s.owner_key = b->key;
+        s.dynamic = !b->kinematic;
+        s.layer = b->layer;
+    } else if (o->getUserIndex() == kProxyCollider) {
+        auto* r = static_cast<const ColliderRec*>(o->getUserPointer());
+        s.valid = true;
+        s.owner_key = r->owner_key;
+        s.dynamic = r->body && !r->body->kinematic;
+        s.trigger = r->trigger;
+        s.layer = r->layer;
+    }
+    return s;
+}
+
+bool PhysicsImpl::pair_allowed(const PairSide& a, const PairSide& b) const {
+    if (!a.valid || !b.valid) return false;
+    if (a.owner_key != 0 && a.owner_key == b.owner_key) return false;
+    if (a.owner_key == 0 && b.owner_key == 0) return false;  // static against static
+    if (!layers_collide(a.layer, b.layer)) return false;
+    if (a.trigger || b.trigger) return true;
+    return a.dynamic || b.dynamic;  // kinematic things and movers push nothing that cannot move
+}
+
+ColliderRec* PhysicsImpl::resolve(const btCollisionObject* o, int child_index) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kProxyCollider) return static_cast<ColliderRec*>(o->getUserPointer());
+    if (o->getUserIndex() == kProxyBody) {
+        auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+        if (child_index >= 0 && size_t(child_index) < b->children.size()) return b->children[child_index];
+        if (b->children.size() == 1) return b->children[0];
+    }
+    return nullptr;
+}
+
+void PhysicsImpl::mark_subtree_for_rehome(SceneObject& root) {
+    for (Collider* c : root.get_components_in_children<Collider>(true))
+        if (ColliderRec* r = rec_of(*c)) {
+            r->rehome_pending = true;
+            structure_dirty = true;
+        }
+}
+
+void PhysicsImpl::ensure_structure() {
+    if (!structure_dirty) return;
+    for (auto& [id, r] : colliders)
+        if (r->rehome_pending) rehome(*r);
+    for (auto& [k, b] : bodies)
+        if (b->needs_rebuild) rebuild_body(*b);
+    structure_dirty = false;
+}
+
+void PhysicsImpl::find_owner(ColliderRec& r) {
+    r.body = nullptr;
+    r.owner_mover = nullptr;
+    r.owner_key = 0;
+    r.parent_seen = r.c->object().parent();
+    if (r.mover) {
+        r.owner_mover = static_cast<CharacterMover*>(r.c);
+        r.owner_key = kMoverKeyBit | r.id;
+        return;
+    }
+    for (SceneObject* o = &r.c->object(); o; o = o->parent()) {
+        for (auto& comp : o->components()) {
+            if (auto* b = dynamic_cast<PhysicsBody*>(comp.get()); b && rec_of(*b)) {
+                r.body = rec_of(*b);
+                r.owner_key = r.body->key;
+                return;
+            }
+        }
+        for (auto& comp : o->components()) {
+            if (auto* m = dynamic_cast<CharacterMover*>(comp.get()); m && m != r.c && m->registered()) {
+                r.owner_mover = m;
+                r.owner_key = kMoverKeyBit | m->physics_id();
+                return;
+            }
+        }
+    }
+}
+
+void PhysicsImpl::rehome(ColliderRec& r) {
+    r.rehome_pending = false;
+    detach(r);
+    find_owner(r);
+    attach(r);
+}
+
+void PhysicsImpl::detach(ColliderRec& r) {
+    if (r.obj) remove_own_object(r);
+    if (r.body) {
+        auto& ch = r.body->children;
+        auto it = std::find(ch.begin(), ch.end(), &r);
+        if (it != ch.end()) {
+            ch.erase(it);
+            take_body_out(*r.body);
+        }
+    }
+    r.child_index = -1;
+    r.excluded = false;
+}
+
+void PhysicsImpl::attach(ColliderRec& r) {
+    build_shape(r);
+    if (r.body && !r.trigger) {
+        if (r.desc.kind == ShapeKind::Mesh) {
+            r.excluded = true;
+            if (!r.warned_excluded) {
+                r.warned_excluded = true;
+                log_warning("MeshCollider on \"{}\": a triangle mesh cannot move with the PhysicsBody on \"{}\"; "
+                            "it is left out",
+                            r.c->object().path(), r.body->b->object().path());
+            }
+            return;
+        }
+        auto& ch = r.body->children;
+        ch.insert(std::upper_bound(ch.begin(), ch.end(), &r,
+                                   [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; }),
+                  &r);
+        take_body_out(*r.body);
+        return;
+    }
+    create_own_object(r);
+}
+
+void PhysicsImpl::build_shape(ColliderRec& r) {
+    r.desc = r.c->shape();
+    ShapePose p = r.c->pose();
+    r.scale = p.scale;
+    r.dims = scaled_shape(r.desc, r.scale);
+    r.trigger = !r.mover && r.c->is_trigger;
+    r.layer = r.c->object().layer();
+    r.mesh_data.reset();
+    switch (r.desc.kind) {
+        case ShapeKind::Box: {
+            Vec3 h = glm::max(r.dims.half_extents, Vec3(1e-3f));
+            auto box = std::make_unique<btBoxShape>(to_bt(h));
+            // Bullet keeps the margin inside the box; a thin box needs a thinner margin.
+            box->setMargin(std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z})));
+            r.shape = std::move(box);
+            break;
+        }
+        case ShapeKind::Sphere:
+            r.shape = std::make_unique<btSphereShape>(std::max(r.dims.radius, 1e-3f));
+            break;
+        case ShapeKind::Capsule: {
+            float rad = std::max(r.dims.radius, 1e-3f), straight = 2.0f * r.dims.half_straight;
+            if (r.desc.axis == Axis::X)
+                r.shape = std::make_unique<btCapsuleShapeX>(rad, straight);
+            else if (r.desc.axis == Axis::Z)
+                r.shape = std::make_unique<btCapsuleShapeZ>(rad, straight);
+            else
+                r.shape = std::make_unique<btCapsuleShape>(rad, straight);
+            break;
+        }
+        case ShapeKind::Mesh: {
+            std::vector<Vec3> tris = primitive_triangles(r.desc.mesh);
+            r.mesh_data = std::make_unique<btTriangleMesh>();
+            Vec3 s = glm::abs(r.scale);
+            for (size_t i = 0; i + 2 < tris.size(); i += 3)
+                r.mesh_data->addTriangle(to_bt(tris[i] * s), to_bt(tris[i + 1] * s), to_bt(tris[i + 2] * s));
+            r.shape = std::make_unique<btBvhTriangleMeshShape>(r.mesh_data.get(), true);
+            break;
+        }
+    }
+}
+
+void PhysicsImpl::place_own_object(ColliderRec& r, Vec3 centre) {
+    btTransform t(to_bt(r.rot), to_bt(centre));
+    r.pos = centre;
+    r.obj->setWorldTransform(t);
+    // Queries between steps find objects through their bounds.
+    dyn->updateSingleAabb(r.obj.get());
+}
+
+void PhysicsImpl::create_own_object(ColliderRec& r) {
+    ShapePose p = r.c->pose();
+    Vec3 centre = shape_world_centre(r.desc, p);
+    r.rot = p.rotation;
+    btTransform t(to_bt(r.rot), to_bt(centre));
+    if (r.mover) {
+        btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, r.shape.get(), btVector3(0, 0, 0));
+        auto rb = std::make_unique<btRigidBody>(ci);
+        rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb->forceActivationState(DISABLE_DEACTIVATION);
+        rb->setWorldTransform(t);
+        rb->setInterpolationWorldTransform(t);
+        rb->setUserPointer(&r);
+        rb->setUserIndex(kProxyCollider);
+        dyn->addRigidBody(rb.get());
+        r.obj = std::move(rb);
+    } else {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(r.shape.get());
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        o->setCollisionFlags(flags);
+        o->setWorldTransform(t);
+        o->setUserPointer(&r);
+        o->setUserIndex(kProxyCollider);
+        dyn->addCollisionObject(o.get());
+        // Awake for its first step, so it meets resting bodies too.
+        o->setActivationState(ACTIVE_TAG);
+        r.obj = std::move(o);
+    }
+    r.pos = centre;
+    r.moved = true;
+}
+
+void PhysicsImpl::remove_own_object(ColliderRec& r) {
+    dyn->removeCollisionObject(r.obj.get());
+    r.obj.reset();
+}
+
+void PhysicsImpl::take_body_out(BodyRec& b) {
+    if (b.in_world) {
+        dyn->removeRigidBody(b.rb.get());
+        b.in_world = false;
+    }
+    b.needs_rebuild = true;
+    structure_dirty = true;
+}
+
+btTransform PhysicsImpl::body_frame(const BodyRec& b) const {
+    const Transform& t = b.b->transform();
+    Quat q = t.rotation();
+    Vec3 com = t.position() + rotate(q, t.lossy_scale() * b.com_local);
+    return btTransform(to_bt(q), to_bt(com));
+}
+
+btTransform PhysicsImpl::child_rel(const BodyRec& b, const ColliderRec& r) const {
+    if (&r.c->object() == &b.b->object()) {
+        // Same object: exact, so resting bodies never see a changed compound from rounding.
+        Vec3 s = b.b->transform().lossy_scale();
+        return btTransform(btQuaternion::getIdentity(), to_bt(s * (r.desc.centre - b.com_local)));
+    }
+    ShapePose p = r.c->pose();
+    btTransform shape(to_bt(p.rotation), to_bt(shape_world_centre(r.desc, p)));
+    return body_frame(b).inverse() * shape;
+}
+
+void PhysicsImpl::apply_body_flags(BodyRec& b) {
+    PhysicsBody& pb = *b.b;
+    float mass = pb.mass;
+    if (!(mass > 0.0f)) {
+        log_warning("PhysicsBody on \"{}\": mass {} is not above 0; 1 is used", pb.object().path(), mass);
+        mass = 1.0f;
+        pb.mass = 1.0f;
+    }
+    btRigidBody& rb = *b.rb;
+    int flags = rb.getCollisionFlags();
+    if (pb.is_kinematic) {
+        rb.setMassProps(0, btVector3(0, 0, 0));
+        rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
+        if (!b.children.empty()) b.compound->calculateLocalInertia(mass, inertia);
+        rb.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb.setMassProps(mass, inertia);
+        rb.forceActivationState(ACTIVE_TAG);
+        rb.setDeactivationTime(0);
+    }
+    rb.updateInertiaTensor();
+    rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(pb.use_gravity && !pb.is_kinematic ? to_bt(gravity) : btVector3(0, 0, 0));
+    b.kinematic = pb.is_kinematic;
+    b.mass = mass;
+    b.use_gravity = pb.use_gravity;
+}
+
+void PhysicsImpl::rebuild_body(BodyRec& b) {
+    b.needs_rebuild = false;
+    if (b.in_world) {
+        dyn->removeRigidBody(b.rb.get());
+        b.in_world = false;
+    }
+    PhysicsBody& pb = *b.b;
+    const Transform& t = pb.transform();
+    b.layer = pb.object().layer();
+
+    // Volume-weighted centre of the colliders, in the object's local space.
+    Vec3 sum(0.0f);
+    float total = 0.0f;
+    for (ColliderRec* r : b.children) {
+        float v = volume_of(*r);
+        sum += v * shape_world_centre(r->desc, r->c->pose());
+        total += v;
+    }
+    b.auto_com_local = total > 0.0f ? t.inverse_transform_point(sum / total) : Vec3(0.0f);
+    b.com_local = pb.automatic_centre_of_mass ? b.auto_com_local : pb.centre_of_mass;
+
+    auto compound = std::make_unique<btCompoundShape>(true, int(b.children.size()));
+    for (size_t i = 0; i < b.children.size(); ++i) {
+        ColliderRec& r = *b.children[i];
+        r.child_index = int(i);
+        r.rel = child_rel(b, r);
+        compound->addChildShape(r.rel, r.shape.get());
+    }
+    b.rb->setCollisionShape(compound.get());
+    b.compound = std::move(compound);
+    apply_body_flags(b);
+
+    btTransform frame = body_frame(b);
+    b.rb->setWorldTransform(frame);
+    b.rb->setInterpolationWorldTransform(frame);
+    b.last_pos = t.position();
+    b.last_rot = t.rotation();
+    dyn->addRigidBody(b.rb.get());
+    b.in_world = true;
+    if (!b.kinematic) b.rb->activate(true);
+}
+
+void PhysicsImpl::drop_pairs_of(ColliderRec& r, bool report) {
+    auto drop = [&](std::vector<PairState>& pairs, bool is_trigger) {
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            if (it->a != &r && it->b != &r) {
+                ++it;
+                continue;
+            }
+            if (report && is_trigger) {
+                Report rep{ReportKind::TriggerLeave, Ref<Collider>(it->a->c), Ref<Collider>(it->b->c),
+                           ObjectRef(it->a->owner_object()), ObjectRef(it->b->owner_object()), {}, Vec3(0.0f)};
+                queue.push_back(std::move(rep));
+            }
+            it = pairs.erase(it);
+        }
+    };
+    drop(triggers, true);
+    drop(contacts, false);
+}
+
+// ----- per step -----
+
+void PhysicsImpl::sync_poses() {
+    ensure_structure();
+    for (auto& [id, rp] : colliders) {
+        ColliderRec& r = *rp;
+        Collider& c = *r.c;
+        if (c.object().parent() != r.parent_seen) {
+            r.rehome_pending = true;
+            structure_dirty = true;
+            continue;
+        }
+        ShapePose p = c.pose();
+        bool trig = !r.mover && c.is_trigger;
+        if (trig != r.trigger || p.scale != r.scale || !(c.shape() == r.desc)) {
+            r.rehome_pending = true;
+            structure_dirty = true;
+            continue;
+        }
+        int layer = c.object().layer();
+        if (layer != r.layer) {
+            r.layer = layer;
+            if (r.obj) dyn->refreshBroadphaseProxy(r.obj.get());
+        }
+        if (!r.obj) continue;
+        Vec3 centre = shape_world_centre(r.desc, p);
+        if (r.mover) {
+            // Set every step: the simulation reads a kinematic body's velocity from its motion.
+            r.rot = p.rotation;
+            place_own_object(r, centre);
+        } else if (centre != r.pos || p.rotation != r.rot) {
+            r.rot = p.rotation;
+            place_own_object(r, centre);
+            r.obj->setActivationState(ACTIVE_TAG);
+            r.moved = true;
+        } else if (r.moved) {
+            r.obj->setActivationState(ISLAND_SLEEPING);
+            r.moved = false;
+        }
+    }
+    ensure_structure();
+
+    for (auto& [k, bp] : bodies) {
+        BodyRec& b = *bp;
+        PhysicsBody& pb = *b.b;
+        if (!b.in_world) continue;
+        Vec3 want_com = pb.automatic_centre_of_mass ? b.auto_com_local : pb.centre_of_mass;
+        if (pb.is_kinematic != b.kinematic || pb.mass != b.mass || pb.use_gravity != b.use_gravity ||
+            want_com != b.com_local || pb.object().layer() != b.layer) {
+            rebuild_body(b);
+            continue;
+        }
+        bool moved_children = false;
+        for (ColliderRec* r : b.children) {
+            if (&r->c->object() == &pb.object()) continue;
+            btTransform rel = child_rel(b, *r);
+            if (!near(rel, r->rel)) {
+                r->rel = rel;
+                b.compound->updateChildTransform(r->child_index, rel, false);
+                moved_children = true;
+            }
+        }
+        if (moved_children) b.compound->recalculateLocalAabb();
+
+        const Transform& t = pb.transform();
+        Vec3 pos = t.position();
+        Quat rot = t.rotation();
+        if (b.kinematic) {
+            b.rb->setWorldTransform(body_frame(b));
+        } else if (pos != b.last_pos || rot != b.last_rot) {
+            // Moved by hand: a teleport, keeping the velocity.
+            btTransform frame = body_frame(b);
+            b.rb->setWorldTransform(frame);
+            b.rb->setInterpolationWorldTransform(frame);
+            b.rb->activate(true);
+            dyn->updateSingleAabb(b.rb.get());
+        }
+        b.last_pos = pos;
+        b.last_rot = rot;
+    }
+}
+
+void PhysicsImpl::apply_forces(double dt) {
+    const float step = float(dt);
+    for (auto& [k, bp] : bodies) {
+        BodyRec& b = *bp;
+        PhysicsBody& pb = *b.b;
+        if (!b.in_world) continue;
+        btRigidBody& rb = *b.rb;
+        if (b.kinematic) {
+            pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ = Vec3(0.0f);
+            b.pre_velocity = from_bt(rb.getLinearVelocity());
+            continue;
+        }
+        if (pb.pending_force_ != Vec3(0.0f) || pb.pending_torque_ != Vec3(0.0f) || pb.pending_accel_ != Vec3(0.0f) ||
+            pb.pending_angular_accel_ != Vec3(0.0f)) {
+            rb.activate(true);
+            rb.applyCentralForce(to_bt(pb.pending_force_));
+            rb.applyTorque(to_bt(pb.pending_torque_));
+            rb.setLinearVelocity(rb.getLinearVelocity() + to_bt(pb.pending_accel_ * step));
+            rb.setAngularVelocity(rb.getAngularVelocity() + to_bt(pb.pending_angular_accel_ * step));
+            pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ = Vec3(0.0f);
+        }
+        if (rb.isActive()) {
+            float lin = 1.0f / (1.0f + std::max(0.0f, pb.drag) * step);
+            float ang = 1.0f / (1.0f + std::max(0.0f, pb.angular_drag) * step);
+            if (lin != 1.0f) rb.setLinearVelocity(rb.getLinearVelocity() * lin);
+            if (ang != 1.0f) rb.setAngularVelocity(rb.getAngularVelocity() * ang);
+        }
+        b.pre_velocity = from_bt(rb.getLinearVelocity());
+    }
+}
+
+void PhysicsImpl::write_back() {
+    for (auto& [k, bp] : bodies) {
+        BodyRec& b = *bp;
+        if (!b.in_world || b.kinematic || !b.rb->isActive()) continue;
+        Transform& t = b.b->transform();
+        const btTransform& wt = b.rb->getWorldTransform();
+        Quat q = glm::normalize(from_bt(wt.getRotation()));
+        Vec3 pos = from_bt(wt.getOrigin()) - rotate(q, t.lossy_scale() * b.com_local);
+        t.set_rotation(q);
+        t.set_position(pos);
+        b.last_pos = t.position();
+        b.last_rot = t.rotation();
+    }
+}
+
+namespace {
+struct Sample {
+    uint64_t key;
+    ColliderRec* a;
+    ColliderRec* b;
+    ContactPoint point;
+};
+
+Vec3 velocity_of(const ColliderRec& r) {
+    if (r.body) return r.body->pre_velocity;
+    if (r.owner_mover) return r.owner_mover->velocity();
+    return Vec3(0.0f);
+}
+}  // namespace
+
+void PhysicsImpl::gather() {
+    std::vector<Sample> trig, touch;
+    const int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const int np = m->getNumContacts();
+        if (np == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int j = 0; j < np; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            ColliderRec* c0 = resolve(o0, pt.m_index0);
+            ColliderRec* c1 = resolve(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1 || c0->excluded || c1->excluded) continue;
+            if (c0->owner_key != 0 && c0->owner_key == c1->owner_key) continue;
+            if (!layers_collide(c0->layer, c1->layer)) continue;
+            const bool is_trigger = c0->trigger || c1->trigger;
+            const float d = pt.getDistance();
+            if (is_trigger ? d >= 0.0f : d > kContactDistance) continue;
+            Sample s{pair_key(*c0, *c1), c0, c1, {}};
+            // Bullet's normal points from the second object towards the first.
+            Vec3 normal = from_bt(pt.m_normalWorldOnB);
+            if (c0->id > c1->id) {
+                std::swap(s.a, s.b);
+                normal = -normal;
+            }
+            s.point.point = (from_bt(pt.getPositionWorldOnA()) + from_bt(pt.getPositionWorldOnB())) * 0.5f;
+            s.point.normal = normal;
+            s.point.separation = d;
+            (is_trigger ? trig : touch).push_back(s);
+        }
+    }
+    auto by_key = [](const Sample& x, const Sample& y) { return x.key < y.key; };
+    std::stable_sort(trig.begin(), trig.end(), by_key);
+    std::stable_sort(touch.begin(), touch.end(), by_key);
+
+    auto collapse = [](const std::vector<Sample>& samples, bool keep_points) {
+        std::vector<PairState> out;
+        for (const Sample& s : samples) {
+            if (out.empty() || out.back().key != s.key) out.push_back(PairState{s.key, s.a, s.b, {}});
+            if (keep_points) out.back().points.push_back(s.point);
+        }
+        return out;
+    };
+    std::vector<PairState> now_triggers = collapse(trig, false);
+    std::vector<PairState> now_contacts = collapse(touch, true);
+
+    auto report = [&](ReportKind kind, const PairState& p) {
+        Report rep{kind, Ref<Collider>(p.a->c), Ref<Collider>(p.b->c), ObjectRef(p.a->owner_object()),
+                   ObjectRef(p.b->owner_object()), p.points, velocity_of(*p.a) - velocity_of(*p.b)};
+        queue.push_back(std::move(rep));
+    };
+    // Triggers: enter, stay and leave in key order.
+    {
+        size_t i = 0, j = 0;
+        while (i < triggers.size() || j < now_triggers.size()) {
+            if (j == now_triggers.size() || (i < triggers.size() && triggers[i].key < now_triggers[j].key)) {
+                report(ReportKind::TriggerLeave, triggers[i++]);
+            } else if (i == triggers.size() || now_triggers[j].key < triggers[i].key) {
+                report(ReportKind::TriggerEnter, now_triggers[j++]);
+            } else {
+                report(ReportKind::TriggerStay, now_triggers[j]);
+                ++i;
+                ++j;
+            }
+        }
+    }
+    // Contacts: enter and stay (there is no leave call).
+    {
+        size_t i = 0;
+        for (const PairState& p : now_contacts) {
+            while (i < contacts.size() && contacts[i].key < p.key) ++i;
+            bool was = i < contacts.size() && contacts[i].key == p.key;
+            report(was ? ReportKind::ContactStay : ReportKind::ContactEnter, p);
+        }
+    }
+    triggers = std::move(now_triggers);
+    contacts = std::move(now_contacts);
+}
+
+void PhysicsImpl::run_queue() {
+    if (delivering) return;
+    delivering = true;
+    while (!queue.empty()) {
+        Report r = std::move(queue.front());
+        queue.pop_front();
+        deliver(r);
+    }
+    delivering = false;
+}
+
+void PhysicsImpl::deliver(const Report& rep) {
+    if (!rep.a || !rep.b) return;
+    deliver_side(rep, true);
+    deliver_side(rep, false);
+}
+
+void PhysicsImpl::deliver_side(const Report& rep, bool a_side) {
+    Collider* self = a_side ? rep.a.get() : rep.b.get();
+    Collider* other = a_side ? rep.b.get() : rep.a.get();
+    if (!self || !other) return;
+    SceneObject* own = &self->object();
+    SceneObject* extra = (a_side ? rep.a_owner : rep.b_owner).get();
+    if (extra == own) extra = nullptr;
+
+    Contact contact;
+    const bool is_contact = rep.kind == ReportKind::ContactEnter || rep.kind == ReportKind::ContactStay;
+    if (is_contact) {
+        contact.this_collider = self;
+        contact.other = other;
+        contact.points = rep.points;
+        Vec3 sum(0.0f);
+        for (ContactPoint& p : contact.points) {
+            if (!a_side) p.normal = -p.normal;
+            sum += p.normal;
+        }
+        contact.normal = normalized(sum);
+        contact.relative_velocity = a_side ? rep.a_relative_velocity : -rep.a_relative_velocity;
+    }
+
+    for (SceneObject* obj : {own, extra}) {
+        if (!obj) continue;
+        std::vector<Ref<Component>> comps;
+        comps.reserve(obj->components().size());
+        for (auto& c : obj->components()) comps.emplace_back(c.get());
+        for (auto& ref : comps) {
+            Component* comp = ref.get();
+            if (!comp || !comp->active_and_enabled()) continue;
+            // A call before may have destroyed either side.
+            if (!rep.a || !rep.b) return;
+            switch (rep.kind) {
+                case ReportKind::TriggerEnter: comp->on_trigger_enter(*other); break;
+                case ReportKind::TriggerStay: comp->on_trigger_stay(*other); break;
+                case ReportKind::TriggerLeave: comp->on_trigger_leave(*other); break;
+                case ReportKind::ContactEnter: comp->on_contact_enter(contact); break;
+                case ReportKind::ContactStay: comp->on_contact_stay(contact); break;
+            }
+        }
+    }
+}
+
+// ----- PhysicsWorld -----
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<PhysicsImpl>(*this)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::physics_step(double step) {
+    PhysicsImpl& m = *impl_;
+    m.step_dt = step;
+    m.sync_poses();
+    m.apply_forces(step);
+    m.dyn->stepSimulation(btScalar(step), 0);
+    m.write_back();
+    m.gather();
+    m.run_queue();
+}
+
+void PhysicsWorld::object_destroyed(SceneObject& object) {
+    // Components leave on their own destroyed calls; this only catches what slipped past them.
+    std::vector<Collider*> stale;
+    for (auto& [id, r] : impl_->colliders)
+        if (&r->c->object() == &object) stale.push_back(r->c);
+    for (Collider* c : stale) forget_collider(*c);
+    std::vector<PhysicsBody*> stale_bodies;
+    for (auto& [k, b] : impl_->bodies)
+        if (&b->b->object() == &object) stale_bodies.push_back(b->b);
+    for (PhysicsBody* b : stale_bodies) forget_body(*b);
+}
+
+Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::set_gravity(Vec3 g) {
+    impl_->gravity = g;
+    impl_->dyn->setGravity(to_bt(g));
+    for (auto& [k, b] : impl_->bodies) {
+        if (!b->in_world || b->kinematic) continue;
+        b->rb->setGravity(b->use_gravity ? to_bt(g) : btVector3(0, 0, 0));
+        b->rb->activate(true);
+    }
+}
+
+bool PhysicsWorld::queries_hit_triggers() const { return impl_->queries_hit_triggers; }
+void PhysicsWorld::set_queries_hit_triggers(bool hit) { impl_->queries_hit_triggers = hit; }
+
+void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
+    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
+        log_warning("physics: no layer pair ({}, {}); layers are 0 to {}", a, b, kLayerCount - 1);
+        return;
+    }
+    auto& rows = impl_->layer_rows;
+    if (collide) {
+        rows[a] |= 1u << b;
+        rows[b] |= 1u << a;
+    } else {
+        rows[a] &= ~(1u << b);
+        rows[b] &= ~(1u << a);
+    }
+    // Pairs already found were allowed under the old matrix: find them again.
+    for (auto& [id, r] : impl_->colliders)
+        if (r->obj) impl_->dyn->refreshBroadphaseProxy(r->obj.get());
+    for (auto& [k, bd] : impl_->bodies)
+        if (bd->in_world) impl_->dyn->refreshBroadphaseProxy(bd->rb.get());
+}
+
+bool PhysicsWorld::layers_collide(int a, int b) const { return impl_->layers_collide(a, b); }
+
+void PhysicsWorld::sync_transforms() { impl_->sync_poses(); }
+void PhysicsWorld::set_auto_sync_transforms(bool on) { impl_->auto_sync = on; }
+bool PhysicsWorld::auto_sync_transforms() const { return impl_->auto_sync; }
+
+std::vector<Collider*> PhysicsWorld::colliders() const {
+    std::vector<Collider*> out;
+    out.reserve(impl_->colliders.size());
+    for (auto& [id, r] : impl_->colliders) out.push_back(r->c);
+    return out;
+}
+
+size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
+
+void PhysicsWorld::add_collider(Collider& c) {
+    PhysicsImpl& m = *impl_;
+    if (c.physics_) return;
+    if (c.physics_id_ == 0) c.physics_id_ = ++m.next_collider_id;
+    auto rec = std::make_unique<ColliderRec>();
+    rec->c = &c;
+    rec->ref.reset(&c);
+    rec->id = c.physics_id_;
+    rec->mover = dynamic_cast<CharacterMover*>(&c) != nullptr;
+    c.physics_ = this;
+    c.record_ = rec.get();
+    m.colliders[rec->id] = std::move(rec);
+    m.structure_dirty = true;
+    // Colliders below a new mover now move with it.
+    if (dynamic_cast<CharacterMover*>(&c)) m.mark_subtree_for_rehome(c.object());
+}
+
+void PhysicsWorld::remove_collider(Collider& c) {
+    PhysicsImpl& m = *impl_;
+    ColliderRec* r = m.rec_of(c);
+    if (!r) return;
+    m.drop_pairs_of(*r, true);
+    m.detach(*r);
+    if (r->mover)
+        for (auto& [id, other] : m.colliders)
+            if (other->owner_mover == &c) {
+                other->rehome_pending = true;
+                m.structure_dirty = true;
+            }
+    c.physics_ = nullptr;
+    c.record_ = nullptr;
+    m.colliders.erase(r->id);
+    m.run_queue();
+}
+
+void PhysicsWorld::forget_collider(Collider& c) {
+    PhysicsImpl& m = *impl_;
+    ColliderRec* r = m.rec_of(c);
+    if (!r) return;
+    m.drop_pairs_of(*r, false);
+    m.detach(*r);
+    for (auto& [id, other] : m.colliders)
+        if (other->owner_mover == &c) {
+            other->owner_mover = nullptr;
+            other->owner_key = 0;
+            other->rehome_pending = true;
+            m.structure_dirty = true;
+        }
+    std::erase_if(m.queue, [&](const Report& rep) { return rep.a.get() == &c || rep.b.get() == &c; });
+    c.physics_ = nullptr;
+    c.record_ = nullptr;
+    m.colliders.erase(r->id);
+}
+
+void PhysicsWorld::collider_destroyed(Collider& c) {
+    // Reports still waiting for it go out now, while it exists.
+    PhysicsImpl& m = *impl_;
+    std::vector<Report> now;
+    for (auto it = m.queue.begin(); it != m.queue.end();) {
+        if (it->a.get() == &c || it->b.get() == &c) {
+            now.push_back(std::move(*it));
+            it = m.queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bool was = m.delivering;
+    m.delivering = true;
+    for (const Report& r : now) m.deliver(r);
+    m.delivering = was;
+    m.run_queue();
+}
+
+void PhysicsWorld::add_body(PhysicsBody& b) {
+    PhysicsImpl& m = *impl_;
+    if (b.physics_) return;
+    auto rec = std::make_unique<BodyRec>();
+    rec->b = &b;
+    rec->ref.reset(&b);
+    rec->key = ++m.next_body_key;
+    rec->compound = std::make_unique<btCompoundShape>(true, 0);
+    btRigidBody::btRigidBodyConstructionInfo ci(1.0f, nullptr, rec->compound.get(), btVector3(0.1f, 0.1f, 0.1f));
+    rec->rb = std::make_unique<btRigidBody>(ci);
+    rec->rb->setUserPointer(rec.get());
+    rec->rb->setUserIndex(kProxyBody);
+    rec->rb->setLinearVelocity(to_bt(b.velocity_));
+    rec->rb->setAngularVelocity(to_bt(b.angular_velocity_));
+    rec->kinematic = b.is_kinematic;
+    b.physics_ = this;
+    b.record_ = rec.get();
+    m.bodies[rec->key] = std::move(rec);
+    m.structure_dirty = true;
+    m.mark_subtree_for_rehome(b.object());
+}
+
+void PhysicsWorld::remove_body(PhysicsBody& b) {
+    PhysicsImpl& m = *impl_;
+    BodyRec* r = m.rec_of(b);
+    if (!r) return;
+    b.velocity_ = from_bt(r->rb->getLinearVelocity());
+    b.angular_velocity_ = from_bt(r->rb->getAngularVelocity());
+    forget_body(b);
+    m.mark_subtree_for_rehome(b.object());
+}
+
+void PhysicsWorld::forget_body(PhysicsBody& b) {
+    PhysicsImpl& m = *impl_;
+    BodyRec* r = m.rec_of(b);
+    if (!r) return;
+    if (r->in_world) m.dyn->removeRigidBody(r->rb.get());
+    r->in_world = false;
+    for (auto& [id, c] : m.colliders)
+        if (c->body == r) {
+            c->body = nullptr;
+            c->owner_key = 0;
+            c->child_index = -1;
+            c->rehome_pending = true;
+        }
+    m.structure_dirty = true;
+    b.physics_ = nullptr;
+    b.record_ = nullptr;
+    m.bodies.erase(r->key);
+}
+
+}  // namespace si

@@ -1,0 +1,17 @@
+#include "game/ads/ads_call.h"
+
+#include "game/ads/ads_manager.h"
+
+namespace game {
+
+void AdsCall::describe(si::TypeBuilder<AdsCall>& t) {
+    t.operation("Addscall", &AdsCall::Addscall);
+    t.operation("AddsBanner", &AdsCall::AddsBanner);
+    t.operation("BigBannerCall", &AdsCall::BigBannerCall);
+}
+
+void AdsCall::Addscall(int ad) { AdsManager::Instance().ShowInterstitial(ad); }
+void AdsCall::AddsBanner(int ad) { AdsManager::Instance().ShowBanner(ad); }
+void AdsCall::BigBannerCall(int ad) { AdsManager::Instance().ShowBigBanner(ad); }
+
+}  // namespace game

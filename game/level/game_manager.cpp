@@ -1,0 +1,107 @@
+#include "game/level/game_manager.h"
+
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/level/fade_.h"
+#include "game/level/ui_controller.h"
+#include "kits/fps/fps_player.h"
+#include "kits/fps/fps_walker.h"
+
+namespace game {
+
+void GameManager::describe(si::TypeBuilder<GameManager>& t) {
+    t.field("uicontroller", &GameManager::uicontroller);
+    t.field("Player", &GameManager::Player);
+    t.field("LevelEnemies", &GameManager::LevelEnemies);
+    t.field("Txt_Chapter", &GameManager::Txt_Chapter);
+    t.field("Txt_LvlDescription", &GameManager::Txt_LvlDescription);
+    t.field("Txt_Task", &GameManager::Txt_Task);
+    t.field("Starting_Story", &GameManager::Starting_Story);
+    t.field("Ending_Story", &GameManager::Ending_Story);
+    t.field("Story", &GameManager::Story);
+    t.field("Fade_Obj", &GameManager::Fade_Obj);
+    t.field("StartCrouch", &GameManager::StartCrouch);
+    t.routine("LevelComplete", &GameManager::LevelComplete);
+    t.routine("LevelFail", &GameManager::LevelFail);
+}
+
+void GameManager::Change_Task(const std::string& task) {
+    if (UIController* uc = shared().UC.get()) uc->Txt_Task->set_text(task);
+}
+
+void GameManager::ReturnFromLock(bool Pass) {
+    if (Pass)
+        shared().Level_Complete = true;
+    else
+        shared().Level_Failed = true;
+}
+
+void GameManager::UpdateHealthBar(float value) {
+    auto& hud = UIController::shared();
+    hud.CurrentHealth = value;
+    hud.UpdateHealth = true;
+}
+
+void GameManager::on_created() {
+    Shared& s = shared();
+    s.UC = uicontroller;
+    s.EnemiesKilled = 0;
+    s.EnemiesToKill = LevelEnemies;
+    s.Fade_Script.reset(Fade_Obj->get_component<Fade_>());
+    s._Player = Player;
+    s.GameOver = false;
+    Player->get_component<si::FpsWalker>()->crouched = StartCrouch;
+    // The framework knows nothing of the level state; the level tells it what a death means.
+    install_player_death_hook(world());
+}
+
+void GameManager::on_frame() {
+    Shared& s = shared();
+    if (s.Level_Complete) {
+        start_routine("LevelComplete");
+        s.Level_Complete = false;
+    }
+    if (s.Level_Failed) {
+        start_routine("LevelFail");
+        s.Level_Failed = false;
+    }
+}
+
+si::Routine GameManager::LevelComplete() {
+    Shared& s = shared();
+    s.GameOver = true;
+    FadeToBlack(*s.UC->Fade_Image);
+    co_await si::wait_seconds(2);
+    s.UC->LevelComplete();
+}
+
+si::Routine GameManager::LevelFail() {
+    Shared& s = shared();
+    s.GameOver = true;
+    s.UC->Txt_Level_Failed->set_text(s.LevelFailed_Cause);
+    FadeToBlack(*s.UC->Fade_Image);
+    co_await si::wait_seconds(2);
+    s.UC->LevelFail();
+}
+
+void GameManager::FadeToBlack(si::Image& blackScreen) {
+    blackScreen.color = si::Color::black;
+    blackScreen.set_drawn_alpha(0);
+    blackScreen.cross_fade_alpha(1, 2, false);
+}
+
+void GameManager::FadeFromBlack(si::Image& blackScreen) {
+    blackScreen.color = si::Color::black;
+    blackScreen.set_drawn_alpha(1);
+    blackScreen.cross_fade_alpha(0, 2, false);
+}
+
+void install_player_death_hook(si::World& world) {
+    si::FpsPlayer::set_death_hook(world, [](si::FpsPlayer&) {
+        GameManager::Shared& s = GameManager::shared();
+        s.LevelFailed_Cause = "You have been detected";
+        s.Level_Failed = true;
+    });
+}
+
+}  // namespace game

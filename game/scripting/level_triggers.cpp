@@ -1,0 +1,58 @@
+#include "game/scripting/level_triggers.h"
+
+#include "engine/scene/world.h"
+#include "game/level/game_manager.h"
+
+namespace game {
+
+void switch_objects(const std::vector<si::ObjectRef>& on, const std::vector<si::ObjectRef>& off) {
+    for (auto& o : on)
+        if (o) o->set_active(true);
+    for (auto& o : off)
+        if (o) o->set_active(false);
+}
+
+void TriggerSystem::describe(si::TypeBuilder<TriggerSystem>& t) {
+    t.field("ObjectsToActivate", &TriggerSystem::ObjectsToActivate);
+    t.field("ObjectsToDeactivate", &TriggerSystem::ObjectsToDeactivate);
+    t.field("Tag", &TriggerSystem::Tag);
+    t.field("ToDestroy", &TriggerSystem::ToDestroy);
+    t.field("WinTrigger", &TriggerSystem::WinTrigger);
+    t.field("LooseTrigger", &TriggerSystem::LooseTrigger);
+    t.field("LooseCondition", &TriggerSystem::LooseCondition);
+}
+
+void TriggerSystem::on_trigger_enter(si::Collider& other) {
+    if (other.object().tag() != Tag) return;
+    GameManager::Shared& level = GameManager::shared();
+    if (WinTrigger) {
+        level.Level_Complete = true;
+    } else if (LooseTrigger) {
+        level.LevelFailed_Cause = LooseCondition;
+        level.Level_Failed = true;
+    } else {
+        switch_objects(ObjectsToActivate, ObjectsToDeactivate);
+    }
+    if (ToDestroy) world().destroy(object());
+}
+
+void CruiseTrigger::describe(si::TypeBuilder<CruiseTrigger>& t) {
+    t.field("ObjectsToActivate", &CruiseTrigger::ObjectsToActivate);
+    t.field("ObjectsToDeActivate", &CruiseTrigger::ObjectsToDeActivate);
+}
+
+void CruiseTrigger::on_trigger_enter(si::Collider& other) {
+    if (other.object().name() == "Helicopter") switch_objects(ObjectsToActivate, ObjectsToDeActivate);
+}
+
+void TribesTrigger::on_trigger_enter(si::Collider& other) {
+    if (other.object().compare_tag("Player")) GameManager::shared().Level_Failed = true;
+}
+
+void EdgeClimbTriggerActivate::describe(si::TypeBuilder<EdgeClimbTriggerActivate>& t) {
+    t.field("triggerToActivate", &EdgeClimbTriggerActivate::triggerToActivate);
+}
+
+void EdgeClimbTriggerActivate::on_trigger_enter(si::Collider&) { triggerToActivate->set_enabled(true); }
+
+}  // namespace game

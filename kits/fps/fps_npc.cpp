@@ -1,0 +1,93 @@
+#include "kits/fps/fps_npc.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/physics/character_mover.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/world.h"
+#include "kits/fps/fps_player.h"
+
+namespace si {
+
+void FpsNpc::describe(TypeBuilder<FpsNpc>& t) {
+    t.field("waypoints", &FpsNpc::waypoints);
+    t.field("walk_on_patrol", &FpsNpc::walk_on_patrol);
+    t.field("stand_watch", &FpsNpc::stand_watch);
+    t.field("attack_range", &FpsNpc::attack_range);
+    t.field("damage_per_strike", &FpsNpc::damage_per_strike);
+    t.field("strike_interval", &FpsNpc::strike_interval);
+    t.field("field_of_view", &FpsNpc::field_of_view);
+    t.field("eye_height", &FpsNpc::eye_height);
+    t.field("arrive_distance", &FpsNpc::arrive_distance);
+    t.field("target", &FpsNpc::target);
+}
+
+void FpsNpc::on_created() {
+    for (size_t i = 0; i < waypoints.size(); ++i)
+        if (!waypoints[i]) log_warning("FpsNpc on \"{}\": waypoint {} is empty; it is skipped", object().path(), i);
+    if (attack_range < 0) {
+        log_warning("FpsNpc on \"{}\": attack_range {} is below 0; it never strikes", object().path(), attack_range);
+        attack_range = 0;
+    }
+}
+
+void FpsNpc::on_frame() {
+    patrol();
+    if (FpsPlayer* p = player(); p && !p->dead() && can_strike(*p) &&
+                                 world().time().time() + Time::kEpsilon >= last_strike_ + strike_interval)
+        strike(*p);
+}
+
+void FpsNpc::on_disabled() { halt(); }
+
+FpsPlayer* FpsNpc::player() const {
+    if (target) return target->get_component_in_parent<FpsPlayer>();
+    for (SceneObject* o : world().find_all_with_tag("Player"))
+        if (auto* p = o->get_component<FpsPlayer>(); p && p->active_and_enabled()) return p;
+    return nullptr;
+}
+
+bool FpsNpc::can_strike(const FpsPlayer& p) const {
+    if (!(attack_range > 0)) return false;
+    const SceneObject& him = p.object();
+    Vec3 eye = transform().position() + Vec3(0, eye_height, 0);
+    // Aim at the middle of his capsule when he has one, else a metre above his feet.
+    Vec3 aim = him.transform().position() + Vec3(0, 1, 0);
+    if (auto* m = him.get_component<CharacterMover>()) aim = him.transform().position() + m->centre;
+    Vec3 to = aim - eye;
+    Vec3 flat(to.x, 0, to.z);
+    if (distance(him.transform().position(), transform().position()) > attack_range) return false;
+    if (field_of_view < 360 && magnitude(flat) > 1e-4f) {
+        Vec3 facing = project_on_plane(transform().forward(), Vec3(0, 1, 0));
+        if (vec_angle(facing, flat) > 0.5f * field_of_view) return false;
+    }
+    // A clear line: the first solid thing the line meets, past the NPC's own colliders, is him.
+    auto* physics = world().system_if_present<PhysicsWorld>();
+    if (!physics) return true;
+    float length = magnitude(to);
+    if (length < 1e-4f) return true;
+    for (const RaycastHit& hit : physics->raycast_all(eye, to, length, kDefaultRaycastMask, QueryTriggers::Ignore)) {
+        const Collider* c = hit.collider.get();
+        if (!c) continue;
+        const SceneObject& o = c->object();
+        if (&o == &object() || o.is_descendant_of(object())) continue;
+        return &o == &him || o.is_descendant_of(him);
+    }
+    // Nothing solid on the line: he has no collider there, and nothing stands between.
+    return true;
+}
+
+void FpsNpc::strike(FpsPlayer& p) {
+    last_strike_ = world().time().time();
+    ++strikes_;
+    log_info("{} strikes {}", object().path(), p.object().path());
+    p.apply_damage(damage_per_strike, &object(), true);
+}
+
+void FpsNpc::patrol() {}
+
+void FpsNpc::halt() {}
+
+}  // namespace si

@@ -1,0 +1,24 @@
+#include "kits/fps/fps_types.h"
+
+#include "kits/fps/fps_breakable.h"
+#include "kits/fps/fps_health_pickup.h"
+#include "kits/fps/fps_npc.h"
+#include "kits/fps/fps_player.h"
+#include "kits/fps/fps_stone_thrower.h"
+#include "kits/fps/fps_walker.h"
+
+namespace si {
+
+void register_fps_types() {
+    auto& r = TypeRegistry::global();
+    r.add<FpsPlayer>();
+    r.add<FpsWalker>();
+    r.add<WaterVolume>();
+    r.add<FpsNpc>();
+    r.add<FpsBreakable>();
+    r.add<FpsHealthPickup>();
+    r.add<FpsStoneThrower>();
+    r.add<FpsStone>();
+}
+
+}  // namespace si
