@@ -25,7 +25,9 @@ double AnimationState::normalized_time() const {
     return clip_->length() > 0 ? playback_.time / clip_->length() : 0.0;
 }
 
-void AnimationState::set_normalized_time(double t) { set_time(t * clip_->length()); }
+void AnimationState::set_normalized_time(double t) {
+    set_time(t * clip_->length());
+}
 
 void AnimationState::set_enabled(bool on) {
     if (on)
@@ -77,7 +79,8 @@ AnimationState* Animation::add_state(ClipRef c, std::string name) {
         return existing;
     }
     WrapMode wrap = c->wrap_mode() != WrapMode::Default ? c->wrap_mode() : wrap_mode;
-    states_.push_back(std::unique_ptr<AnimationState>(new AnimationState(std::move(name), std::move(c), wrap)));
+    states_.push_back(
+        std::unique_ptr<AnimationState>(new AnimationState(std::move(name), std::move(c), wrap)));
     return states_.back().get();
 }
 

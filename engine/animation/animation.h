@@ -48,8 +48,8 @@ public:
 private:
     friend class Animation;
     AnimationState(std::string name, ClipRef clip, WrapMode wrap);
-    void start();       // playing from where it is (from the start if it ran out)
-    void halt();        // not playing; the time stays
+    void start();  // playing from where it is (from the start if it ran out)
+    void halt();   // not playing; the time stays
     void new_pass() { ++pass_; }
 
     std::string name_;
@@ -66,9 +66,9 @@ class Animation : public AnimatedComponent {
 public:
     static constexpr const char* kTypeName = "Animation";
 
-    ClipRef clip;                  // the default clip; unset means the first of `clips`
-    std::vector<ClipRef> clips;    // every other clip, played by name
-    bool play_automatically = true;  // play the default clip from its start whenever enabled
+    ClipRef clip;                            // the default clip; unset means the first of `clips`
+    std::vector<ClipRef> clips;              // every other clip, played by name
+    bool play_automatically = true;          // play the default clip from its start whenever enabled
     WrapMode wrap_mode = WrapMode::Default;  // for clips without a wrap mode of their own
     AnimationUpdateMode update_mode = AnimationUpdateMode::Scaled;
 

@@ -105,10 +105,11 @@ std::string read_tangent(const Value& v, int dims, std::array<float, 4>& out) {
     return read_value(v, s, out);
 }
 
-std::string parse_target(const std::string& property, AnimationCurve& c, ValueShape& shape, bool& shape_known) {
+std::string parse_target(const std::string& property, AnimationCurve& c, ValueShape& shape,
+                         bool& shape_known) {
     shape_known = true;
     if (property == "position" || property == "rotation" || property == "scale") {
-        c.target = property == "position" ? CurveTarget::Position
+        c.target = property == "position"   ? CurveTarget::Position
                    : property == "rotation" ? CurveTarget::Rotation
                                             : CurveTarget::Scale;
         shape = {3, false, false};
@@ -140,7 +141,8 @@ std::string parse_target(const std::string& property, AnimationCurve& c, ValueSh
 
 std::string parse_curve(const Value& v, AnimationCurve& c) {
     if (!v.is_object()) return expected("a curve object", v);
-    if (auto err = unknown_key_error(v, {"path", "property", "interpolation", "keys"}); !err.empty()) return err;
+    if (auto err = unknown_key_error(v, {"path", "property", "interpolation", "keys"}); !err.empty())
+        return err;
     if (const Value* p = v.find("path")) {
         if (!p->is_string()) return "\"path\": " + expected("a child path (string)", *p);
         c.path = p->as_string() == "." ? "" : p->as_string();
@@ -156,7 +158,8 @@ std::string parse_curve(const Value& v, AnimationCurve& c) {
         const auto names = si_enum_names(static_cast<CurveInterpolation*>(nullptr));
         auto it = std::find(names.begin(), names.end(), in->as_string());
         if (it == names.end())
-            return fmt::format("\"interpolation\": unknown value \"{}\" (Linear, Constant or Smooth)", in->as_string());
+            return fmt::format("\"interpolation\": unknown value \"{}\" (Linear, Constant or Smooth)",
+                               in->as_string());
         c.interpolation = CurveInterpolation(it - names.begin());
     }
 
@@ -195,8 +198,8 @@ std::string parse_curve(const Value& v, AnimationCurve& c) {
         key.time = t->as_number();
         if (auto err = read_value(*value, shape, key.value); !err.empty()) return where(err);
         if (!c.keys.empty() && key.time < c.keys.back().time)
-            return where(fmt::format("time {} comes before the previous key's time {}; keys go in time order", key.time,
-                                     c.keys.back().time));
+            return where(fmt::format("time {} comes before the previous key's time {}; keys go in time order",
+                                     key.time, c.keys.back().time));
         if ((in || out) && c.interpolation != CurveInterpolation::Smooth)
             return where("\"in\" and \"out\" tangents are only for Smooth curves");
         if (in)
@@ -235,7 +238,8 @@ std::string parse_curve(const Value& v, AnimationCurve& c) {
 
 std::string parse_event(const Value& v, AnimationEvent& e) {
     if (!v.is_object()) return expected("an event object", v);
-    if (auto err = unknown_key_error(v, {"time", "operation", "int", "float", "string", "bool"}); !err.empty())
+    if (auto err = unknown_key_error(v, {"time", "operation", "int", "float", "string", "bool"});
+        !err.empty())
         return err;
     const Value* t = v.find("time");
     if (!t || !t->is_number() || t->as_number() < 0 || !std::isfinite(t->as_number()))
@@ -246,7 +250,8 @@ std::string parse_event(const Value& v, AnimationEvent& e) {
     e.operation = op->as_string();
     int args = 0;
     if (const Value* a = v.find("int")) {
-        if (!a->is_number() || a->as_number() != std::floor(a->as_number())) return "\"int\": expected a whole number";
+        if (!a->is_number() || a->as_number() != std::floor(a->as_number()))
+            return "\"int\": expected a whole number";
         e.arg = int(a->as_number());
         ++args;
     }
@@ -265,7 +270,8 @@ std::string parse_event(const Value& v, AnimationEvent& e) {
         e.arg = a->as_bool();
         ++args;
     }
-    if (args > 1) return "an event takes one argument at most (one of \"int\", \"float\", \"string\", \"bool\")";
+    if (args > 1)
+        return "an event takes one argument at most (one of \"int\", \"float\", \"string\", \"bool\")";
     return {};
 }
 
@@ -276,7 +282,8 @@ std::array<float, 4> hermite(const Keyframe& a, const Keyframe& b, double t, int
     double h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
     std::array<float, 4> out{};
     for (int d = 0; d < dims; ++d)
-        out[d] = float(h00 * a.value[d] + h10 * h * a.out_tangent[d] + h01 * b.value[d] + h11 * h * b.in_tangent[d]);
+        out[d] = float(h00 * a.value[d] + h10 * h * a.out_tangent[d] + h01 * b.value[d] +
+                       h11 * h * b.in_tangent[d]);
     return out;
 }
 
@@ -293,27 +300,43 @@ std::array<float, 4> AnimationCurve::evaluate(double t) const {
     auto prev = std::prev(next);
     if (interpolation == CurveInterpolation::Constant || boolean) return prev->value;
     double h = next->time - prev->time;
-    if (interpolation == CurveInterpolation::Smooth) return hermite(*prev, *next, std::max(t, prev->time), dimensions);
+    if (interpolation == CurveInterpolation::Smooth)
+        return hermite(*prev, *next, std::max(t, prev->time), dimensions);
     double s = std::clamp((t - prev->time) / h, 0.0, 1.0);
     std::array<float, 4> out{};
-    for (int d = 0; d < dimensions; ++d) out[d] = float(prev->value[d] + (next->value[d] - prev->value[d]) * s);
+    for (int d = 0; d < dimensions; ++d)
+        out[d] = float(prev->value[d] + (next->value[d] - prev->value[d]) * s);
     return out;
 }
 
 std::string AnimationCurve::label() const {
     std::string prop;
     switch (target) {
-        case CurveTarget::Position: prop = "position"; break;
-        case CurveTarget::Rotation: prop = "rotation"; break;
-        case CurveTarget::Scale: prop = "scale"; break;
-        case CurveTarget::Active: prop = "active"; break;
-        case CurveTarget::Material: prop = "material." + name; break;
-        case CurveTarget::Field: prop = component + "." + name; break;
+        case CurveTarget::Position:
+            prop = "position";
+            break;
+        case CurveTarget::Rotation:
+            prop = "rotation";
+            break;
+        case CurveTarget::Scale:
+            prop = "scale";
+            break;
+        case CurveTarget::Active:
+            prop = "active";
+            break;
+        case CurveTarget::Material:
+            prop = "material." + name;
+            break;
+        case CurveTarget::Field:
+            prop = component + "." + name;
+            break;
     }
     return path.empty() ? prop : path + "." + prop;
 }
 
-void AnimationClip::set_length(double seconds) { length_ = std::max(0.0, seconds); }
+void AnimationClip::set_length(double seconds) {
+    length_ = std::max(0.0, seconds);
+}
 
 void AnimationClip::add_curve(AnimationCurve curve) {
     if (!curve.keys.empty()) length_ = std::max(length_, curve.keys.back().time);
@@ -335,7 +358,8 @@ std::shared_ptr<AnimationClip> AnimationClip::from_value(const Value& v, const s
         return nullptr;
     };
     if (!v.is_object()) return fail(expected("a clip object", v));
-    if (auto err = unknown_key_error(v, {"name", "length", "wrap", "curves", "events"}); !err.empty()) return fail(err);
+    if (auto err = unknown_key_error(v, {"name", "length", "wrap", "curves", "events"}); !err.empty())
+        return fail(err);
     std::string name = default_name;
     if (const Value* n = v.find("name")) {
         if (!n->is_string() || n->as_string().empty()) return fail("\"name\": expected a non-empty string");
@@ -348,7 +372,8 @@ std::shared_ptr<AnimationClip> AnimationClip::from_value(const Value& v, const s
         const auto names = si_enum_names(static_cast<WrapMode*>(nullptr));
         auto it = w->is_string() ? std::find(names.begin(), names.end(), w->as_string()) : names.end();
         if (it == names.end())
-            return fail("\"wrap\": expected one of \"Default\", \"Once\", \"Loop\", \"PingPong\", \"ClampForever\"");
+            return fail(
+                "\"wrap\": expected one of \"Default\", \"Once\", \"Loop\", \"PingPong\", \"ClampForever\"");
         clip->wrap_ = WrapMode(it - names.begin());
     }
     if (const Value* curves = v.find("curves")) {

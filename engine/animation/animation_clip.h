@@ -48,12 +48,12 @@ struct Keyframe {
 };
 
 struct AnimationCurve {
-    std::string path;         // child path from the animated object; empty for the object itself
+    std::string path;  // child path from the animated object; empty for the object itself
     CurveTarget target = CurveTarget::Position;
-    std::string component;    // Field: the component type name
-    std::string name;         // Material: the property name; Field: the field name
-    int dimensions = 3;       // values per key, 1 to 4
-    bool boolean = false;     // values are flags (always stepped)
+    std::string component;  // Field: the component type name
+    std::string name;       // Material: the property name; Field: the field name
+    int dimensions = 3;     // values per key, 1 to 4
+    bool boolean = false;   // values are flags (always stepped)
     CurveInterpolation interpolation = CurveInterpolation::Linear;
     std::vector<Keyframe> keys;  // sorted by time
 

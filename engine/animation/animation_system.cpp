@@ -4,7 +4,9 @@
 
 namespace si {
 
-void AnimatedComponent::on_enabled() { world().system<AnimationSystem>().add(*this); }
+void AnimatedComponent::on_enabled() {
+    world().system<AnimationSystem>().add(*this);
+}
 
 void AnimatedComponent::on_disabled() {
     if (auto* s = world().system_if_present<AnimationSystem>()) s->remove(*this);

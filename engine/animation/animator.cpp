@@ -56,8 +56,9 @@ Animator::Param* Animator::param(std::string_view name, AnimatorParameterType wa
     }
     Param& p = params_[i];
     if (p.type != want) {
-        warn_once("type:" + std::string(name), fmt::format("parameter \"{}\" is a {}; {} a {} changes nothing", name,
-                                                           enum_name(p.type), doing, enum_name(want)));
+        warn_once("type:" + std::string(name),
+                  fmt::format("parameter \"{}\" is a {}; {} a {} changes nothing", name, enum_name(p.type),
+                              doing, enum_name(want)));
         return nullptr;
     }
     return &p;
@@ -115,7 +116,9 @@ std::string_view Animator::current_state() {
     return graph_ && state_ >= 0 ? std::string_view(graph_->states()[state_].name) : std::string_view();
 }
 
-bool Animator::is_in_state(std::string_view name) { return !name.empty() && current_state() == name; }
+bool Animator::is_in_state(std::string_view name) {
+    return !name.empty() && current_state() == name;
+}
 
 double Animator::state_time() {
     sync();
@@ -152,11 +155,21 @@ bool Animator::holds(const AnimatorTransition& t) const {
         float v = params_[c.parameter].value;
         bool ok = false;
         switch (c.test) {
-            case Test::IsSet: ok = v != 0; break;
-            case Test::Equals: ok = v == c.value; break;
-            case Test::NotEquals: ok = v != c.value; break;
-            case Test::Greater: ok = v > c.value; break;
-            case Test::Less: ok = v < c.value; break;
+            case Test::IsSet:
+                ok = v != 0;
+                break;
+            case Test::Equals:
+                ok = v == c.value;
+                break;
+            case Test::NotEquals:
+                ok = v != c.value;
+                break;
+            case Test::Greater:
+                ok = v > c.value;
+                break;
+            case Test::Less:
+                ok = v < c.value;
+                break;
         }
         if (!ok) return false;
     }

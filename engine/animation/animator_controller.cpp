@@ -54,16 +54,19 @@ std::string parse_parameter(const Value& v, AnimatorParameter& p) {
                 if (!d->is_bool()) return "\"default\": " + expected("boolean", *d);
                 p.default_value = d->as_bool() ? 1.0f : 0.0f;
                 break;
-            case AnimatorParameterType::Trigger: return "\"default\": a trigger starts unset";
+            case AnimatorParameterType::Trigger:
+                return "\"default\": a trigger starts unset";
         }
     }
     return {};
 }
 
-std::string parse_condition(const Value& v, const std::vector<AnimatorParameter>& params, AnimatorCondition& c) {
+std::string parse_condition(const Value& v, const std::vector<AnimatorParameter>& params,
+                            AnimatorCondition& c) {
     using Test = AnimatorCondition::Test;
     if (!v.is_object()) return expected("a condition object", v);
-    if (auto err = unknown_key(v, {"parameter", "equals", "not_equals", "greater", "less"}); !err.empty()) return err;
+    if (auto err = unknown_key(v, {"parameter", "equals", "not_equals", "greater", "less"}); !err.empty())
+        return err;
     const Value* n = v.find("parameter");
     if (!n || !n->is_string()) return "needs a \"parameter\"";
     auto it = std::find_if(params.begin(), params.end(), [&](auto& p) { return p.name == n->as_string(); });
@@ -75,13 +78,16 @@ std::string parse_condition(const Value& v, const std::vector<AnimatorParameter>
         const char* key;
         Test test;
     };
-    const Option options[] = {
-        {"equals", Test::Equals}, {"not_equals", Test::NotEquals}, {"greater", Test::Greater}, {"less", Test::Less}};
+    const Option options[] = {{"equals", Test::Equals},
+                              {"not_equals", Test::NotEquals},
+                              {"greater", Test::Greater},
+                              {"less", Test::Less}};
     const Value* given = nullptr;
     const char* key = nullptr;
     for (const Option& o : options)
         if (const Value* x = v.find(o.key)) {
-            if (given) return "a condition makes one test (\"equals\", \"not_equals\", \"greater\" or \"less\")";
+            if (given)
+                return "a condition makes one test (\"equals\", \"not_equals\", \"greater\" or \"less\")";
             given = x;
             key = o.key;
             c.test = o.test;
@@ -108,7 +114,9 @@ std::string parse_condition(const Value& v, const std::vector<AnimatorParameter>
             return {};
         case AnimatorParameterType::Int:
             if (!given || !given->is_number() || given->as_number() != std::floor(given->as_number()))
-                return what + ": test it with \"equals\", \"not_equals\", \"greater\" or \"less\" and a whole number";
+                return what +
+                       ": test it with \"equals\", \"not_equals\", \"greater\" or \"less\" and a whole "
+                       "number";
             c.value = float(given->as_number());
             return {};
     }
@@ -123,7 +131,9 @@ int index_of(const std::vector<AnimatorStateInfo>& states, std::string_view name
 
 }  // namespace
 
-int AnimatorController::find_state(std::string_view name) const { return index_of(states_, name); }
+int AnimatorController::find_state(std::string_view name) const {
+    return index_of(states_, name);
+}
 
 int AnimatorController::find_parameter(std::string_view name) const {
     for (size_t i = 0; i < parameters_.size(); ++i)
@@ -138,7 +148,8 @@ std::shared_ptr<AnimatorController> AnimatorController::from_value(const Value& 
         return nullptr;
     };
     if (!v.is_object()) return fail(expected("an animator graph object", v));
-    if (auto err = unknown_key(v, {"name", "parameters", "states", "default_state", "transitions"}); !err.empty())
+    if (auto err = unknown_key(v, {"name", "parameters", "states", "default_state", "transitions"});
+        !err.empty())
         return fail(err);
     auto g = std::make_shared<AnimatorController>();
 
@@ -166,8 +177,10 @@ std::shared_ptr<AnimatorController> AnimatorController::from_value(const Value& 
         const Value* n = s.find("name");
         if (!n || !n->is_string() || n->as_string().empty()) return at("needs a \"name\"");
         st.name = n->as_string();
-        if (st.name == kAnyState) return at("\"Any\" is the name transitions use for any state; pick another");
-        if (index_of(g->states_, st.name) >= 0) return at(fmt::format("a second state named \"{}\"", st.name));
+        if (st.name == kAnyState)
+            return at("\"Any\" is the name transitions use for any state; pick another");
+        if (index_of(g->states_, st.name) >= 0)
+            return at(fmt::format("a second state named \"{}\"", st.name));
         if (const Value* c = s.find("clip")) {
             std::string err;
             st.clip = read_clip(*c, assets, &err);
@@ -181,7 +194,9 @@ std::shared_ptr<AnimatorController> AnimatorController::from_value(const Value& 
             const auto names = si_enum_names(static_cast<WrapMode*>(nullptr));
             auto it = w->is_string() ? std::find(names.begin(), names.end(), w->as_string()) : names.end();
             if (it == names.end())
-                return at("\"wrap\": expected one of \"Default\", \"Once\", \"Loop\", \"PingPong\", \"ClampForever\"");
+                return at(
+                    "\"wrap\": expected one of \"Default\", \"Once\", \"Loop\", \"PingPong\", "
+                    "\"ClampForever\"");
             st.wrap = WrapMode(it - names.begin());
         }
         g->states_.push_back(std::move(st));
@@ -190,16 +205,20 @@ std::shared_ptr<AnimatorController> AnimatorController::from_value(const Value& 
     if (const Value* d = v.find("default_state")) {
         if (!d->is_string()) return fail("\"default_state\": " + expected("a state name", *d));
         g->default_state_ = index_of(g->states_, d->as_string());
-        if (g->default_state_ < 0) return fail(fmt::format("\"default_state\": no state \"{}\"", d->as_string()));
+        if (g->default_state_ < 0)
+            return fail(fmt::format("\"default_state\": no state \"{}\"", d->as_string()));
     }
 
     if (const Value* ts = v.find("transitions")) {
         if (!ts->is_array()) return fail("\"transitions\": expected an array");
         for (size_t i = 0; i < ts->as_array().size(); ++i) {
             const Value& t = ts->as_array()[i];
-            auto at = [&](const std::string& what) { return fail(fmt::format("transitions[{}]: {}", i, what)); };
+            auto at = [&](const std::string& what) {
+                return fail(fmt::format("transitions[{}]: {}", i, what));
+            };
             if (!t.is_object()) return at(expected("a transition object", t));
-            if (auto err = unknown_key(t, {"from", "to", "conditions", "exit_time", "has_exit_time"}); !err.empty())
+            if (auto err = unknown_key(t, {"from", "to", "conditions", "exit_time", "has_exit_time"});
+                !err.empty())
                 return at(err);
             const Value* from = t.find("from");
             const Value* to = t.find("to");
@@ -223,7 +242,8 @@ std::shared_ptr<AnimatorController> AnimatorController::from_value(const Value& 
             }
             const Value* et = t.find("exit_time");
             const Value* het = t.find("has_exit_time");
-            if (het && !het->is_bool()) return at(label + ": \"has_exit_time\": " + expected("boolean", *het));
+            if (het && !het->is_bool())
+                return at(label + ": \"has_exit_time\": " + expected("boolean", *het));
             if (et && (!et->is_number() || et->as_number() < 0))
                 return at(label + ": \"exit_time\": expected a normalised time, 0 or more");
             tr.has_exit_time = het ? het->as_bool() : et != nullptr;
@@ -246,7 +266,8 @@ std::shared_ptr<AnimatorController> AnimatorController::load_asset(const std::fi
     return g;
 }
 
-std::string FieldCodec<AnimatorControllerRef>::read(AnimatorControllerRef& out, const Value& v, LoadContext& ctx) {
+std::string FieldCodec<AnimatorControllerRef>::read(AnimatorControllerRef& out, const Value& v,
+                                                    LoadContext& ctx) {
     if (v.is_null()) {
         out.reset();
         return {};

@@ -26,14 +26,14 @@ struct AnimatorParameter {
 
 struct AnimatorCondition {
     enum class Test { IsSet, Equals, NotEquals, Greater, Less };
-    int parameter = 0;  // index into the parameters
+    int parameter = 0;        // index into the parameters
     Test test = Test::IsSet;  // IsSet: a trigger that is set or a Bool that is true
     float value = 0;
 };
 
 struct AnimatorStateInfo {
     std::string name;
-    ClipRef clip;       // may be empty: a state that only waits
+    ClipRef clip;  // may be empty: a state that only waits
     float speed = 1;
     WrapMode wrap = WrapMode::Default;  // Default: the clip's own; a play-once clip holds its end
 };
@@ -48,10 +48,11 @@ struct AnimatorTransition {
 
 class AnimatorController {
 public:
-    static std::shared_ptr<AnimatorController> load_asset(const std::filesystem::path& file, AssetStore& store,
-                                                          std::string* error);
+    static std::shared_ptr<AnimatorController> load_asset(const std::filesystem::path& file,
+                                                          AssetStore& store, std::string* error);
     // A graph description. Clip paths inside it are read through `assets`.
-    static std::shared_ptr<AnimatorController> from_value(const Value& v, AssetStore& assets, std::string* error);
+    static std::shared_ptr<AnimatorController> from_value(const Value& v, AssetStore& assets,
+                                                          std::string* error);
 
     const std::vector<AnimatorParameter>& parameters() const { return parameters_; }
     const std::vector<AnimatorStateInfo>& states() const { return states_; }

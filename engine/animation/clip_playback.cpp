@@ -90,8 +90,10 @@ bool ClipPlayback::advance(const AnimationClip& clip, WrapMode wrap, double delt
         time = edge;
         switch (wrap) {
             case WrapMode::Default:
-            case WrapMode::Once: return true;
-            case WrapMode::ClampForever: return false;
+            case WrapMode::Once:
+                return true;
+            case WrapMode::ClampForever:
+                return false;
             case WrapMode::Loop:
                 // Round to the other end; that end is a new start, so its events come next.
                 time = dir > 0 ? 0 : length;
@@ -139,11 +141,12 @@ Value field_value(const AnimationCurve& c, const std::array<float, 4>& v) {
 void ClipBinding::fault(const AnimationClip& clip, const AnimationCurve& curve, Target& t, Component& owner,
                         const std::string& what) {
     t.dead = true;
-    log_warning("{} on \"{}\": clip \"{}\": curve {}: {}", owner.type().name, owner.object().path(), clip.name(),
-                curve.label(), what);
+    log_warning("{} on \"{}\": clip \"{}\": curve {}: {}", owner.type().name, owner.object().path(),
+                clip.name(), curve.label(), what);
 }
 
-bool ClipBinding::resolve(const AnimationClip& clip, const AnimationCurve& curve, Target& t, Component& owner) {
+bool ClipBinding::resolve(const AnimationClip& clip, const AnimationCurve& curve, Target& t,
+                          Component& owner) {
     SceneObject& root = owner.object();
     SceneObject* obj = curve.path.empty() ? &root : root.find_child(curve.path);
     if (!obj) {
@@ -162,7 +165,8 @@ bool ClipBinding::resolve(const AnimationClip& clip, const AnimationCurve& curve
                 break;
             }
         if (!t.sink) {
-            fault(clip, curve, t, owner, fmt::format("\"{}\" has no component that takes material values", obj->path()));
+            fault(clip, curve, t, owner,
+                  fmt::format("\"{}\" has no component that takes material values", obj->path()));
             return false;
         }
     } else if (curve.target == CurveTarget::Field) {
@@ -172,7 +176,8 @@ bool ClipBinding::resolve(const AnimationClip& clip, const AnimationCurve& curve
                 break;
             }
         if (!t.component) {
-            fault(clip, curve, t, owner, fmt::format("\"{}\" has no {} component", obj->path(), curve.component));
+            fault(clip, curve, t, owner,
+                  fmt::format("\"{}\" has no {} component", obj->path(), curve.component));
             return false;
         }
         t.field = t.component->type().field(curve.name);
@@ -196,23 +201,32 @@ void ClipBinding::apply(const AnimationClip& clip, double time, Component& owner
         Target& t = targets_[i];
         if (t.dead) continue;
         // A target that went away (destroyed child or component) is looked up again.
-        bool lost = t.resolved && (!t.object || ((curve.target == CurveTarget::Material ||
-                                                  curve.target == CurveTarget::Field) && !t.component));
+        bool lost =
+            t.resolved &&
+            (!t.object ||
+             ((curve.target == CurveTarget::Material || curve.target == CurveTarget::Field) && !t.component));
         if ((!t.resolved || lost) && !resolve(clip, curve, t, owner)) continue;
         auto v = curve.evaluate(time);
         SceneObject& obj = *t.object;
         switch (curve.target) {
-            case CurveTarget::Position: obj.transform().set_local_position(Vec3(v[0], v[1], v[2])); break;
-            case CurveTarget::Rotation: obj.transform().set_local_euler_angles(Vec3(v[0], v[1], v[2])); break;
-            case CurveTarget::Scale: obj.transform().set_local_scale(Vec3(v[0], v[1], v[2])); break;
+            case CurveTarget::Position:
+                obj.transform().set_local_position(Vec3(v[0], v[1], v[2]));
+                break;
+            case CurveTarget::Rotation:
+                obj.transform().set_local_euler_angles(Vec3(v[0], v[1], v[2]));
+                break;
+            case CurveTarget::Scale:
+                obj.transform().set_local_scale(Vec3(v[0], v[1], v[2]));
+                break;
             case CurveTarget::Active:
                 // Switching runs lifecycle calls, which may take the owner (and this binding) away.
                 obj.set_active(v[0] > 0.5f);
                 if (!alive) return;
                 break;
             case CurveTarget::Material: {
-                bool taken = curve.dimensions == 1 ? t.sink->set_animated_float(curve.name, v[0])
-                                                   : t.sink->set_animated_color(curve.name, Color{v[0], v[1], v[2], v[3]});
+                bool taken = curve.dimensions == 1
+                                 ? t.sink->set_animated_float(curve.name, v[0])
+                                 : t.sink->set_animated_color(curve.name, Color{v[0], v[1], v[2], v[3]});
                 if (!taken)
                     fault(clip, curve, t, owner,
                           fmt::format("{} on \"{}\" has no material value \"{}\"", t.component->type().name,
@@ -223,7 +237,8 @@ void ClipBinding::apply(const AnimationClip& clip, double time, Component& owner
                 NoContext ctx(owner.world());
                 void* self = t.component->type().cast_to_self(t.component.get());
                 if (auto err = t.field->read(self, field_value(curve, v), ctx); !err.empty())
-                    fault(clip, curve, t, owner, fmt::format("field \"{}\" refused the value: {}", curve.name, err));
+                    fault(clip, curve, t, owner,
+                          fmt::format("field \"{}\" refused the value: {}", curve.name, err));
                 break;
             }
         }

@@ -23,11 +23,11 @@ class AnimatedPropertySink;
 // reaches it, and a ping-pong clip fires its end event once at the turn.
 class ClipPlayback {
 public:
-    double time = 0;            // where the clip is, always within [0, length]
-    bool backwards = false;     // ping-pong: on the way back
-    bool include_start = true;  // the next stretch also takes events exactly at its start
-    bool pending_start = false; // (re)started at a far end: the first move starts from the other end
-    double travelled = 0;       // clip seconds moved since the last restart (animator exit times)
+    double time = 0;             // where the clip is, always within [0, length]
+    bool backwards = false;      // ping-pong: on the way back
+    bool include_start = true;   // the next stretch also takes events exactly at its start
+    bool pending_start = false;  // (re)started at a far end: the first move starts from the other end
+    double travelled = 0;        // clip seconds moved since the last restart (animator exit times)
 
     // Back to time 0 as a fresh pass.
     void restart();
@@ -36,7 +36,8 @@ public:
     void request_start() { pending_start = true; }
     // Moves by delta clip seconds (negative runs backwards) and appends the events passed, in
     // order. wrap must not be Default. True when a play-once clip reached its end (it stays there).
-    bool advance(const AnimationClip& clip, WrapMode wrap, double delta, std::vector<const AnimationEvent*>& passed);
+    bool advance(const AnimationClip& clip, WrapMode wrap, double delta,
+                 std::vector<const AnimationEvent*>& passed);
     // Travel since the restart over the clip's length (2.5 = half way through the third pass).
     double normalized_travel(const AnimationClip* clip) const;
 };

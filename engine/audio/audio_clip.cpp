@@ -36,7 +36,7 @@ std::optional<ToneWave> wave_named(std::string_view name) {
     return ToneWave(it - names.begin());
 }
 
-std::string check_tone(const ToneSpec& t, bool frequency_given) {
+std::string check_tone(const ToneDescription& t, bool frequency_given) {
     if (!frequency_given && t.wave != ToneWave::Noise) return "needs a frequency, e.g. 440hz";
     for (double f : {t.frequency, t.to_frequency})
         if (f < kMinFrequency || f > kMaxFrequency)
@@ -47,28 +47,33 @@ std::string check_tone(const ToneSpec& t, bool frequency_given) {
     return {};
 }
 
-uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t u32(const unsigned char* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint16_t u16(const unsigned char* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t u32(const unsigned char* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 }  // namespace
 
 // ----- tones -----
 
-std::optional<ToneSpec> ToneSpec::parse(std::string_view text, std::string* error) {
-    auto fail = [&](const std::string& what) -> std::optional<ToneSpec> {
+std::optional<ToneDescription> ToneDescription::parse(std::string_view text, std::string* error) {
+    auto fail = [&](const std::string& what) -> std::optional<ToneDescription> {
         if (error) *error = fmt::format("tone \"{}\": {}", text, what);
         return std::nullopt;
     };
     constexpr std::string_view prefix = "tone:";
     if (text.substr(0, prefix.size()) != prefix) return fail("a tone description starts with \"tone:\"");
-    ToneSpec t;
+    ToneDescription t;
     bool have_freq = false, have_len = false, have_wave = false, have_vol = false;
     std::string_view rest = text.substr(prefix.size());
     while (true) {
         auto colon = rest.find(':');
         std::string_view part = rest.substr(0, colon);
         std::string lower(part);
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         std::string_view p = lower;
         double a = 0, b = 0;
         if (ends_with(p, "hz")) {
@@ -101,10 +106,11 @@ std::optional<ToneSpec> ToneSpec::parse(std::string_view text, std::string* erro
             t.wave = *w;
             have_wave = true;
         } else {
-            return fail(fmt::format(
-                "unknown part \"{}\" (expected <Hz>hz, <seconds>s or <ms>ms, a wave: sine, square, triangle, saw, "
-                "noise, or <volume>%)",
-                part));
+            return fail(
+                fmt::format("unknown part \"{}\" (expected <Hz>hz, <seconds>s or <ms>ms, a wave: sine, "
+                            "square, triangle, saw, "
+                            "noise, or <volume>%)",
+                            part));
         }
         if (colon == std::string_view::npos) break;
         rest = rest.substr(colon + 1);
@@ -114,13 +120,13 @@ std::optional<ToneSpec> ToneSpec::parse(std::string_view text, std::string* erro
     return t;
 }
 
-std::optional<ToneSpec> ToneSpec::from_value(const Value& v, std::string* error) {
-    auto fail = [&](const std::string& what) -> std::optional<ToneSpec> {
+std::optional<ToneDescription> ToneDescription::from_value(const Value& v, std::string* error) {
+    auto fail = [&](const std::string& what) -> std::optional<ToneDescription> {
         if (error) *error = "tone: " + what;
         return std::nullopt;
     };
     if (!v.is_object()) return fail(expected("an object {\"freq\", \"seconds\", ...}", v));
-    ToneSpec t;
+    ToneDescription t;
     bool have_freq = false;
     for (auto& [key, value] : v.as_object()) {
         if (key == "freq" || key == "to_freq" || key == "seconds" || key == "volume") {
@@ -138,7 +144,8 @@ std::optional<ToneSpec> ToneSpec::from_value(const Value& v, std::string* error)
             }
         } else if (key == "wave") {
             auto w = value.is_string() ? wave_named(value.as_string()) : std::nullopt;
-            if (!w) return fail("\"wave\": expected \"sine\", \"square\", \"triangle\", \"saw\" or \"noise\"");
+            if (!w)
+                return fail("\"wave\": expected \"sine\", \"square\", \"triangle\", \"saw\" or \"noise\"");
             t.wave = *w;
         } else {
             return fail(fmt::format(
@@ -151,7 +158,7 @@ std::optional<ToneSpec> ToneSpec::from_value(const Value& v, std::string* error)
     return t;
 }
 
-std::shared_ptr<AudioClip> AudioClip::from_tone(const ToneSpec& tone, std::string name) {
+std::shared_ptr<AudioClip> AudioClip::from_tone(const ToneDescription& tone, std::string name) {
     const int rate = kToneSampleRate;
     const int64_t n = std::max<int64_t>(1, std::llround(tone.seconds * rate));
     std::vector<float> samples(static_cast<size_t>(n));
@@ -164,10 +171,18 @@ std::shared_ptr<AudioClip> AudioClip::from_tone(const ToneSpec& tone, std::strin
         double f = tone.frequency + (tone.to_frequency - tone.frequency) * (t / tone.seconds);
         double s = 0;
         switch (tone.wave) {
-            case ToneWave::Sine: s = std::sin(2 * std::numbers::pi * phase); break;
-            case ToneWave::Square: s = phase < 0.5 ? 1 : -1; break;
-            case ToneWave::Triangle: s = 4 * std::fabs(phase - 0.5) - 1; break;
-            case ToneWave::Saw: s = 2 * phase - 1; break;
+            case ToneWave::Sine:
+                s = std::sin(2 * std::numbers::pi * phase);
+                break;
+            case ToneWave::Square:
+                s = phase < 0.5 ? 1 : -1;
+                break;
+            case ToneWave::Triangle:
+                s = 4 * std::fabs(phase - 0.5) - 1;
+                break;
+            case ToneWave::Saw:
+                s = 2 * phase - 1;
+                break;
             case ToneWave::Noise:
                 noise ^= noise >> 12;
                 noise ^= noise << 25;
@@ -186,8 +201,8 @@ std::shared_ptr<AudioClip> AudioClip::from_tone(const ToneSpec& tone, std::strin
 
 // ----- WAV -----
 
-std::shared_ptr<AudioClip> AudioClip::from_wav(std::string_view bytes, std::string name, const std::string& source,
-                                               std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::from_wav(std::string_view bytes, std::string name,
+                                               const std::string& source, std::string* error) {
     auto fail = [&](const std::string& what) -> std::shared_ptr<AudioClip> {
         if (error) *error = fmt::format("{}: {}", source, what);
         return nullptr;
@@ -208,9 +223,10 @@ std::shared_ptr<AudioClip> AudioClip::from_wav(std::string_view bytes, std::stri
         size_t body = pos + 8;
         if (len > size - body) {
             if (std::memcmp(id, "data", 4) == 0)
-                return fail(fmt::format("the data chunk says {} bytes but only {} follow (a cut-off file?)", len,
-                                        size - body));
-            return fail(fmt::format("chunk \"{}\" runs past the end of the file", std::string(reinterpret_cast<const char*>(id), 4)));
+                return fail(fmt::format("the data chunk says {} bytes but only {} follow (a cut-off file?)",
+                                        len, size - body));
+            return fail(fmt::format("chunk \"{}\" runs past the end of the file",
+                                    std::string(reinterpret_cast<const char*>(id), 4)));
         }
         if (std::memcmp(id, "fmt ", 4) == 0) {
             if (len < 16) return fail("the fmt chunk is too short");
@@ -236,12 +252,15 @@ std::shared_ptr<AudioClip> AudioClip::from_wav(std::string_view bytes, std::stri
         return fail(fmt::format("unsupported sample format {} (use 16-bit PCM or 32-bit float)", format));
     if (format == 1 && bits != 16)
         return fail(fmt::format("unsupported {}-bit PCM (use 16-bit PCM or 32-bit float)", bits));
-    if (format == 3 && bits != 32) return fail(fmt::format("unsupported {}-bit float (use 32-bit float)", bits));
-    if (channels != 1 && channels != 2) return fail(fmt::format("{} channels (use mono or stereo)", channels));
+    if (format == 3 && bits != 32)
+        return fail(fmt::format("unsupported {}-bit float (use 32-bit float)", bits));
+    if (channels != 1 && channels != 2)
+        return fail(fmt::format("{} channels (use mono or stereo)", channels));
     if (rate == 0 || rate > 384000) return fail(fmt::format("bad sample rate {}", rate));
     const size_t bytes_per_sample = bits / 8;
     if (block != channels * bytes_per_sample)
-        return fail(fmt::format("block size {} does not match {} channels of {} bits", block, channels, bits));
+        return fail(
+            fmt::format("block size {} does not match {} channels of {} bits", block, channels, bits));
     const size_t count = pcm_size / bytes_per_sample / channels * channels;  // whole frames only
     std::vector<float> samples(count);
     for (size_t i = 0; i < count; ++i) {
@@ -270,7 +289,8 @@ float AudioClip::sample(int64_t frame, int channel) const {
     return samples_[size_t(frame * channels_ + c)];
 }
 
-std::shared_ptr<AudioClip> AudioClip::load_asset(const std::filesystem::path& file, AssetStore&, std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::load_asset(const std::filesystem::path& file, AssetStore&,
+                                                 std::string* error) {
     std::string ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     if (ext == ".json") {
@@ -279,12 +299,15 @@ std::shared_ptr<AudioClip> AudioClip::load_asset(const std::filesystem::path& fi
         const Value* tone = doc->find("tone");
         std::string err = "a sound .json file holds {\"tone\": {...}}";
         if (tone && doc->as_object().size() == 1)
-            if (auto spec = ToneSpec::from_value(*tone, &err)) return from_tone(*spec, file.stem().string());
+            if (auto desc = ToneDescription::from_value(*tone, &err))
+                return from_tone(*desc, file.stem().string());
         if (error) *error = fmt::format("{}: {}", file.string(), err);
         return nullptr;
     }
     if (ext != ".wav") {
-        if (error) *error = fmt::format("{}: unsupported sound file (use .wav, or .json with a tone)", file.string());
+        if (error)
+            *error =
+                fmt::format("{}: unsupported sound file (use .wav, or .json with a tone)", file.string());
         return nullptr;
     }
     std::ifstream in(file, std::ios::binary);
@@ -301,11 +324,13 @@ AudioClipRef read_audio_clip(const Value& v, AssetStore& assets, std::string* er
     std::string err;
     if (v.is_null()) return nullptr;
     if (v.is_string() && v.as_string().rfind("tone:", 0) == 0) {
-        if (auto t = ToneSpec::parse(v.as_string(), &err)) return AudioClip::from_tone(*t, v.as_string());
+        if (auto t = ToneDescription::parse(v.as_string(), &err))
+            return AudioClip::from_tone(*t, v.as_string());
     } else if (v.is_string()) {
         if (auto clip = assets.get<AudioClip>(v.as_string(), &err)) return clip;
     } else if (v.is_object() && v.find("tone") && v.as_object().size() == 1) {
-        if (auto t = ToneSpec::from_value(*v.find("tone"), &err)) return AudioClip::from_tone(*t, "tone");
+        if (auto t = ToneDescription::from_value(*v.find("tone"), &err))
+            return AudioClip::from_tone(*t, "tone");
     } else {
         err = expected("a sound file path, a \"tone:...\" description or {\"tone\": {...}}", v);
     }

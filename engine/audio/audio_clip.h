@@ -22,7 +22,7 @@ enum class ToneWave { Sine, Square, Triangle, Saw, Noise };
 SI_ENUM_NAMES(ToneWave, "sine", "square", "triangle", "saw", "noise")
 
 // A generated tone: a wave whose pitch slides from `frequency` to `to_frequency`.
-struct ToneSpec {
+struct ToneDescription {
     double frequency = 440;     // Hz
     double to_frequency = 440;  // Hz, the same for a steady tone
     double seconds = 0.25;
@@ -30,9 +30,9 @@ struct ToneSpec {
     float volume = 0.5f;  // peak amplitude, 0 to 1
 
     // "tone:440hz:0.25s", "tone:440-880hz:300ms:square:40%" (parts after "tone:" in any order).
-    static std::optional<ToneSpec> parse(std::string_view text, std::string* error);
+    static std::optional<ToneDescription> parse(std::string_view text, std::string* error);
     // {"freq": 440, "to_freq": 880, "seconds": 0.25, "wave": "square", "volume": 0.4}
-    static std::optional<ToneSpec> from_value(const Value& v, std::string* error);
+    static std::optional<ToneDescription> from_value(const Value& v, std::string* error);
 };
 
 class AudioClip {
@@ -43,9 +43,9 @@ public:
     static std::shared_ptr<AudioClip> load_asset(const std::filesystem::path& file, AssetStore& store,
                                                  std::string* error);
     // The bytes of a WAV file; errors start with `source`.
-    static std::shared_ptr<AudioClip> from_wav(std::string_view bytes, std::string name, const std::string& source,
-                                               std::string* error);
-    static std::shared_ptr<AudioClip> from_tone(const ToneSpec& tone, std::string name);
+    static std::shared_ptr<AudioClip> from_wav(std::string_view bytes, std::string name,
+                                               const std::string& source, std::string* error);
+    static std::shared_ptr<AudioClip> from_tone(const ToneDescription& tone, std::string name);
 
     AudioClip(std::string name, int channels, int sample_rate, std::vector<float> samples);
 

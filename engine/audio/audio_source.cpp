@@ -67,6 +67,8 @@ void AudioSource::on_enabled() {
     if (play_on_awake && clip) play();
 }
 
-void AudioSource::on_disabled() { stop(); }
+void AudioSource::on_disabled() {
+    stop();
+}
 
 }  // namespace si

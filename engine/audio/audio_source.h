@@ -19,8 +19,8 @@ public:
     AudioClipRef clip;
     bool play_on_awake = true;  // play the clip whenever the source is enabled
     bool loop = false;
-    float volume = 1;  // 0 to 1
-    float pitch = 1;   // playback speed, 0 to 3
+    float volume = 1;                // 0 to 1
+    float pitch = 1;                 // playback speed, 0 to 3
     bool ignore_time_scale = false;  // keep playing while the game is paused (menu sounds)
 
     static void describe(TypeBuilder<AudioSource>& t);

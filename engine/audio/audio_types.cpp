@@ -4,6 +4,8 @@
 
 namespace si {
 
-void register_audio_types() { TypeRegistry::global().add<AudioSource>(); }
+void register_audio_types() {
+    TypeRegistry::global().add<AudioSource>();
+}
 
 }  // namespace si

@@ -2,6 +2,7 @@
 // Internal to engine/navigation: include it only from that folder's .cpp files (Detour headers).
 
 #include <DetourNavMesh.h>
+#include <DetourCommon.h>
 #include <DetourNavMeshQuery.h>
 
 #include "engine/navigation/nav_mesh.h"

@@ -1,6 +1,7 @@
 #include "engine/physics/character_mover.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_body.h"
@@ -65,6 +66,7 @@ uint32_t CharacterMover::move(Vec3 delta) {
     const ShapePose p = pose();
     const Vec3 offset = shape_world_centre(shape(), p) - p.position;
     Vec3 c = m.depenetrate(*r, p.position + offset);
+    if (getenv("MOVER_DEBUG")) std::fprintf(stderr, "start %.4f after depen %.4f grounded %d\n", (p.position + offset).y, c.y, grounded_);
     const float skin = std::max(skin_width, 1e-4f);
     const float min_walkable_y = std::cos(clamp(slope_limit, 0.0f, 90.0f) * deg2rad) - 1e-4f;
     auto walkable = [&](Vec3 n) { return n.y >= min_walkable_y && n.y > 0.0f; };
@@ -117,6 +119,7 @@ uint32_t CharacterMover::move(Vec3 delta) {
         float len = glm::length(down);
         Vec3 dir = down / len;
         SweepResult h = m.sweep(*r, capsule, c, c + down);
+        if (getenv("MOVER_DEBUG")) std::fprintf(stderr, "down from %.4f len %.4f hit %d frac %.4f n %.2f %.2f %.2f lifted %.4f\n", c.y, len, h.hit, h.fraction, h.normal.x, h.normal.y, h.normal.z, lifted);
         if (!h.hit) {
             c += down;
             break;

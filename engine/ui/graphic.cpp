@@ -1,5 +1,7 @@
 #include "engine/ui/graphic.h"
 
+#include "engine/core/trace.h"
+
 #include <cmath>
 
 #include "engine/scene/time.h"
@@ -29,6 +31,9 @@ void Graphic::cross_fade_alpha(float target_alpha, float duration, bool ignore_t
                     target_alpha, duration);
         return;
     }
+    // Fades show in the trace, so a run can be checked for "the screen went black here".
+    if (Trace* t = world().trace())
+        t->event("fade", {{"path", object().path()}, {"to", target_alpha}, {"seconds", duration}});
     if (duration <= 0 || !active_and_enabled()) {
         set_drawn_alpha(target_alpha);
         return;

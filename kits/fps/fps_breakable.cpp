@@ -22,8 +22,8 @@ void FpsBreakable::describe(TypeBuilder<FpsBreakable>& t) {
 
 void FpsBreakable::apply_damage(float amount) {
     if (!std::isfinite(amount) || amount < 0) {
-        log_warning("FpsBreakable on \"{}\": damage {} refused (it must be a number of 0 or more)", object().path(),
-                    amount);
+        log_warning("FpsBreakable on \"{}\": damage {} refused (it must be a number of 0 or more)",
+                    object().path(), amount);
         return;
     }
     if (broken_ || amount == 0) return;
@@ -54,13 +54,14 @@ void FpsBreakable::Break() {
         show_effect(*effect);
     }
     if (break_effect_template) {
-        SceneObject* copy = break_effect_template->instantiate(world(), transform().position(), transform().rotation());
+        SceneObject* copy =
+            break_effect_template->instantiate(world(), transform().position(), transform().rotation());
         if (copy) {
             spawned_.reset(copy);
             show_effect(*copy);
         } else {
-            log_warning("FpsBreakable on \"{}\": break effect template \"{}\" could not be copied", object().path(),
-                        break_effect_template->source());
+            log_warning("FpsBreakable on \"{}\": break effect template \"{}\" could not be copied",
+                        object().path(), break_effect_template->source());
         }
     }
 }
@@ -72,7 +73,8 @@ void FpsBreakable::show_effect(SceneObject& effect) {
 }
 
 void FpsBreakable::on_contact_enter(const Contact& contact) {
-    if (stone_damage > 0 && contact.other && contact.other_object().compare_tag("Stone")) apply_damage(stone_damage);
+    if (stone_damage > 0 && contact.other && contact.other_object().compare_tag("Stone"))
+        apply_damage(stone_damage);
 }
 
 }  // namespace si

@@ -17,7 +17,7 @@ public:
     static constexpr const char* kTypeName = "FpsBreakable";
 
     float hit_points = 100;
-    ObjectRef break_effect;          // switched on when it breaks (may be a child)
+    ObjectRef break_effect;             // switched on when it breaks (may be a child)
     TemplateRef break_effect_template;  // or copied in at the thing's position and rotation
     float stone_damage = 0;
 

@@ -7,10 +7,16 @@
 
 namespace si {
 
-void FpsHealthPickup::describe(TypeBuilder<FpsHealthPickup>& t) { t.field("amount", &FpsHealthPickup::amount); }
+void FpsHealthPickup::describe(TypeBuilder<FpsHealthPickup>& t) {
+    t.field("amount", &FpsHealthPickup::amount);
+}
 
-void FpsHealthPickup::on_trigger_enter(Collider& other) { offer(other); }
-void FpsHealthPickup::on_trigger_stay(Collider& other) { offer(other); }
+void FpsHealthPickup::on_trigger_enter(Collider& other) {
+    offer(other);
+}
+void FpsHealthPickup::on_trigger_stay(Collider& other) {
+    offer(other);
+}
 
 void FpsHealthPickup::offer(Collider& other) {
     // Several colliders of one player may touch it in one step: it is used once.

@@ -1,8 +1,10 @@
 #include "kits/fps/fps_npc.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/navigation/nav_agent.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -26,21 +28,26 @@ void FpsNpc::describe(TypeBuilder<FpsNpc>& t) {
 
 void FpsNpc::on_created() {
     for (size_t i = 0; i < waypoints.size(); ++i)
-        if (!waypoints[i]) log_warning("FpsNpc on \"{}\": waypoint {} is empty; it is skipped", object().path(), i);
+        if (!waypoints[i])
+            log_warning("FpsNpc on \"{}\": waypoint {} is empty; it is skipped", object().path(), i);
     if (attack_range < 0) {
-        log_warning("FpsNpc on \"{}\": attack_range {} is below 0; it never strikes", object().path(), attack_range);
+        log_warning("FpsNpc on \"{}\": attack_range {} is below 0; it never strikes", object().path(),
+                    attack_range);
         attack_range = 0;
     }
 }
 
 void FpsNpc::on_frame() {
     patrol();
+    if (world().time().time_scale() <= 0) return;  // no blows while the game stands still
     if (FpsPlayer* p = player(); p && !p->dead() && can_strike(*p) &&
                                  world().time().time() + Time::kEpsilon >= last_strike_ + strike_interval)
         strike(*p);
 }
 
-void FpsNpc::on_disabled() { halt(); }
+void FpsNpc::on_disabled() {
+    halt();
+}
 
 FpsPlayer* FpsNpc::player() const {
     if (target) return target->get_component_in_parent<FpsPlayer>();
@@ -68,7 +75,8 @@ bool FpsNpc::can_strike(const FpsPlayer& p) const {
     if (!physics) return true;
     float length = magnitude(to);
     if (length < 1e-4f) return true;
-    for (const RaycastHit& hit : physics->raycast_all(eye, to, length, kDefaultRaycastMask, QueryTriggers::Ignore)) {
+    for (const RaycastHit& hit :
+         physics->raycast_all(eye, to, length, kDefaultRaycastMask, QueryTriggers::Ignore)) {
         const Collider* c = hit.collider.get();
         if (!c) continue;
         const SceneObject& o = c->object();
@@ -86,8 +94,57 @@ void FpsNpc::strike(FpsPlayer& p) {
     p.apply_damage(damage_per_strike, &object(), true);
 }
 
-void FpsNpc::patrol() {}
+void FpsNpc::patrol() {
+    NavAgent* agent = get_component<NavAgent>();
+    bool any = std::any_of(waypoints.begin(), waypoints.end(), [](const ObjectRef& w) { return bool(w); });
+    if (!walk_on_patrol || stand_watch || !any || !agent) {
+        if (!agent && walk_on_patrol && any && !warned_no_agent_) {
+            warned_no_agent_ = true;
+            log_warning("FpsNpc on \"{}\": no NavAgent on the object: it cannot walk its patrol",
+                        object().path());
+        }
+        halt();
+        return;
+    }
+    if (!patrolling_) {
+        patrolling_ = true;
+        agent->set_is_stopped(false);
+        log_info("{} {}", object().path(), heading_set_ ? "walks on" : "starts its patrol");
+    }
+    // Empty waypoints (their objects gone) are passed over.
+    const int n = int(waypoints.size());
+    for (int tries = 0; tries < n && !waypoints[size_t(current_ % n)]; ++tries) {
+        current_ = (current_ + 1) % n;
+        heading_set_ = false;
+    }
+    current_ %= n;
+    SceneObject* goal = waypoints[size_t(current_)].get();
+    if (!heading_set_) {
+        if (!agent->is_on_nav_mesh()) return;  // not placed yet (the mesh bakes after loading)
+        heading_set_ = agent->set_destination(goal->transform().position());
+        if (!heading_set_) {
+            if (!warned_unreachable_)
+                log_warning(
+                    "FpsNpc on \"{}\": waypoint \"{}\" cannot be reached on the navigation mesh; skipped",
+                    object().path(), goal->path());
+            warned_unreachable_ = true;
+            current_ = (current_ + 1) % n;
+        }
+        return;
+    }
+    Vec3 off = goal->transform().position() - transform().position();
+    off.y = 0;
+    if (magnitude(off) <= arrive_distance || agent->remaining_distance() <= arrive_distance) {
+        current_ = (current_ + 1) % n;
+        heading_set_ = false;
+    }
+}
 
-void FpsNpc::halt() {}
+void FpsNpc::halt() {
+    if (!patrolling_) return;
+    patrolling_ = false;
+    if (auto* agent = get_component<NavAgent>()) agent->set_is_stopped(true);
+    log_info("{} {}", object().path(), stand_watch ? "stands watch" : "stops its patrol");
+}
 
 }  // namespace si

@@ -52,7 +52,9 @@ private:
 
     int current_ = 0;
     bool patrolling_ = false;
-    bool heading_set_ = false;
+    bool heading_set_ = false;  // the agent has a path to the current waypoint
+    bool warned_no_agent_ = false;
+    bool warned_unreachable_ = false;
     int strikes_ = 0;
     double last_strike_ = -1e9;
 };

@@ -21,16 +21,16 @@ void FpsPlayer::on_created() {
         max_health = 100;
     }
     if (!std::isfinite(health) || health > max_health) {
-        log_warning("FpsPlayer on \"{}\": health {} is above max_health {}; starting at {}", object().path(), health,
-                    max_health, max_health);
+        log_warning("FpsPlayer on \"{}\": health {} is above max_health {}; starting at {}", object().path(),
+                    health, max_health, max_health);
         health = max_health;
     }
 }
 
 void FpsPlayer::apply_damage(float amount, SceneObject* attacker, bool melee) {
     if (!std::isfinite(amount) || amount < 0) {
-        log_warning("FpsPlayer on \"{}\": damage {} refused (it must be a number of 0 or more)", object().path(),
-                    amount);
+        log_warning("FpsPlayer on \"{}\": damage {} refused (it must be a number of 0 or more)",
+                    object().path(), amount);
         return;
     }
     if (dead_ || amount == 0) return;
@@ -43,8 +43,8 @@ void FpsPlayer::apply_damage(float amount, SceneObject* attacker, bool melee) {
 
 void FpsPlayer::heal(float amount) {
     if (!std::isfinite(amount) || amount < 0) {
-        log_warning("FpsPlayer on \"{}\": healing {} refused (it must be a number of 0 or more)", object().path(),
-                    amount);
+        log_warning("FpsPlayer on \"{}\": healing {} refused (it must be a number of 0 or more)",
+                    object().path(), amount);
         return;
     }
     if (dead_ || amount == 0) return;
@@ -65,8 +65,12 @@ void FpsPlayer::die(SceneObject* attacker) {
     }
 }
 
-void FpsPlayer::set_death_hook(DeathHook hook) { set_death_hook(World::current(), std::move(hook)); }
+void FpsPlayer::set_death_hook(DeathHook hook) {
+    set_death_hook(World::current(), std::move(hook));
+}
 
-void FpsPlayer::set_death_hook(World& world, DeathHook hook) { world.system<FpsPlayerHooks>().on_death = std::move(hook); }
+void FpsPlayer::set_death_hook(World& world, DeathHook hook) {
+    world.system<FpsPlayerHooks>().on_death = std::move(hook);
+}
 
 }  // namespace si

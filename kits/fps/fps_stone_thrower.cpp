@@ -26,16 +26,21 @@ void FpsStoneThrower::on_created() {
     if (auto k = key_from_name(throw_key); k && *k != Key::None) {
         key_ = *k;
     } else {
-        log_warning("FpsStoneThrower on \"{}\": throw_key \"{}\" is not a key; using F", object().path(), throw_key);
+        log_warning("FpsStoneThrower on \"{}\": throw_key \"{}\" is not a key; using F", object().path(),
+                    throw_key);
         key_ = Key::F;
     }
-    if (!stone_template) log_warning("FpsStoneThrower on \"{}\": no stone_template: it cannot throw", object().path());
+    if (!stone_template)
+        log_warning("FpsStoneThrower on \"{}\": no stone_template: it cannot throw", object().path());
 }
 
-bool FpsStoneThrower::cooling_down() const { return world().time().time() < last_throw_ + cooldown - Time::kEpsilon; }
+bool FpsStoneThrower::cooling_down() const {
+    return world().time().time() < last_throw_ + cooldown - Time::kEpsilon;
+}
 
 void FpsStoneThrower::on_frame() {
     World& w = world();
+    if (w.time().time_scale() <= 0) return;  // not from behind a pause screen
     if (TouchInput::key_down(w, key_) || w.input().button_down("Throw")) throw_stone();
 }
 
@@ -50,16 +55,18 @@ SceneObject* FpsStoneThrower::throw_stone() {
     if (!stone) return nullptr;  // the template's faults are in the log
     auto* body = stone->get_component<PhysicsBody>();
     if (!body) {
-        log_error("FpsStoneThrower on \"{}\": stone template \"{}\" has no PhysicsBody on its root; nothing thrown",
-                  object().path(), stone_template->source());
+        log_error(
+            "FpsStoneThrower on \"{}\": stone template \"{}\" has no PhysicsBody on its root; nothing thrown",
+            object().path(), stone_template->source());
         world().destroy(*stone);
         return nullptr;
     }
     if (!stone->compare_tag("Stone") && !warned_tag_) {
         warned_tag_ = true;
-        log_warning("FpsStoneThrower on \"{}\": stone template \"{}\" is tagged \"{}\", not \"Stone\": what it hits "
-                    "will not know it for a stone",
-                    object().path(), stone_template->source(), stone->tag());
+        log_warning(
+            "FpsStoneThrower on \"{}\": stone template \"{}\" is tagged \"{}\", not \"Stone\": what it hits "
+            "will not know it for a stone",
+            object().path(), stone_template->source(), stone->tag());
     }
     if (!stone->get_component<FpsStone>()) stone->add_component<FpsStone>();
 
@@ -87,7 +94,8 @@ void FpsStone::on_physics_step() {
     auto* body = get_component<PhysicsBody>();
     bool still = !body || body->is_sleeping() || magnitude(body->velocity()) < rest_speed;
     resting_ = still ? resting_ + dt : 0.0f;
-    if (resting_ + Time::kEpsilon >= rest_seconds || (max_lifetime > 0 && age_ + Time::kEpsilon >= max_lifetime)) {
+    if (resting_ + Time::kEpsilon >= rest_seconds ||
+        (max_lifetime > 0 && age_ + Time::kEpsilon >= max_lifetime)) {
         removing_ = true;
         world().destroy(object());
     }

@@ -47,9 +47,9 @@ class FpsStone : public Component {
 public:
     static constexpr const char* kTypeName = "FpsStone";
 
-    float rest_speed = 0.1f;   // slower than this (metres per second) counts as lying still
+    float rest_speed = 0.1f;  // slower than this (metres per second) counts as lying still
     float rest_seconds = 3;
-    float max_lifetime = 30;   // 0: no limit
+    float max_lifetime = 30;  // 0: no limit
 
     static void describe(TypeBuilder<FpsStone>& t);
 

@@ -9,6 +9,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_system.h"
+#include "kits/fps/fps_player.h"
 #include "kits/touch/on_screen_stick.h"
 #include "kits/touch/touch_input.h"
 
@@ -50,7 +51,9 @@ void FpsWalker::describe(TypeBuilder<FpsWalker>& t) {
     t.operation("Jump", &FpsWalker::Jump);
 }
 
-CharacterMover* FpsWalker::mover() const { return get_component<CharacterMover>(); }
+CharacterMover* FpsWalker::mover() const {
+    return get_component<CharacterMover>();
+}
 
 bool FpsWalker::grounded() const {
     CharacterMover* m = mover();
@@ -66,27 +69,30 @@ void FpsWalker::on_created() {
     }
     float least = m ? 2 * m->radius : 0.0f;
     if (!(stand_height > least)) {
-        log_warning("FpsWalker on \"{}\": stand_height {} does not fit the capsule (at least {}); using {}", where,
-                    stand_height, least, m ? m->height : 2.0f);
+        log_warning("FpsWalker on \"{}\": stand_height {} does not fit the capsule (at least {}); using {}",
+                    where, stand_height, least, m ? m->height : 2.0f);
         stand_height = m ? std::max(m->height, least) : 2.0f;
     }
     if (!(crouch_height >= least) || crouch_height > stand_height) {
         float fixed = std::clamp(crouch_height, least, stand_height);
-        log_warning("FpsWalker on \"{}\": crouch_height {} must lie between {} and stand_height {}; using {}", where,
-                    crouch_height, least, stand_height, fixed);
+        log_warning("FpsWalker on \"{}\": crouch_height {} must lie between {} and stand_height {}; using {}",
+                    where, crouch_height, least, stand_height, fixed);
         crouch_height = fixed;
     }
     if (min_pitch > max_pitch) {
-        log_warning("FpsWalker on \"{}\": min_pitch {} is above max_pitch {}; swapped", where, min_pitch, max_pitch);
+        log_warning("FpsWalker on \"{}\": min_pitch {} is above max_pitch {}; swapped", where, min_pitch,
+                    max_pitch);
         std::swap(min_pitch, max_pitch);
     }
     if (head && !head->is_descendant_of(object()))
-        log_warning("FpsWalker on \"{}\": head \"{}\" is not a child of the walker: it will not turn with the body",
-                    where, head->path());
+        log_warning(
+            "FpsWalker on \"{}\": head \"{}\" is not a child of the walker: it will not turn with the body",
+            where, head->path());
 }
 
 void FpsWalker::on_first_frame() {
-    if (head) pitch_ = std::clamp(signed_angle(head->transform().local_euler_angles().x), min_pitch, max_pitch);
+    if (head)
+        pitch_ = std::clamp(signed_angle(head->transform().local_euler_angles().x), min_pitch, max_pitch);
     // The walker owns the capsule's height from now on; a level may have set crouched already.
     set_capsule(crouched);
 }
@@ -94,16 +100,22 @@ void FpsWalker::on_first_frame() {
 void FpsWalker::on_frame() {
     CharacterMover* m = mover();
     if (!m) {
-        if (!warned_no_mover_) log_warning("FpsWalker on \"{}\": no CharacterMover on the object", object().path());
+        if (!warned_no_mover_)
+            log_warning("FpsWalker on \"{}\": no CharacterMover on the object", object().path());
         warned_no_mover_ = true;
         return;
     }
     std::erase_if(water_, [](const Ref<Collider>& r) { return !r; });
 
     World& w = world();
-    if (TouchInput::key_down(w, Key::C)) ToggleCrouch();
-    if (w.input().button_down("Jump")) jump_requested_ = true;
-    look();
+    // A dead player goes limp (he still falls); while the game is paused nothing turns.
+    auto* player = get_component<FpsPlayer>();
+    controls_ = !(player && player->dead()) && w.time().time_scale() > 0;
+    if (controls_) {
+        if (TouchInput::key_down(w, Key::C)) ToggleCrouch();
+        if (w.input().button_down("Jump")) jump_requested_ = true;
+        look();
+    }
     apply_crouch();
     move();
     jump_requested_ = false;
@@ -149,7 +161,8 @@ void FpsWalker::look() {
     if (!finger_seen) look_finger_ = -1;
     if (look_finger_ == -1) {
         for (const Touch& t : in.touches()) {
-            if (t.phase == TouchPhase::Began && t.position.x >= 0.5f * float(in.screen_width()) && !claimed(t)) {
+            if (t.phase == TouchPhase::Began && t.position.x >= 0.5f * float(in.screen_width()) &&
+                !claimed(t)) {
                 look_finger_ = t.finger_id;
                 break;
             }
@@ -225,17 +238,18 @@ bool FpsWalker::room_to_stand() const {
 
     // Casts from the middle of the low capsule up to where the standing head would be, along the
     // axis and around its rim, so that a beam over one shoulder counts too.
-    const Vec3 offsets[] = {{0, 0, 0}, {0.7f * r, 0, 0}, {-0.7f * r, 0, 0}, {0, 0, 0.7f * r}, {0, 0, -0.7f * r}};
+    const Vec3 offsets[] = {
+        {0, 0, 0}, {0.7f * r, 0, 0}, {-0.7f * r, 0, 0}, {0, 0, 0.7f * r}, {0, 0, -0.7f * r}};
     float reach = top - centre.y + m->skin_width;
     for (Vec3 o : offsets) {
-        for (const RaycastHit& hit :
-             physics->raycast_all(centre + o, Vec3(0, 1, 0), reach, kDefaultRaycastMask, QueryTriggers::Ignore))
+        for (const RaycastHit& hit : physics->raycast_all(centre + o, Vec3(0, 1, 0), reach,
+                                                          kDefaultRaycastMask, QueryTriggers::Ignore))
             if (blocked_by(hit.collider.get())) return false;
     }
     // And the standing capsule's top, which the casts may pass beside.
     Vec3 top_sphere(centre.x, top - r, centre.z);
-    for (Collider* c : physics->overlap_sphere(top_sphere, std::max(0.01f, r - m->skin_width), kDefaultRaycastMask,
-                                               QueryTriggers::Ignore))
+    for (Collider* c : physics->overlap_sphere(top_sphere, std::max(0.01f, r - m->skin_width),
+                                               kDefaultRaycastMask, QueryTriggers::Ignore))
         if (blocked_by(c)) return false;
     return true;
 }
@@ -247,15 +261,15 @@ void FpsWalker::move() {
     World& w = world();
     float dt = float(w.time().delta_time());
     if (dt <= 0) return;
-    float h = TouchInput::axis(w, "Horizontal");
-    float v = TouchInput::axis(w, "Vertical");
+    float h = controls_ ? TouchInput::axis(w, "Horizontal") : 0.0f;
+    float v = controls_ ? TouchInput::axis(w, "Vertical") : 0.0f;
 
     Vec3 velocity(0.0f);
     if (swimming()) {
         // Along the view, up and down included; "Jump" held rises. No gravity in water.
         const Transform& view = head ? head->transform() : transform();
         Vec3 dir = view.forward() * v + view.right() * h;
-        if (w.input().button("Jump")) dir += Vec3(0, 1, 0);
+        if (controls_ && w.input().button("Jump")) dir += Vec3(0, 1, 0);
         if (magnitude(dir) > 1) dir = normalized(dir);
         velocity = dir * swim_speed;
         vertical_speed_ = 0;
@@ -304,7 +318,9 @@ void FpsWalker::on_trigger_enter(Collider& other) {
 }
 
 // Stays come every step: a walker switched on again inside the water finds it this way.
-void FpsWalker::on_trigger_stay(Collider& other) { on_trigger_enter(other); }
+void FpsWalker::on_trigger_stay(Collider& other) {
+    on_trigger_enter(other);
+}
 
 void FpsWalker::on_trigger_leave(Collider& other) {
     bool was = swimming();

@@ -15,6 +15,8 @@
 //  - Swim: swimming() is true while the mover is inside a water volume (a trigger collider whose
 //    object carries WaterVolume). Swimming moves along the view in three dimensions at swim_speed,
 //    with "Jump" held rising, and without gravity.
+//  - A dead player (FpsPlayer on the same object) takes no more input, and while the time scale
+//    is 0 (a pause screen) the view does not turn.
 
 #include <vector>
 
@@ -43,8 +45,8 @@ public:
     float jump_speed = 5;  // upward speed at take-off, metres per second
     float stand_height = 2;
     float crouch_height = 1.2f;
-    float eye_below_top = 0.2f;  // the head sits this far under the top of the capsule
-    float look_sensitivity = 2;  // degrees per unit of "Mouse X" / "Mouse Y"
+    float eye_below_top = 0.2f;           // the head sits this far under the top of the capsule
+    float look_sensitivity = 2;           // degrees per unit of "Mouse X" / "Mouse Y"
     float touch_look_sensitivity = 0.2f;  // degrees per pixel of a drag
     float min_pitch = -80;
     float max_pitch = 80;
@@ -82,6 +84,7 @@ private:
     std::vector<Ref<Collider>> water_;
     bool low_ = false;  // the capsule is crouch-sized
     bool jump_requested_ = false;
+    bool controls_ = true;  // the player's input is taken this frame
     bool warned_no_mover_ = false;
     bool warned_blocked_ = false;
     float pitch_ = 0;

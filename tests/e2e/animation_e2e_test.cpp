@@ -34,12 +34,12 @@ void expect_switches(const std::vector<nlohmann::json>& trace, const std::string
 TEST(AnimationDemo, ClipCurvesAndEventsSwitchObjectsAtTheirTimes) {
     TempFolder tmp;
     auto trace_file = tmp.path / "t.jsonl";
-    auto r = run_game({"--headless", "--scene", test::assets_dir() + "/scenes/animation_demo.json", "--seconds", "3",
-                       "--trace", trace_file.string(), "--data-dir", tmp.path.string()},
+    auto r = run_game({"--headless", "--scene", test::assets_dir() + "/scenes/animation_demo.json",
+                       "--seconds", "3", "--trace", trace_file.string(), "--data-dir", tmp.path.string()},
                       tmp.path);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto trace = read_trace(trace_file);
-    ASSERT_EQ(events(trace, "scene", {{"name", "AnimationDemo"}}).size(), 1u);
+    ASSERT_EQ(events(trace, "scene", {{"op", "loaded"}, {"name", "AnimationDemo"}}).size(), 1u);
 
     // The door's clip: an active curve at 0.5 s, the event calling SwitchOn at 1 s; a play-once
     // clip, so each happens once.
@@ -48,7 +48,8 @@ TEST(AnimationDemo, ClipCurvesAndEventsSwitchObjectsAtTheirTimes) {
 
     // The guard idles for 0.5 s, its idle clip sets the Attack trigger, the attack clip (0.6 s)
     // switches the knife on at 0.2 s and off at 0.4 s, and its exit time goes back to idle.
-    expect_switches(trace, "Guard/Knife", {{0.7, true}, {0.9, false}, {1.8, true}, {2.0, false}, {2.9, true}});
+    expect_switches(trace, "Guard/Knife",
+                    {{0.7, true}, {0.9, false}, {1.8, true}, {2.0, false}, {2.9, true}});
 
     // Every event found its operation and every curve its target.
     for (auto& l : events(trace, "log")) {

@@ -48,7 +48,8 @@ AnimatorControllerRef graph_from(std::string_view json, World& w, std::string* e
     EXPECT_TRUE(v) << err;
     if (!v) return nullptr;
     auto g = AnimatorController::from_value(*v, w.assets(), &err);
-    if (error) *error = err;
+    if (error)
+        *error = err;
     else
         EXPECT_TRUE(g) << err;
     return g;
@@ -112,7 +113,8 @@ TEST_F(AnimatorTest, ParametersAreSetAndReadByNameAndFaultsAreWarnedOnce) {
     EXPECT_TRUE(animator.get_bool("Attack"));
     auto count = [&](const char* text) {
         int n = 0;
-        for (auto& l : log.lines()) n += l.level == LogLevel::Warning && l.message.find(text) != std::string::npos;
+        for (auto& l : log.lines())
+            n += l.level == LogLevel::Warning && l.message.find(text) != std::string::npos;
         return n;
     };
     EXPECT_EQ(count("Animator on \"Enemy\": no parameter \"Atack\""), 1);
@@ -230,7 +232,8 @@ struct ConditionCase {
 TEST(AnimatorConditions, EachTestComparesItsParameter) {
     Registered reg;
     const ConditionCase cases[] = {
-        {R"({"name": "P", "type": "Bool"})", R"({"parameter": "P"})", [](Animator& a) { a.set_bool("P", true); }, true},
+        {R"({"name": "P", "type": "Bool"})", R"({"parameter": "P"})",
+         [](Animator& a) { a.set_bool("P", true); }, true},
         {R"({"name": "P", "type": "Bool"})", R"({"parameter": "P"})", [](Animator&) {}, false},
         {R"({"name": "P", "type": "Bool", "default": true})", R"({"parameter": "P", "equals": false})",
          [](Animator& a) { a.set_bool("P", false); }, true},
@@ -242,17 +245,20 @@ TEST(AnimatorConditions, EachTestComparesItsParameter) {
          [](Animator& a) { a.set_float("P", -1); }, false},
         {R"({"name": "P", "type": "Int"})", R"({"parameter": "P", "equals": 3})",
          [](Animator& a) { a.set_integer("P", 3); }, true},
-        {R"({"name": "P", "type": "Int"})", R"({"parameter": "P", "not_equals": 0})", [](Animator&) {}, false},
-        {R"({"name": "P", "type": "Trigger"})", R"({"parameter": "P"})", [](Animator& a) { a.set_trigger("P"); }, true},
+        {R"({"name": "P", "type": "Int"})", R"({"parameter": "P", "not_equals": 0})", [](Animator&) {},
+         false},
+        {R"({"name": "P", "type": "Trigger"})", R"({"parameter": "P"})",
+         [](Animator& a) { a.set_trigger("P"); }, true},
     };
     for (const ConditionCase& c : cases) {
         SCOPED_TRACE(c.condition);
         World w;
         auto& a = w.create_object("A").add_component<Animator>();
-        a.controller = graph_from(fmt::format(R"({{"parameters": [{}], "states": [{{"name": "A"}}, {{"name": "B"}}],
+        a.controller =
+            graph_from(fmt::format(R"({{"parameters": [{}], "states": [{{"name": "A"}}, {{"name": "B"}}],
             "transitions": [{{"from": "A", "to": "B", "conditions": [{}]}}]}})",
-                                              c.param, c.condition),
-                                  w);
+                                   c.param, c.condition),
+                       w);
         ASSERT_TRUE(a.controller);
         c.set(a);
         run_frames(w, 1);
@@ -275,7 +281,8 @@ TEST(AnimatorGraphs, FaultsSayWhatIsWrongAndWhere) {
         {R"({"states": [{"name": "Any"}]})", "states[0]: \"Any\" is the name transitions use for any state"},
         {R"({"states": [{"name": "A", "clip": {"length": 1}}]})",
          "states[0]: state \"A\": \"clip\": an inline clip needs a \"name\""},
-        {R"({"states": [{"name": "A", "clip": "clips/none.json"}]})", "clips/none.json: cannot read the file"},
+        {R"({"states": [{"name": "A", "clip": "clips/none.json"}]})",
+         "clips/none.json: cannot read the file"},
         {R"({"parameters": [{"name": "P", "type": "Number"}], "states": [{"name": "A"}]})",
          "parameters[0]: \"type\": expected \"Float\", \"Int\", \"Bool\" or \"Trigger\""},
         {R"({"parameters": [{"name": "P", "type": "Trigger", "default": true}], "states": [{"name": "A"}]})",
@@ -305,7 +312,8 @@ TEST(AnimatorGraphs, FaultsSayWhatIsWrongAndWhere) {
 TEST(AnimatorGraphs, AGraphFileWithClipFilesLoadsFromSceneData) {
     Registered reg;
     test::TempFolder dir;
-    dir.write("clips/swing.json", R"({"length": 0.5, "events": [{"time": 0.25, "operation": "Knife_Anim_Start"}]})");
+    dir.write("clips/swing.json",
+              R"({"length": 0.5, "events": [{"time": 0.25, "operation": "Knife_Anim_Start"}]})");
     dir.write("clips/enemy.json", R"({"parameters": [{"name": "Attack", "type": "Trigger"}],
         "states": [{"name": "Idle"}, {"name": "Swing", "clip": "clips/swing.json"}],
         "transitions": [{"from": "Idle", "to": "Swing", "conditions": [{"parameter": "Attack"}]}]})");
@@ -313,9 +321,10 @@ TEST(AnimatorGraphs, AGraphFileWithClipFilesLoadsFromSceneData) {
     wo.assets_dir = dir.path.string();
     World w(wo);
     std::vector<std::string> errors;
-    ASSERT_TRUE(w.scenes().load_file_now(dir.write("scenes/s.json", R"({"objects": [{"name": "Enemy", "components": [
+    ASSERT_TRUE(
+        w.scenes().load_file_now(dir.write("scenes/s.json", R"({"objects": [{"name": "Enemy", "components": [
         {"type": "Animator", "controller": "clips/enemy.json", "speed": 2}, {"type": "TestAnimKnife"}]}]})"),
-                                         -1, &errors))
+                                 -1, &errors))
         << errors[0];
     auto* a = w.find("Enemy")->get_component<Animator>();
     ASSERT_NE(a, nullptr);
@@ -328,15 +337,19 @@ TEST(AnimatorGraphs, AGraphFileWithClipFilesLoadsFromSceneData) {
     EXPECT_TRUE(w.find("Enemy")->get_component<Knife>()->sharp);
 
     errors.clear();
-    dir.write("clips/broken.json", R"({"states": [{"name": "A"}], "transitions": [{"from": "B", "to": "A", "exit_time": 1}]})");
+    dir.write("clips/broken.json",
+              R"({"states": [{"name": "A"}], "transitions": [{"from": "B", "to": "A", "exit_time": 1}]})");
     EXPECT_FALSE(w.scenes().load_file_now(
-        dir.write("scenes/bad.json",
-                  R"({"objects": [{"name": "Enemy", "components": [{"type": "Animator", "controller": "clips/broken.json"}]}]})"),
+        dir.write(
+            "scenes/bad.json",
+            R"({"objects": [{"name": "Enemy", "components": [{"type": "Animator", "controller": "clips/broken.json"}]}]})"),
         -1, &errors));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("bad.json: object \"Enemy\": component Animator: field \"controller\": "), std::string::npos)
+    EXPECT_NE(errors[0].find("bad.json: object \"Enemy\": component Animator: field \"controller\": "),
+              std::string::npos)
         << errors[0];
-    EXPECT_NE(errors[0].find("broken.json: transitions[0]: \"from\": no state \"B\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("broken.json: transitions[0]: \"from\": no state \"B\""), std::string::npos)
+        << errors[0];
 }
 
 }  // namespace

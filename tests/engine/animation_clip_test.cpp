@@ -1,15 +1,17 @@
 // Clip data: what a clip description turns into, how curves are sampled, and the faults a broken
 // description reports.
 
+#include "engine/animation/animation_clip.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/animation/animation_clip.h"
 #include "engine/scene/scene_data.h"
 
 namespace si {
 namespace {
 
-std::shared_ptr<AnimationClip> parse_clip(std::string_view json, std::string* error, std::string default_name = "") {
+std::shared_ptr<AnimationClip> parse_clip(std::string_view json, std::string* error,
+                                          std::string default_name = "") {
     std::string err;
     auto v = parse_json(json, "clip", &err);
     if (!v) {
@@ -65,7 +67,8 @@ TEST(AnimationClipData, ReadsCurvesEventsWrapAndLength) {
     EXPECT_EQ(std::get<std::string>(clip->events()[2].arg), "x");
     EXPECT_TRUE(std::holds_alternative<std::monostate>(clip->events()[3].arg));
 
-    auto longer = parse_clip(R"({"name": "Pad", "length": 2, "events": [{"time": 1, "operation": "X"}]})", &err);
+    auto longer =
+        parse_clip(R"({"name": "Pad", "length": 2, "events": [{"time": 1, "operation": "X"}]})", &err);
     ASSERT_TRUE(longer) << err;
     EXPECT_DOUBLE_EQ(longer->length(), 2.0);
     EXPECT_EQ(longer->wrap_mode(), WrapMode::Default);
@@ -131,18 +134,20 @@ TEST(AnimationClipData, CurvesSampleByTheirInterpolation) {
         {"linear between keys", R"({"property": "F.x", "keys": [[0, 0], [2, 4]]})", 0.5, 1.0f},
         {"before the first key", R"({"property": "F.x", "keys": [[1, 5], [2, 7]]})", 0.2, 5.0f},
         {"after the last key", R"({"property": "F.x", "keys": [[1, 5], [2, 7]]})", 9.0, 7.0f},
-        {"constant holds the earlier key", R"({"property": "F.x", "interpolation": "Constant", "keys": [[0, 1], [1, 2]]})",
-         0.99, 1.0f},
+        {"constant holds the earlier key",
+         R"({"property": "F.x", "interpolation": "Constant", "keys": [[0, 1], [1, 2]]})", 0.99, 1.0f},
         {"constant takes a key reached within rounding",
-         R"({"property": "F.x", "interpolation": "Constant", "keys": [[0, 1], [0.5, 2]]})", 30 * (1.0 / 60), 2.0f},
-        {"two keys at one time jump", R"({"property": "F.x", "keys": [[0, 0], [1, 0], [1, 10], [2, 10]]})", 1.0, 10.0f},
-        {"smooth with flat ends eases", R"({"property": "F.x", "interpolation": "Smooth", "keys": [[0, 0], [1, 1]]})", 0.25,
-         0.15625f},
+         R"({"property": "F.x", "interpolation": "Constant", "keys": [[0, 1], [0.5, 2]]})", 30 * (1.0 / 60),
+         2.0f},
+        {"two keys at one time jump", R"({"property": "F.x", "keys": [[0, 0], [1, 0], [1, 10], [2, 10]]})",
+         1.0, 10.0f},
+        {"smooth with flat ends eases",
+         R"({"property": "F.x", "interpolation": "Smooth", "keys": [[0, 0], [1, 1]]})", 0.25, 0.15625f},
         {"smooth passes through its keys",
          R"({"property": "F.x", "interpolation": "Smooth", "keys": [[0, 0], [1, 3], [2, 1]]})", 1.0, 3.0f},
         {"smooth with a given tangent",
-         R"({"property": "F.x", "interpolation": "Smooth", "keys": [{"t": 0, "value": 0, "out": 4}, [1, 0]]})", 0.5,
-         0.5f},
+         R"({"property": "F.x", "interpolation": "Smooth", "keys": [{"t": 0, "value": 0, "out": 4}, [1, 0]]})",
+         0.5, 0.5f},
     };
     for (const CurveCase& c : cases) {
         std::string err;

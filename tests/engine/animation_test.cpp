@@ -1,12 +1,13 @@
 // Legacy animation: clips played by name, their time, speed and wrap modes, events, curves on the
 // object and its children, and clips read from scene data.
 
+#include "engine/animation/animation.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "engine/animation/animated_property_sink.h"
-#include "engine/animation/animation.h"
 #include "engine/animation/animation_types.h"
 #include "engine/animation/object_switch.h"
 #include "engine/core/trace.h"
@@ -38,7 +39,9 @@ public:
         std::string what;
         int64_t frame;
         friend bool operator==(const Hit&, const Hit&) = default;
-        friend std::ostream& operator<<(std::ostream& o, const Hit& h) { return o << h.what << "@" << h.frame; }
+        friend std::ostream& operator<<(std::ostream& o, const Hit& h) {
+            return o << h.what << "@" << h.frame;
+        }
     };
     std::vector<Hit> hits;
     std::function<void()> on_stop_here;
@@ -136,7 +139,7 @@ TEST_F(AnimationTest, TimeMovesBySpeedAndWrapsByMode) {
         {WrapMode::Once, 1, 2, 0.5, true},
         {WrapMode::Once, 1, 6, 1.0, false},  // stopped at its end
         {WrapMode::Once, 2, 2, 1.0, false},
-        {WrapMode::Once, 0, 8, 0.0, true},  // held where it is, still playing
+        {WrapMode::Once, 0, 8, 0.0, true},    // held where it is, still playing
         {WrapMode::Once, -1, 1, 0.75, true},  // backwards from the end
         {WrapMode::Once, -1, 4, 0.0, false},  // ... to the start, and stops there
         {WrapMode::Loop, 1, 5, 0.25, true},
@@ -210,8 +213,13 @@ TEST_F(AnimationTest, EventsFireOncePerPassInTheDirectionOfTravel) {
         {WrapMode::Once, 1, 8, {{"start", 1}, {"mid", 2}, {"end", 4}}},
         {WrapMode::Once, -1, 8, {{"end", 1}, {"mid", 2}, {"start", 4}}},
         {WrapMode::ClampForever, 1, 12, {{"start", 1}, {"mid", 2}, {"end", 4}}},
-        {WrapMode::Loop, 1, 9, {{"start", 1}, {"mid", 2}, {"end", 4}, {"start", 5}, {"mid", 6}, {"end", 8}, {"start", 9}}},
-        {WrapMode::PingPong, 1, 12,
+        {WrapMode::Loop,
+         1,
+         9,
+         {{"start", 1}, {"mid", 2}, {"end", 4}, {"start", 5}, {"mid", 6}, {"end", 8}, {"start", 9}}},
+        {WrapMode::PingPong,
+         1,
+         12,
          {{"start", 1}, {"mid", 2}, {"end", 4}, {"mid", 6}, {"start", 8}, {"mid", 10}, {"end", 12}}},
         {WrapMode::PingPong, -1, 8, {{"end", 1}, {"mid", 2}, {"start", 4}, {"mid", 6}, {"end", 8}}},
     };
@@ -282,7 +290,9 @@ TEST_F(AnimationTest, AnEventThatStopsOrDestroysEndsTheStepSafely) {
 TEST(AnimationCurves, DriveChildrenActiveFlagsFieldsAndMaterials) {
     Registered reg;
     Trace trace;
-    World tw(WorldOptions{.trace = &trace});
+    WorldOptions wo;
+    wo.trace = &trace;
+    World tw(wo);
     SceneObject& door = tw.create_object("Door");
     SceneObject& lid = tw.create_object("Lid", &door);
     SceneObject& glow = tw.create_object("Glow", &lid);
@@ -326,11 +336,13 @@ TEST(AnimationCurves, DriveChildrenActiveFlagsFieldsAndMaterials) {
     // Each switch of the child is in the trace, at the clip time that switched it.
     std::vector<std::string> switches;
     for (auto& line : trace.lines())  // frame 0 holds the test's own switch-off
-        if (line.find("\"ev\":\"active\"") != std::string::npos && line.find("\"frame\":0,") == std::string::npos)
+        if (line.find("\"ev\":\"active\"") != std::string::npos &&
+            line.find("\"frame\":0,") == std::string::npos)
             switches.push_back(line);
     ASSERT_EQ(switches.size(), 2u);
     EXPECT_NE(switches[0].find("\"t\":0.5,"), std::string::npos) << switches[0];
-    EXPECT_NE(switches[0].find("\"path\":\"Door/Lid/Glow\",\"value\":true"), std::string::npos) << switches[0];
+    EXPECT_NE(switches[0].find("\"path\":\"Door/Lid/Glow\",\"value\":true"), std::string::npos)
+        << switches[0];
     EXPECT_NE(switches[1].find("\"t\":0.75,"), std::string::npos) << switches[1];
     EXPECT_NE(switches[1].find("\"value\":false"), std::string::npos) << switches[1];
 }
@@ -352,7 +364,8 @@ TEST_F(AnimationTest, CurvesWithNothingToDriveAreReportedOnceAndTheRestStillPlay
                           "curve material._Color: \"Door\" has no component that takes material values"};
     for (const char* s : says) {
         int n = 0;
-        for (auto& l : log.lines()) n += l.level == LogLevel::Warning && l.message.find(s) != std::string::npos;
+        for (auto& l : log.lines())
+            n += l.level == LogLevel::Warning && l.message.find(s) != std::string::npos;
         EXPECT_EQ(n, 1) << s;
     }
     EXPECT_TRUE(log.contains("Animation on \"Door\": clip \"Odd\""));
@@ -495,19 +508,22 @@ TEST_F(AnimationScenes, ABrokenClipRefusesTheSceneNamingFileObjectAndField) {
         {R"({"type": "Animation", "clips": [{"length": 1}]})",
          "object \"Door\": component Animation: field \"clips\": [0]: an inline clip needs a \"name\""},
         {R"({"type": "Animation", "clip": 5})", "expected the path of a clip file or an inline clip object"},
-        {R"({"type": "Animation", "wrap_mode": "Sometimes"})", "field \"wrap_mode\": unknown value \"Sometimes\""},
+        {R"({"type": "Animation", "wrap_mode": "Sometimes"})",
+         "field \"wrap_mode\": unknown value \"Sometimes\""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
-        EXPECT_FALSE(load(fmt::format(R"({{"objects": [{{"name": "Door", "components": [{}]}}]}})", c.component),
-                          &errors))
+        EXPECT_FALSE(load(
+            fmt::format(R"({{"objects": [{{"name": "Door", "components": [{}]}}]}})", c.component), &errors))
             << c.component;
         ASSERT_EQ(errors.size(), 1u) << c.component;
         EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find("s.json"), std::string::npos) << errors[0];
     }
     std::vector<std::string> errors;
-    load(R"({"objects": [{"name": "Door", "components": [{"type": "Animation", "clip": "clips/bad.json"}]}]})", &errors);
+    load(
+        R"({"objects": [{"name": "Door", "components": [{"type": "Animation", "clip": "clips/bad.json"}]}]})",
+        &errors);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("bad.json: curves[0] (position): keys[0]: expected an array of 3 numbers"),
               std::string::npos)

@@ -20,8 +20,8 @@ using test::kFrame;
 using test::run_frames;
 
 // A WAV file's bytes: a RIFF header, a fmt chunk and a data chunk of the given samples.
-std::string wav_bytes(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, const std::string& data,
-                      bool extra_chunk = false) {
+std::string wav_bytes(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits,
+                      const std::string& data, bool extra_chunk = false) {
     auto le16 = [](std::string& s, uint16_t v) { s += char(v & 0xFF), s += char(v >> 8); };
     auto le32 = [](std::string& s, uint32_t v) {
         for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
@@ -67,7 +67,8 @@ std::string f32(std::initializer_list<float> samples) {
 
 TEST(AudioClips, WavFilesDecodeSixteenBitAndFloatMonoAndStereo) {
     std::string err;
-    auto mono = AudioClip::from_wav(wav_bytes(1, 1, 8000, 16, pcm16({0, 16384, -32768, 32767})), "m", "m.wav", &err);
+    auto mono =
+        AudioClip::from_wav(wav_bytes(1, 1, 8000, 16, pcm16({0, 16384, -32768, 32767})), "m", "m.wav", &err);
     ASSERT_TRUE(mono) << err;
     EXPECT_EQ(mono->channels(), 1);
     EXPECT_EQ(mono->sample_rate(), 8000);
@@ -77,8 +78,8 @@ TEST(AudioClips, WavFilesDecodeSixteenBitAndFloatMonoAndStereo) {
     EXPECT_FLOAT_EQ(mono->sample(2, 1), -1.0f);  // a mono clip answers for both channels
     EXPECT_FLOAT_EQ(mono->sample(4, 0), 0.0f);   // past the end
 
-    auto stereo = AudioClip::from_wav(wav_bytes(3, 2, 44100, 32, f32({0.25f, -0.5f, 1.0f, 0.0f}), true), "s", "s.wav",
-                                      &err);
+    auto stereo = AudioClip::from_wav(wav_bytes(3, 2, 44100, 32, f32({0.25f, -0.5f, 1.0f, 0.0f}), true), "s",
+                                      "s.wav", &err);
     ASSERT_TRUE(stereo) << err;
     EXPECT_EQ(stereo->channels(), 2);
     EXPECT_EQ(stereo->frames(), 2);
@@ -98,7 +99,8 @@ TEST(AudioClips, BadWavFilesAreRefusedWithAClearReason) {
     const Case cases[] = {
         {"", "not a WAV file (no RIFF/WAVE header)"},
         {"OggS and then some bytes", "not a WAV file"},
-        {wav_bytes(1, 1, 8000, 24, std::string(6, '\0')), "unsupported 24-bit PCM (use 16-bit PCM or 32-bit float)"},
+        {wav_bytes(1, 1, 8000, 24, std::string(6, '\0')),
+         "unsupported 24-bit PCM (use 16-bit PCM or 32-bit float)"},
         {wav_bytes(2, 1, 8000, 16, pcm16({1})), "unsupported sample format 2"},
         {wav_bytes(1, 6, 8000, 16, pcm16({1, 2, 3, 4, 5, 6})), "6 channels (use mono or stereo)"},
         {wav_bytes(3, 1, 8000, 64, std::string(8, '\0')), "unsupported 64-bit float"},
@@ -115,9 +117,9 @@ TEST(AudioClips, BadWavFilesAreRefusedWithAClearReason) {
 
 TEST(AudioClips, TonesAreGeneratedFromADescription) {
     std::string err;
-    auto spec = ToneSpec::parse("tone:440hz:0.25s:square:40%", &err);
-    ASSERT_TRUE(spec) << err;
-    auto tone = AudioClip::from_tone(*spec, "beep");
+    auto desc = ToneDescription::parse("tone:440hz:0.25s:square:40%", &err);
+    ASSERT_TRUE(desc) << err;
+    auto tone = AudioClip::from_tone(*desc, "beep");
     EXPECT_EQ(tone->channels(), 1);
     EXPECT_EQ(tone->sample_rate(), AudioClip::kToneSampleRate);
     EXPECT_EQ(tone->frames(), 11025);
@@ -130,20 +132,20 @@ TEST(AudioClips, TonesAreGeneratedFromADescription) {
     EXPECT_NEAR(peak, 0.4f, 1e-6);
 
     // The other spellings: milliseconds, a slide, the object form; sine is the default wave.
-    auto slide = ToneSpec::parse("tone:300ms:220-880hz", &err);
+    auto slide = ToneDescription::parse("tone:300ms:220-880hz", &err);
     ASSERT_TRUE(slide) << err;
     EXPECT_DOUBLE_EQ(slide->seconds, 0.3);
     EXPECT_DOUBLE_EQ(slide->frequency, 220);
     EXPECT_DOUBLE_EQ(slide->to_frequency, 880);
     EXPECT_EQ(slide->wave, ToneWave::Sine);
     auto v = parse_json(R"({"freq": 660, "seconds": 0.1, "wave": "triangle", "volume": 0.8})", "t", &err);
-    auto obj = ToneSpec::from_value(*v, &err);
+    auto obj = ToneDescription::from_value(*v, &err);
     ASSERT_TRUE(obj) << err;
     EXPECT_EQ(obj->wave, ToneWave::Triangle);
     EXPECT_DOUBLE_EQ(obj->to_frequency, 660);
     EXPECT_FLOAT_EQ(obj->volume, 0.8f);
     // The same description always gives the same samples (noise included).
-    auto noise = ToneSpec::parse("tone:0.05s:noise", &err);
+    auto noise = ToneDescription::parse("tone:0.05s:noise", &err);
     ASSERT_TRUE(noise) << err;
     EXPECT_EQ(AudioClip::from_tone(*noise, "a")->samples(), AudioClip::from_tone(*noise, "b")->samples());
 }
@@ -162,7 +164,7 @@ TEST(AudioClips, BadTonesSayWhatIsWrong) {
     };
     for (auto [text, says] : cases) {
         std::string err;
-        EXPECT_FALSE(ToneSpec::parse(text, &err)) << text;
+        EXPECT_FALSE(ToneDescription::parse(text, &err)) << text;
         EXPECT_NE(err.find(fmt::format("tone \"{}\"", text)), std::string::npos) << err;
         EXPECT_NE(err.find(says), std::string::npos) << "got: " << err << "\nwanted: " << says;
     }
@@ -176,9 +178,9 @@ struct AudioTest : ::testing::Test {
 
     static AudioClipRef tone(const char* text) {
         std::string err;
-        auto spec = ToneSpec::parse(text, &err);
-        EXPECT_TRUE(spec) << err;
-        return AudioClip::from_tone(*spec, text);
+        auto desc = ToneDescription::parse(text, &err);
+        EXPECT_TRUE(desc) << err;
+        return AudioClip::from_tone(*desc, text);
     }
     // Frames until the source stops playing (up to a limit).
     int frames_until_quiet(int limit = 600) {
@@ -338,12 +340,15 @@ TEST(AudioSources, PlayOnAwakeAndClipsFromSceneData) {
     for (auto [clip, says] : bad) {
         errors.clear();
         EXPECT_FALSE(w.scenes().load_file_now(
-            dir.write("scenes/bad.json",
-                      fmt::format(R"({{"objects": [{{"name": "S", "components": [{{"type": "AudioSource", "clip": {}}}]}}]}})",
-                                  clip)),
+            dir.write(
+                "scenes/bad.json",
+                fmt::format(
+                    R"({{"objects": [{{"name": "S", "components": [{{"type": "AudioSource", "clip": {}}}]}}]}})",
+                    clip)),
             -1, &errors));
         ASSERT_EQ(errors.size(), 1u) << clip;
-        EXPECT_NE(errors[0].find("bad.json: object \"S\": component AudioSource: field \"clip\": "), std::string::npos)
+        EXPECT_NE(errors[0].find("bad.json: object \"S\": component AudioSource: field \"clip\": "),
+                  std::string::npos)
             << errors[0];
         EXPECT_NE(errors[0].find(says), std::string::npos) << errors[0];
     }
@@ -351,7 +356,8 @@ TEST(AudioSources, PlayOnAwakeAndClipsFromSceneData) {
 
 TEST(AudioMixer, MixesVoicesAtTheirPositionVolumeAndRate) {
     // A clip of a constant 0.5 (left) and -0.5 (right), four frames at 4 Hz: one second long.
-    auto clip = std::make_shared<AudioClip>("dc", 2, 4, std::vector<float>{0.5f, -0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f, -0.5f});
+    auto clip = std::make_shared<AudioClip>(
+        "dc", 2, 4, std::vector<float>{0.5f, -0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f, -0.5f});
     AudioVoice v;
     v.clip = clip;
     v.volume = 0.5f;

@@ -13,10 +13,9 @@ namespace game::test {
 
 LevelRun::LevelRun(int build_index, int levels_unlocked) {
     register_game_types();
-    // The level uses the real player template; everything else is the fixture.
-    std::filesystem::create_directories(folder.path / "templates");
-    std::filesystem::copy_file(std::filesystem::path(SI_ASSETS_DIR) / "templates/player.json",
-                               folder.path / "templates/player.json");
+    // The level uses the real templates (the player and what he throws); the rest is the fixture.
+    std::filesystem::copy(std::filesystem::path(SI_ASSETS_DIR) / "templates", folder.path / "templates",
+                          std::filesystem::copy_options::recursive);
     std::string list = "{\"scenes\": [";
     for (int i = 0; i <= 9; ++i) list += std::string(i ? ", " : "") + "\"scenes/level.json\"";
     folder.write("build.json", list + "]}");

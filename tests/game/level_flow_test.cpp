@@ -109,8 +109,13 @@ TEST(LevelOutcome, BothSignalsInOneFrameAndASignalDuringAnOutcomeEachRunTheirRou
     run.seconds(3);
     EXPECT_TRUE(run.find("Canvas/Level_Complete").active_self());
     EXPECT_TRUE(run.find("Canvas/Level_Fail").active_self());
-    EXPECT_EQ(run.count("ad", {{"op", "ShowInterstitial"}, {"arg", 5}}), 2);
     EXPECT_EQ(text_of(run, "Canvas/Level_Fail/Cause"), "You have been detected");
+    // The outcome screens stopped time, so the third routine waits out its fade until time runs.
+    EXPECT_EQ(run.count("ad", {{"op", "ShowInterstitial"}, {"arg", 5}}), 1);
+    EXPECT_TRUE(run.find("Game").get_component<GameManager>()->routine_running("LevelFail"));
+    run.w().time().set_time_scale(1);
+    run.seconds(2);
+    EXPECT_EQ(run.count("ad", {{"op", "ShowInterstitial"}, {"arg", 5}}), 2);
 }
 
 TEST(LevelOutcome, ReturnFromLockRaisesTheMatchingSignalWithoutTouchingTheCause) {
@@ -168,6 +173,7 @@ TEST(LeavingButtons, EachSetsTheMenuScreenSendsItsEventAndLoadsItsScene) {
         GameManager::shared().MenuScreen = "";
         GameManager::shared().EnemiesKilled = 2;
         run.w().time().set_time_scale(0);  // pressed on an outcome panel
+        const int loaded_before = run.count("scene", {{"op", "loaded"}, {"index", c.loads}});
         (run.find("Canvas").get_component<UIController>()->*c.button)();
         EXPECT_EQ(GameManager::shared().MenuScreen, c.menu_screen);
         EXPECT_EQ(GameManager::shared().EnemiesKilled, 0);
@@ -181,7 +187,7 @@ TEST(LeavingButtons, EachSetsTheMenuScreenSendsItsEventAndLoadsItsScene) {
         run.frames(1);
         EXPECT_EQ(text_of(run, "Canvas/Level_Load/Progress"), "0%");
         run.frames(2);
-        EXPECT_EQ(run.count("scene", {{"op", "loaded"}, {"index", c.loads}}), 1);
+        EXPECT_EQ(run.count("scene", {{"op", "loaded"}, {"index", c.loads}}), loaded_before + 1);
         EXPECT_EQ(run.w().time().time_scale(), c.time_scale_after);  // a restart keeps time stopped
     }
 }

@@ -1,5 +1,7 @@
 // Breakable things: damage, the single break, its effect, and what switches off.
 
+#include "kits/fps/fps_breakable.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -12,7 +14,6 @@
 #include "engine/scene/object_template.h"
 #include "engine/scene/scene_data.h"
 #include "engine/scene/world.h"
-#include "kits/fps/fps_breakable.h"
 #include "support/spy.h"
 
 namespace si {
@@ -51,12 +52,8 @@ TEST(FpsBreakableDamage, BreaksOnceWhenTheHitPointsAreUsedUp) {
         float left;
     };
     const Case cases[] = {
-        {100, {40, 40}, false, 20},
-        {100, {40, 60}, true, 0},
-        {100, {150}, true, 0},
-        {100, {150, 150}, true, 0},
-        {0.5f, {0.5f}, true, 0},
-        {100, {0, 0}, false, 100},
+        {100, {40, 40}, false, 20}, {100, {40, 60}, true, 0}, {100, {150}, true, 0},
+        {100, {150, 150}, true, 0}, {0.5f, {0.5f}, true, 0},  {100, {0, 0}, false, 100},
     };
     for (const Case& c : cases) {
         Crate crate;

@@ -1,12 +1,13 @@
 // Health pick-ups: used by a hurt player (healed, removed, then counted), left alone at full health.
 
+#include "kits/fps/fps_health_pickup.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/world.h"
-#include "kits/fps/fps_health_pickup.h"
 #include "kits/fps/fps_player.h"
 #include "support/spy.h"
 

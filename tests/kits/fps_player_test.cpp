@@ -1,12 +1,13 @@
 // The first-person player's health: damage, healing, the single death and its per-world hook.
 
+#include "kits/fps/fps_player.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "engine/scene/world.h"
-#include "kits/fps/fps_player.h"
 #include "support/spy.h"
 
 namespace si {
@@ -45,11 +46,11 @@ TEST(FpsPlayerHealth, DeathComesOnceAtZeroOrBelowAndCallsTheHookOnce) {
         int deaths;
     };
     const Case cases[] = {
-        {{99.9f}, 0},           // alive by a hair
-        {{100}, 1},             // exactly used up
-        {{60, 60}, 1},          // below zero
-        {{100, 10, 50}, 1},     // damage after death changes nothing
-        {{0, 0}, 0},            // no damage, no death
+        {{99.9f}, 0},        // alive by a hair
+        {{100}, 1},          // exactly used up
+        {{60, 60}, 1},       // below zero
+        {{100, 10, 50}, 1},  // damage after death changes nothing
+        {{0, 0}, 0},         // no damage, no death
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -104,18 +105,15 @@ TEST(FpsPlayerHealth, HealingIsClampedAtTheMaximum) {
         float health, max_health, amount, expected;
     };
     const Case cases[] = {
-        {50, 100, 20, 70},
-        {90, 100, 20, 100},
-        {100, 100, 5, 100},
-        {10, 40, 100, 40},
-        {30, 100, 0, 30},
+        {50, 100, 20, 70}, {90, 100, 20, 100}, {100, 100, 5, 100}, {10, 40, 100, 40}, {30, 100, 0, 30},
     };
     for (const Case& c : cases) {
         Fixture f;
         f.player.max_health = c.max_health;
         f.player.health = c.health;
         f.player.heal(c.amount);
-        EXPECT_FLOAT_EQ(f.player.health, c.expected) << c.health << " + " << c.amount << " of " << c.max_health;
+        EXPECT_FLOAT_EQ(f.player.health, c.expected)
+            << c.health << " + " << c.amount << " of " << c.max_health;
         EXPECT_EQ(f.player.at_full_health(), c.expected >= c.max_health);
     }
 }

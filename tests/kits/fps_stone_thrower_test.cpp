@@ -1,6 +1,8 @@
 // Throwing stones: the three ways to throw, the cooldown, a stone's flight and hit, and its removal
 // once it has lain still.
 
+#include "kits/fps/fps_stone_thrower.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
@@ -12,7 +14,6 @@
 #include "engine/scene/scene_data.h"
 #include "engine/scene/world.h"
 #include "kits/fps/fps_player.h"
-#include "kits/fps/fps_stone_thrower.h"
 #include "kits/fps/fps_types.h"
 #include "support/spy.h"
 
@@ -23,7 +24,7 @@ using test::kFrame;
 using test::run_frames;
 
 const char* kStone = R"({"name": "Stone", "tag": "Stone", "scale": [0.2, 0.2, 0.2], "components": [
-    {"type": "SphereCollider"}, {"type": "PhysicsBody", "mass": 0.3}]})";
+    {"type": "SphereCollider"}, {"type": "PhysicsBody", "mass": 0.3, "angular_drag": 4}]})";
 
 TemplateRef make_template(const char* json) {
     std::string err;
@@ -72,9 +73,15 @@ TEST(FpsStoneThrowing, TheKeyTheButtonAndTheOperationThrowAlongTheView) {
         run_frames(r.world, 2);
         LogCapture log;
         switch (way) {
-            case Way::KeyF: r.world.input().key_event(Key::F, true); break;
-            case Way::ButtonThrow: r.world.input().button_event("Throw", true); break;
-            case Way::Operation: r.player.send_message("Throw"); break;
+            case Way::KeyF:
+                r.world.input().key_event(Key::F, true);
+                break;
+            case Way::ButtonThrow:
+                r.world.input().button_event("Throw", true);
+                break;
+            case Way::Operation:
+                r.player.send_message("Throw");
+                break;
         }
         r.world.step(kFrame);
         SCOPED_TRACE(int(way));
@@ -84,7 +91,8 @@ TEST(FpsStoneThrowing, TheKeyTheButtonAndTheOperationThrowAlongTheView) {
         EXPECT_EQ(s.name(), "Stone(Clone)");
         EXPECT_TRUE(log.contains("Player throws Stone(Clone)"));
         Vec3 forward = r.head.transform().forward();
-        EXPECT_NEAR(distance(s.transform().position(), r.head.transform().position() + forward * 0.8f), 0, 0.3f);
+        EXPECT_NEAR(distance(s.transform().position(), r.head.transform().position() + forward * 0.8f), 0,
+                    0.3f);
         Vec3 v = s.get_component<PhysicsBody>()->velocity();
         EXPECT_NEAR(magnitude(v), 15, 0.5f);
         EXPECT_GT(dot(normalized(v), forward), 0.99f);

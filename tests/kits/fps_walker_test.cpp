@@ -1,6 +1,8 @@
 // The first-person walker on real physics: walking, crouching (and the ceiling that refuses
 // standing up), swimming in water volumes, looking and jumping.
 
+#include "kits/fps/fps_walker.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
@@ -8,7 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
-#include "kits/fps/fps_walker.h"
+#include "kits/fps/fps_player.h"
 #include "kits/touch/on_screen_stick.h"
 #include "support/spy.h"
 
@@ -247,7 +249,7 @@ TEST(FpsWalkerLook, PointerAndRightHalfTouchDragsTurnTheView) {
         float yaw;
     };
     const Case cases[] = {
-        {"Mouse X", 0, 10},                 // 5 units x 2 degrees
+        {"Mouse X", 0, 10},                    // 5 units x 2 degrees
         {"drag on the right half", 1000, 10},  // 50 pixels x 0.2 degrees
         {"drag on the left half", 200, 0},
     };
@@ -294,6 +296,28 @@ TEST(FpsWalkerLook, AStickOnTheRightHalfKeepsItsFingerAndPitchIsClamped) {
     run_frames(f.world, 2);
     EXPECT_FLOAT_EQ(f.walker->pitch(), 80);
     EXPECT_NEAR(angle_between(f.head.transform().local_rotation(), euler(Vec3(80, 0, 0))), 0, 1e-2);
+}
+
+TEST(FpsWalkerControls, ADeadOrPausedPlayerIsNeitherMovedNorTurned) {
+    enum class State { Alive, Dead, Paused };
+    for (State state : {State::Alive, State::Dead, State::Paused}) {
+        Field f;
+        auto& player = f.player.add_component<FpsPlayer>();
+        run_frames(f.world, 5);
+        if (state == State::Dead) player.apply_damage(100, nullptr, false);
+        if (state == State::Paused) f.world.time().set_time_scale(0);
+        Vec3 start = f.position();
+        float yaw0 = f.yaw();
+        f.input().axis_override("Mouse X", 5);
+        f.world.step(kFrame);
+        f.input().axis_override("Mouse X", 0);
+        f.input().axis_override("Vertical", 1);
+        run_frames(f.world, 30);
+        SCOPED_TRACE(int(state));
+        bool free = state == State::Alive;
+        EXPECT_EQ(distance(f.position(), start) > 1, free);
+        EXPECT_EQ(std::abs(delta_angle(yaw0, f.yaw())) > 1, free);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,180 @@
+#pragma once
+// The OpenGL 3.3 back end of the rendering model: draws each recorded frame (camera passes and
+// blits, in order) into the window and into render textures.
+//
+// What it covers: primitive and code-made meshes with their materials' GLSL shaders (found by the
+// shader's name under the content folder; a shader that is missing or fails to build draws in the
+// error colour, magenta, with one log line), the frame's main directional light per pixel and up
+// to four more lights per object as added passes (point and spot lights are taken at the object's
+// nearest point, which is how small props are lit well and a big floor only roughly), every
+// camera's viewport, clear mode, background and target, replacement shaders, blits through a
+// material, particles (camera-facing quads), line strips facing the camera and 3D text from the
+// UI font atlas. Textures are kept by image path and by render texture id.
+
+#include <epoxy/gl.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/desktop/gl_program.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/texture.h"
+
+namespace si {
+class Shader;
+class Material;
+class Mesh;
+struct DrawItem;
+struct CameraPass;
+struct BlitPass;
+struct LightState;
+}  // namespace si
+
+namespace si::desktop {
+
+class FontSet;
+
+struct RenderStats {
+    int camera_passes = 0;
+    int blits = 0;
+    int items = 0;
+    int draw_calls = 0;
+    int64_t triangles = 0;
+};
+
+class GlRenderer : public RenderBackend {
+public:
+    GlRenderer(std::filesystem::path assets_dir, const FontSet* fonts);
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Builds the renderer's own programs and buffers; false with a reason when GL lacks something.
+    bool init(std::string* error);
+
+    // The window's drawable size in pixels; the screen passes draw into it.
+    void set_screen_size(int width, int height);
+    // Clears the window (what shows where no camera draws). submit() calls it for the frame.
+    void clear_screen();
+
+    void submit(const RenderFrame& frame) override;
+    // Stats of the last submitted frame.
+    const RenderStats& stats() const { return stats_; }
+
+    // For the UI: the GL texture of an image file (0 when it cannot be read; one warning), with
+    // its size, rows bottom first.
+    GLuint image_texture(const std::filesystem::path& file, int* width, int* height);
+    // The GL colour texture of a render texture (made, blank, if nothing drew into it yet).
+    GLuint render_texture(const RenderTexture& texture);
+    // `source` drawn through `material` into an image of its own of that size, for a GUI texture
+    // drawn with a material; `slot` tells apart several such images in one frame.
+    GLuint material_image(const Texture* source, const Material& material, int width, int height, int slot);
+
+private:
+    struct Target {
+        GLuint fbo = 0;
+        GLuint color = 0;
+        GLuint depth = 0;  // renderbuffer, or the depth texture of a Depth-format target
+        int width = 0;
+        int height = 0;
+        int depth_bits = 0;
+        RenderTextureFormat format = RenderTextureFormat::ARGB32;
+        int64_t last_used = 0;
+        bool temporary = false;
+    };
+    struct GpuMesh {
+        std::weak_ptr<const Mesh> source;
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei index_count = 0;
+    };
+    struct ProgramEntry {
+        std::unique_ptr<GlProgram> program;  // null: the error program draws instead
+        bool lit = false;
+    };
+    struct Light {
+        int type = 0;
+        Vec3 position{0.0f};
+        Vec3 direction{0, 0, 1};  // where it shines
+        Vec3 color{1.0f};         // colour x intensity
+        float range = 10;
+        float spot_angle = 30;
+    };
+    struct Lighting {
+        Vec3 main_direction{0, 1, 0};  // towards the main light
+        Vec3 main_color{0.0f};
+        Vec3 ambient{0.0f};
+        std::vector<Light> extra;
+    };
+    struct View {
+        Mat4 view{1.0f};
+        Mat4 projection{1.0f};
+        Vec3 position{0.0f};
+        Vec3 forward{0, 0, 1};
+        Vec3 right{1, 0, 0};
+        Vec3 up{0, 1, 0};
+        float far_clip = 1000;
+        int viewport_width = 1;
+        int viewport_height = 1;
+        bool replacement = false;
+    };
+    enum class Blend { Opaque, Alpha, Additive };
+
+    const GlProgram* program(const Shader* shader);
+    const ProgramEntry& entry(const Shader* shader);
+    std::unique_ptr<GlProgram> load_program(const std::string& vertex_file, const std::string& fragment_file,
+                                            const std::string& name, std::string* error) const;
+    Target& target_for(const RenderTexture& texture);
+    Target& scratch_target(const std::string& key, int width, int height);
+    void make_target(Target& t, int width, int height, int depth_bits, RenderTextureFormat format);
+    void free_target(Target& t);
+    void bind_output(const RenderTexture* texture, int* width, int* height);
+    GLuint texture_of(const Texture* texture);
+    const GpuMesh& gpu_mesh(const std::shared_ptr<const Mesh>& mesh);
+
+    Lighting lighting_of(const std::vector<LightState>& lights) const;
+    void draw_camera(const CameraPass& pass, const Lighting& lighting);
+    void draw_depth_normals(const CameraPass& pass, const View& view, int width, int height);
+    void draw_sky(const View& view);
+    void draw_blit(const BlitPass& pass);
+    void draw_item(const DrawItem& item, const View& view, const Lighting& lighting);
+    void extra_light_passes(const DrawItem& item, const GlProgram& p, const View& view, const Lighting& lighting);
+    void set_blend(Blend blend, bool depth_write);
+    void set_view_uniforms(const GlProgram& p, const View& view, const Mat4& model);
+    void set_light_uniforms(const GlProgram& p, Vec3 direction, Vec3 color, Vec3 ambient);
+    // Material values for every `_Name` uniform the program reads; returns the next free texture unit.
+    int bind_material(const GlProgram& p, const Material& material, const DrawItem* item, bool emission);
+    void draw_stream(const std::vector<float>& vertices, GLenum mode);
+    void build_line(const DrawItem& item, const View& view, Color color, std::vector<float>& out) const;
+    void build_particles(const DrawItem& item, const View& view, std::vector<float>& out) const;
+    bool build_text(const DrawItem& item, std::vector<float>& out) const;
+    void draw_fullscreen_quad();
+    void evict_unused();
+
+    std::filesystem::path assets_dir_;
+    const FontSet* fonts_;
+    int screen_width_ = 1280;
+    int screen_height_ = 720;
+    int64_t frame_ = 0;
+    RenderStats stats_;
+    bool initialised_ = false;
+
+    std::unordered_map<const Shader*, ProgramEntry> programs_;
+    std::unique_ptr<GlProgram> error_program_;
+    std::unique_ptr<GlProgram> sky_program_;
+    std::unordered_map<uint64_t, Target> targets_;       // by render texture id
+    std::map<std::string, Target> scratch_;              // depth-normals and GUI material images
+    std::map<std::string, GLuint> images_;               // by file path; 0 for a file that failed
+    std::map<std::string, std::pair<int, int>> image_sizes_;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::map<std::string, GLuint, std::less<>> globals_;  // textures every shader may read by name
+    GLuint white_ = 0, black_ = 0, particle_ = 0, far_depth_ = 0;
+    GLuint stream_vao_ = 0, stream_vbo_ = 0;
+    GLuint quad_vao_ = 0, quad_vbo_ = 0;
+    std::vector<float> scratch_vertices_;
+};
+
+}  // namespace si::desktop

@@ -1,0 +1,76 @@
+#include "game/level/timer.h"
+
+#include "engine/core/log.h"
+#include "engine/ui/text.h"
+#include "game/level/game_manager.h"
+
+namespace game {
+
+namespace {
+
+std::string owner(const si::Component& c) { return fmt::format("{} on \"{}\"", c.type().name, c.object().path()); }
+
+void set_all(const std::vector<si::ObjectRef>& list, bool active, const si::Component& c, const char* field) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i])
+            list[i]->set_active(active);
+        else
+            si::log_error("{}: {}[{}] refers to no scene object; skipped", owner(c), field, i);
+    }
+}
+
+}  // namespace
+
+void Timer::describe(si::TypeBuilder<Timer>& t) {
+    t.field("text", &Timer::text);
+    t.field("startTime", &Timer::startTime);
+    t.field("ObjectsToActivate", &Timer::ObjectsToActivate);
+    t.field("ObjectsToDeActivate", &Timer::ObjectsToDeActivate);
+    t.operation("StartTimer", &Timer::StartTimer);
+    t.operation("StopTimer", &Timer::StopTimer);
+    t.operation("EndTime", &Timer::EndTime);
+    t.routine("timer", &Timer::timer);
+}
+
+void Timer::on_first_frame() {
+    if (!text) si::log_error("{}: text is not set; the countdown runs unseen", owner(*this));
+    StartTimer();
+}
+
+void Timer::StartTimer() {
+    if (startTime < 0)
+        si::log_warning("{}: startTime {} is below 0; the time is up at once", owner(*this), startTime);
+    time = startTime;
+    // A second call while counting adds a routine beside the first: both count the same `time`.
+    start_routine("timer");
+}
+
+si::Routine Timer::timer() {
+    if (GameManager::shared().GameOver) co_return;  // tested only here, at the start
+    while (time > 0) {
+        time = time - 1;
+        write(clock_text(time));
+        co_await si::wait_seconds(1);
+    }
+    EndTime();
+}
+
+void Timer::EndTime() {
+    if (GameManager::shared().GameOver || GameEnd) return;
+    set_all(ObjectsToActivate, true, *this, "ObjectsToActivate");
+    set_all(ObjectsToDeActivate, false, *this, "ObjectsToDeActivate");
+    GameEnd = true;
+}
+
+void Timer::StopTimer() {
+    stop_routine("timer");
+    write(fmt::format("Score: {}", time));
+}
+
+std::string Timer::clock_text(int seconds) { return fmt::format("{}:{}", seconds / 60, seconds % 60); }
+
+void Timer::write(std::string value) {
+    if (text) text->set_text(std::move(value));
+}
+
+}  // namespace game

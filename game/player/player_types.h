@@ -1,0 +1,7 @@
+#pragma once
+
+namespace game {
+// Describes the radar, the mini-map camera and the mini-map's drawing to the type registry. Safe
+// to call more than once.
+void register_radar_types();
+}  // namespace game

@@ -1,0 +1,41 @@
+#include "game/story/start_screen.h"
+
+#include "engine/ui/text.h"
+#include "game/level/game_manager.h"
+#include "game/level/ui_controller.h"
+#include "game/story/typing.h"
+
+namespace game {
+
+void Start_Screen::describe(si::TypeBuilder<Start_Screen>& t) {
+    t.field("UC", &Start_Screen::UC);
+    t.field("Story", &Start_Screen::Story);
+    t.field("txt", &Start_Screen::txt);
+    t.field("FadeObj", &Start_Screen::FadeObj);
+    t.field("Use_End", &Start_Screen::Use_End);
+    t.routine("PlayText", &Start_Screen::PlayText);
+}
+
+void Start_Screen::on_enabled() {
+    require_field(txt, *this, "txt");
+    require_field(FadeObj, *this, "FadeObj");
+    if (require_field(UC, *this, "UC") && require_field(UC->GM, *this, "UC.GM"))
+        Story = Use_End ? UC->GM->Ending_Story : UC->GM->Starting_Story;
+    start_routine("PlayText");
+}
+
+si::Routine Start_Screen::PlayText() {
+    // The label is never cleared: the story stands line under line below what it already held.
+    for (int i = 0; i < int(Story.size()); ++i) {
+        if (i > 0) append_to_label(txt.get(), "\n");
+        TypedPage page(Story[i], *this, "Story", i);
+        while (!page.done()) {
+            page.type_next(txt.get());
+            co_await si::wait_seconds(kTypingStep);
+        }
+        co_await si::wait_seconds(kLineStands);
+    }
+    if (FadeObj) FadeObj->set_active(true);
+}
+
+}  // namespace game

@@ -1,0 +1,57 @@
+#include "kits/ai/ai_character_controller.h"
+
+#include "engine/core/log.h"
+#include "engine/navigation/nav_agent.h"
+#include "engine/physics/character_mover.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/world.h"
+
+namespace si {
+
+void AiCharacterController::describe(TypeBuilder<AiCharacterController>& t) {
+    t.field("target", &AiCharacterController::target);
+}
+
+void AiCharacterController::on_enabled() { find_parts(); }
+
+void AiCharacterController::find_parts() {
+    agent_.reset(get_component<NavAgent>());
+    mover_.reset(get_component<CharacterMover>());
+    if (NavAgent* a = agent_.get()) {
+        // The controller moves and turns the character; the agent only steers.
+        a->update_position = false;
+        a->update_rotation = false;
+    } else if (!warned_) {
+        warned_ = true;
+        log_warning("AiCharacterController on \"{}\": the object has no NavAgent to walk with", object().path());
+    }
+}
+
+void AiCharacterController::on_frame() {
+    if (!agent_) find_parts();
+    NavAgent* agent = agent_.get();
+    if (!agent) return;
+    if (SceneObject* t = target.get()) agent->set_destination(t->transform().position());
+
+    const float dt = float(world().time().delta_time());
+    Vec3 walk = agent->remaining_distance() > agent->stopping_distance ? agent->desired_velocity() : Vec3(0.0f);
+
+    CharacterMover* mover = mover_.get();
+    if (mover && mover->registered()) {
+        const float g = -world().system<PhysicsWorld>().gravity().y;
+        // On the ground a small push keeps it there; in the air it falls.
+        fall_speed_ = mover->is_grounded() ? 1.0f : fall_speed_ + g * dt;
+        mover->move(Vec3(walk.x * dt, -fall_speed_ * dt, walk.z * dt));
+        if (mover->is_grounded()) fall_speed_ = 0.0f;
+    } else if (walk != Vec3(0.0f)) {
+        agent->move(walk * dt);
+    }
+
+    Vec3 flat(walk.x, 0.0f, walk.z);
+    if (glm::length(flat) > 0.01f)
+        transform().set_rotation(rotate_towards(transform().rotation(), look_rotation(flat), agent->angular_speed * dt));
+}
+
+void register_ai_types() { TypeRegistry::global().add<AiCharacterController>(); }
+
+}  // namespace si

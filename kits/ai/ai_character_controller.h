@@ -1,0 +1,43 @@
+#pragma once
+// The AI character controller of the third-person character kit: walks its character to a target
+// object through the navigation agent on the same object.
+//
+// Every frame, while it has a target, it sets the agent's destination to the target's current
+// position. It moves the character with the agent's desired velocity while the agent's remaining
+// distance is greater than its stopping distance, and holds it still otherwise. With no target it
+// sets no new destination: the character finishes the walk to the last one and stays there.
+//
+// The character moves through its CharacterMover when it has one (with gravity from the physics
+// world), else along the nav mesh surface. It turns to face where it walks, at the agent's
+// angular speed.
+
+#include "engine/scene/fields.h"
+
+namespace si {
+
+class NavAgent;
+class CharacterMover;
+
+class AiCharacterController : public Component {
+public:
+    static constexpr const char* kTypeName = "AiCharacterController";
+    ObjectRef target;
+
+    static void describe(TypeBuilder<AiCharacterController>& t);
+    void set_target(SceneObject* object) { target.reset(object); }
+
+    void on_enabled() override;
+    void on_frame() override;
+
+private:
+    void find_parts();
+    Ref<NavAgent> agent_;
+    Ref<CharacterMover> mover_;
+    float fall_speed_ = 0.0f;  // downwards, while the mover is off the ground
+    bool warned_ = false;
+};
+
+// Describes the AI kit's component types to the type registry. Safe to call more than once.
+void register_ai_types();
+
+}  // namespace si

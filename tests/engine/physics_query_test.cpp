@@ -1,0 +1,177 @@
+// Ray casts, line casts, all-hits rays and sphere overlaps: what they meet first, layer masks,
+// the trigger setting, and shapes the ray starts in.
+
+#include <gtest/gtest.h>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/world.h"
+
+namespace si {
+namespace {
+
+SceneObject& box_at(World& w, const char* name, Vec3 at, Vec3 size = Vec3(1), int layer = 0, bool trigger = false) {
+    SceneObject& o = w.create_object(name);
+    o.transform().set_position(at);
+    o.set_layer(layer);
+    auto& b = o.add_component<BoxCollider>();
+    b.size = size;
+    b.is_trigger = trigger;
+    return o;
+}
+
+TEST(PhysicsQueries, ARayReturnsTheFirstColliderItMeetsWithPointNormalAndDistance) {
+    World w;
+    box_at(w, "Near", Vec3(5, 0, 0));
+    box_at(w, "Far", Vec3(10, 0, 0));
+    PhysicsWorld& p = w.system<PhysicsWorld>();
+    RaycastHit hit;
+    ASSERT_TRUE(p.raycast(Vec3(0), Vec3(2, 0, 0), &hit));  // direction need not be unit
+    EXPECT_EQ(hit.object()->name(), "Near");
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(glm::length(hit.point - Vec3(4.5f, 0, 0)), 0.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
+    EXPECT_EQ(hit.collider.get(), hit.object()->get_component<BoxCollider>());
+    EXPECT_FALSE(p.raycast(Vec3(0), Vec3(1, 0, 0), &hit, 4.0f));  // too short
+    EXPECT_FALSE(p.raycast(Vec3(0), Vec3(0, 1, 0)));
+    EXPECT_FALSE(p.raycast(Vec3(0), Vec3(0)));  // no direction, no hit
+
+    std::vector<RaycastHit> all = p.raycast_all(Vec3(0), Vec3(1, 0, 0));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].object()->name(), "Near");
+    EXPECT_EQ(all[1].object()->name(), "Far");
+    EXPECT_NEAR(all[1].distance, 9.5f, 1e-3f);
+}
+
+TEST(PhysicsQueries, ALinecastStopsAtItsEndAndSkipsTheShapeItStartsIn) {
+    World w;
+    box_at(w, "Wall", Vec3(5, 0, 0), Vec3(1, 4, 4));
+    SceneObject& me = w.create_object("Me");
+    me.add_component<SphereCollider>().radius = 0.5f;
+    PhysicsWorld& p = w.system<PhysicsWorld>();
+    RaycastHit hit;
+    EXPECT_FALSE(p.linecast(Vec3(0), Vec3(4, 0, 0), &hit));
+    ASSERT_TRUE(p.linecast(Vec3(0), Vec3(6, 0, 0), &hit));
+    EXPECT_EQ(hit.object()->name(), "Wall");  // not "Me", whose sphere holds the start
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+}
+
+struct MaskCase {
+    const char* what;
+    uint32_t mask;
+    QueryTriggers triggers;
+    bool global_hits_triggers;
+    const char* first;  // nullptr: no hit
+};
+
+TEST(PhysicsQueries, MasksAndTheTriggerSettingDecideWhatARayMeets) {
+    // Along +X: a trigger at 2, an Ignore Raycast box at 4, a "Player" box at 6, a Default box at 8.
+    const int player = *layer_from_name("Player");
+    const MaskCase cases[] = {
+        {"defaults: triggers hit, Ignore Raycast skipped", kDefaultRaycastMask, QueryTriggers::UseGlobal, true, "Zone"},
+        {"global setting off", kDefaultRaycastMask, QueryTriggers::UseGlobal, false, "Hero"},
+        {"query overrides the setting: ignore", kDefaultRaycastMask, QueryTriggers::Ignore, true, "Hero"},
+        {"query overrides the setting: collide", kDefaultRaycastMask, QueryTriggers::Collide, false, "Zone"},
+        {"everything", kAllLayers, QueryTriggers::Ignore, true, "Hidden"},
+        {"only Default", 1u, QueryTriggers::Ignore, true, "Crate"},
+        {"only Player", 1u << player, QueryTriggers::Collide, true, "Hero"},
+        {"nothing", 0u, QueryTriggers::Collide, true, nullptr},
+    };
+    for (const MaskCase& c : cases) {
+        World w;
+        box_at(w, "Zone", Vec3(2, 0, 0), Vec3(1), 0, true);
+        box_at(w, "Hidden", Vec3(4, 0, 0), Vec3(1), kLayerIgnoreRaycast);
+        box_at(w, "Hero", Vec3(6, 0, 0), Vec3(1), player);
+        box_at(w, "Crate", Vec3(8, 0, 0));
+        PhysicsWorld& p = w.system<PhysicsWorld>();
+        p.set_queries_hit_triggers(c.global_hits_triggers);
+        RaycastHit hit;
+        bool got = p.raycast(Vec3(0), Vec3(1, 0, 0), &hit, kInfinity, c.mask, c.triggers);
+        if (!c.first) {
+            EXPECT_FALSE(got) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(got) << c.what;
+        EXPECT_EQ(hit.object()->name(), c.first) << c.what;
+    }
+}
+
+TEST(PhysicsQueries, HitsOnABodyNameTheChildColliderTheyMet) {
+    World w;
+    SceneObject& body = w.create_object("Body");
+    body.add_component<PhysicsBody>().use_gravity = false;
+    body.add_component<SphereCollider>().radius = 0.5f;
+    SceneObject& head = w.create_object("Head", &body);
+    head.transform().set_local_position(Vec3(0, 2, 0));
+    head.add_component<SphereCollider>().radius = 0.5f;
+    head.set_layer(kLayerIgnoreRaycast);
+    PhysicsWorld& p = w.system<PhysicsWorld>();
+    w.step(0.02);
+    RaycastHit hit;
+    ASSERT_TRUE(p.raycast(Vec3(-5, 2, 0), Vec3(1, 0, 0), &hit, kInfinity, kAllLayers));
+    EXPECT_EQ(hit.object(), &head);
+    EXPECT_EQ(hit.body(), body.get_component<PhysicsBody>());
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    // Each child keeps its own layer for queries.
+    EXPECT_FALSE(p.raycast(Vec3(-5, 2, 0), Vec3(1, 0, 0), &hit));
+    ASSERT_TRUE(p.raycast(Vec3(-5, 0, 0), Vec3(1, 0, 0), &hit));
+    EXPECT_EQ(hit.object(), &body);
+}
+
+TEST(PhysicsQueries, MeshCollidersAreMetOnTheirFrontFacesOnly) {
+    World w;
+    SceneObject& floor = w.create_object("Floor");
+    floor.add_component<MeshCollider>().mesh = PrimitiveMesh::Plane;  // 10 x 10, facing up
+    PhysicsWorld& p = w.system<PhysicsWorld>();
+    RaycastHit hit;
+    ASSERT_TRUE(p.raycast(Vec3(1, 5, 1), Vec3(0, -1, 0), &hit));
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+    EXPECT_GE(hit.triangle_index, 0);
+    EXPECT_FALSE(p.raycast(Vec3(1, -5, 1), Vec3(0, 1, 0)));  // from below: the back face
+}
+
+TEST(PhysicsQueries, OverlapSphereListsEveryColliderItTouchesInIdOrder) {
+    World w;
+    box_at(w, "A", Vec3(0, 0, 0));
+    box_at(w, "B", Vec3(1.5f, 0, 0));
+    box_at(w, "Far", Vec3(10, 0, 0));
+    box_at(w, "Zone", Vec3(-1.5f, 0, 0), Vec3(1), 0, true);
+    box_at(w, "Hidden", Vec3(0, 1.5f, 0), Vec3(1), kLayerIgnoreRaycast);
+    PhysicsWorld& p = w.system<PhysicsWorld>();
+    auto names = [](const std::vector<Collider*>& cs) {
+        std::vector<std::string> out;
+        for (Collider* c : cs) out.push_back(c->object().name());
+        return out;
+    };
+    EXPECT_EQ(names(p.overlap_sphere(Vec3(0), 1.2f)), (std::vector<std::string>{"A", "B", "Zone"}));
+    EXPECT_EQ(names(p.overlap_sphere(Vec3(0), 1.2f, kDefaultRaycastMask, QueryTriggers::Ignore)),
+              (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(names(p.overlap_sphere(Vec3(0), 1.2f, kAllLayers, QueryTriggers::Ignore)),
+              (std::vector<std::string>{"A", "B", "Hidden"}));
+    EXPECT_TRUE(p.overlap_sphere(Vec3(0, 20, 0), 1.0f).empty());
+}
+
+TEST(PhysicsQueries, QueriesSeeObjectsMovedByHandAfterASyncOrAStep) {
+    World w;
+    SceneObject& target = box_at(w, "Target", Vec3(5, 0, 0));
+    PhysicsWorld& p = w.system<PhysicsWorld>();
+    RaycastHit hit;
+    ASSERT_TRUE(p.raycast(Vec3(0), Vec3(1, 0, 0), &hit));
+    target.transform().set_position(Vec3(0, 0, 5));
+    EXPECT_TRUE(p.raycast(Vec3(0), Vec3(1, 0, 0), &hit));  // still where the physics last saw it
+    p.sync_transforms();
+    EXPECT_FALSE(p.raycast(Vec3(0), Vec3(1, 0, 0), &hit));
+    EXPECT_TRUE(p.raycast(Vec3(0), Vec3(0, 0, 1), &hit));
+    p.set_auto_sync_transforms(true);
+    target.transform().set_position(Vec3(-5, 0, 0));
+    EXPECT_TRUE(p.raycast(Vec3(0), Vec3(-1, 0, 0), &hit));
+    // Disabled colliders are gone at once.
+    target.get_component<BoxCollider>()->set_enabled(false);
+    EXPECT_FALSE(p.raycast(Vec3(0), Vec3(-1, 0, 0), &hit));
+}
+
+}  // namespace
+}  // namespace si

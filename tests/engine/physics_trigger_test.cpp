@@ -1,0 +1,334 @@
+// Trigger and contact reports: when they come, to whom, which pairs report at all, and what
+// ending an overlap by hand produces.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/physics/character_mover.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/world.h"
+
+namespace si {
+namespace {
+
+constexpr double kStep = 0.02;  // one frame of this length runs exactly one physics step
+
+// Writes every physics report its object gets as "<object> <what> <other object>".
+class Recorder : public Component {
+public:
+    static constexpr const char* kTypeName = "TestPhysicsRecorder";
+    std::vector<std::string>* out = nullptr;
+    std::function<void(Collider&)> after_enter;
+    std::vector<Contact> contacts;
+
+    void note(const char* what, Collider& other) {
+        if (out) out->push_back(fmt::format("{} {} {}", object().name(), what, other.object().name()));
+    }
+    void on_trigger_enter(Collider& o) override {
+        note("enter", o);
+        if (after_enter) after_enter(o);
+    }
+    void on_trigger_stay(Collider& o) override { note("stay", o); }
+    void on_trigger_leave(Collider& o) override { note("leave", o); }
+    void on_contact_enter(const Contact& c) override {
+        note("contact", *c.other);
+        contacts.push_back(c);
+    }
+    void on_contact_stay(const Contact& c) override {
+        note("touch", *c.other);
+        contacts.push_back(c);
+    }
+};
+
+SceneObject& trigger_box(World& w, const char* name, Vec3 at, Vec3 size, std::vector<std::string>* log) {
+    SceneObject& o = w.create_object(name);
+    o.transform().set_position(at);
+    auto& box = o.add_component<BoxCollider>();
+    box.size = size;
+    box.is_trigger = true;
+    if (log) o.add_component<Recorder>().out = log;
+    return o;
+}
+
+// A sphere that moves with a kinematic body: placed by the test, untouched by the simulation.
+SceneObject& kinematic_ball(World& w, const char* name, Vec3 at, std::vector<std::string>* log) {
+    SceneObject& o = w.create_object(name);
+    o.transform().set_position(at);
+    o.add_component<SphereCollider>().radius = 0.5f;
+    o.add_component<PhysicsBody>().is_kinematic = true;
+    if (log) o.add_component<Recorder>().out = log;
+    return o;
+}
+
+std::vector<std::string> drop_stays(const std::vector<std::string>& in) {
+    std::vector<std::string> out;
+    for (auto& s : in)
+        if (s.find(" stay ") == std::string::npos && s.find(" touch ") == std::string::npos) out.push_back(s);
+    return out;
+}
+
+TEST(PhysicsTriggers, EnterStayAndLeaveFollowTheOverlapStepByStep) {
+    World w;
+    std::vector<std::string> log;
+    trigger_box(w, "Zone", Vec3(0), Vec3(2), &log);  // x in [-1, 1]
+    SceneObject& ball = kinematic_ball(w, "Ball", Vec3(-3.1f, 0, 0), nullptr);
+    bool was_inside = false;
+    for (int k = 1; k <= 26; ++k) {
+        // Placed before the step; the step reports what the new place overlaps.
+        float x = -3.1f + 0.25f * float(k);
+        ball.transform().set_position(Vec3(x, 0, 0));
+        log.clear();
+        w.step(kStep);
+        bool inside = std::abs(x) < 1.5f;  // the ball's radius 0.5 reaches the box's faces at +-1
+        std::vector<std::string> want;
+        if (inside && !was_inside) want = {"Zone enter Ball"};
+        if (inside && was_inside) want = {"Zone stay Ball"};
+        if (!inside && was_inside) want = {"Zone leave Ball"};
+        EXPECT_EQ(log, want) << "step " << k << " x " << x;
+        was_inside = inside;
+    }
+}
+
+TEST(PhysicsTriggers, BothSidesHearAndAFallingBodyPassesThrough) {
+    World w;
+    std::vector<std::string> log;
+    trigger_box(w, "Zone", Vec3(0, 0, 0), Vec3(4, 1, 4), &log);
+    SceneObject& rock = w.create_object("Rock");
+    rock.transform().set_position(Vec3(0, 3, 0));
+    rock.add_component<SphereCollider>().radius = 0.25f;
+    rock.add_component<PhysicsBody>();
+    rock.add_component<Recorder>().out = &log;
+    for (int i = 0; i < 60; ++i) w.step(kStep);
+    EXPECT_EQ(drop_stays(log),
+              (std::vector<std::string>{"Zone enter Rock", "Rock enter Zone", "Zone leave Rock", "Rock leave Zone"}));
+    EXPECT_LT(rock.transform().position().y, -1.0f);  // triggers never block
+}
+
+struct EndCase {
+    const char* how;
+    std::function<void(World&, SceneObject& zone, SceneObject& ball)> act;
+    std::vector<std::string> want;  // what the next frame brings
+};
+
+TEST(PhysicsTriggers, EndingAnOverlapByHandReportsTheLeaveOnce) {
+    const EndCase cases[] = {
+        {"ball collider disabled",
+         [](World&, SceneObject&, SceneObject& b) { b.get_component<SphereCollider>()->set_enabled(false); },
+         {"Zone leave Ball", "Ball leave Zone"}},
+        {"zone collider disabled",
+         [](World&, SceneObject& z, SceneObject&) { z.get_component<BoxCollider>()->set_enabled(false); },
+         {"Zone leave Ball", "Ball leave Zone"}},
+        // An inactive object hears nothing, its partner still does.
+        {"ball deactivated", [](World&, SceneObject&, SceneObject& b) { b.set_active(false); }, {"Zone leave Ball"}},
+        {"ball destroyed", [](World& w, SceneObject&, SceneObject& b) { w.destroy(b); }, {"Zone leave Ball"}},
+        {"ball destroyed at once", [](World& w, SceneObject&, SceneObject& b) { w.destroy_immediate(b); },
+         {"Zone leave Ball"}},
+        // Without its body the ball is static scenery, and static against static never reports.
+        {"ball body disabled",
+         [](World&, SceneObject&, SceneObject& b) { b.get_component<PhysicsBody>()->set_enabled(false); },
+         {"Zone leave Ball", "Ball leave Zone"}},
+    };
+    for (const EndCase& c : cases) {
+        World w;
+        std::vector<std::string> log;
+        SceneObject& zone = trigger_box(w, "Zone", Vec3(0), Vec3(2), &log);
+        SceneObject& ball = kinematic_ball(w, "Ball", Vec3(0), &log);
+        for (int i = 0; i < 3; ++i) w.step(kStep);
+        log.clear();
+        c.act(w, zone, ball);
+        for (int i = 0; i < 3; ++i) w.step(kStep);
+        EXPECT_EQ(drop_stays(log), c.want) << c.how;
+    }
+}
+
+TEST(PhysicsTriggers, EnteringAndLeavingInOneStepReportsBoth) {
+    World w;
+    std::vector<std::string> log;
+    trigger_box(w, "Zone", Vec3(0), Vec3(2), &log);
+    SceneObject& ball = kinematic_ball(w, "Ball", Vec3(0), &log);
+    // The ball's own enter call switches its collider off.
+    ball.get_component<Recorder>()->after_enter = [&](Collider&) {
+        ball.get_component<SphereCollider>()->set_enabled(false);
+    };
+    w.step(kStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Ball", "Ball enter Zone", "Zone leave Ball", "Ball leave Zone"}));
+    log.clear();
+    w.step(kStep);
+    EXPECT_TRUE(log.empty());
+}
+
+struct PairCase {
+    const char* mover_kind;
+    std::function<void(SceneObject&)> make;
+    bool reports;
+};
+
+TEST(PhysicsTriggers, OnlyPairsWithABodyOrAMoverReport) {
+    const PairCase cases[] = {
+        {"static collider", [](SceneObject& o) { o.add_component<SphereCollider>(); }, false},
+        {"kinematic body",
+         [](SceneObject& o) {
+             o.add_component<SphereCollider>();
+             o.add_component<PhysicsBody>().is_kinematic = true;
+         },
+         true},
+        {"dynamic body without gravity",
+         [](SceneObject& o) {
+             o.add_component<SphereCollider>();
+             o.add_component<PhysicsBody>().use_gravity = false;
+         },
+         true},
+        {"character mover", [](SceneObject& o) { o.add_component<CharacterMover>().centre = Vec3(0); }, true},
+        {"static trigger", [](SceneObject& o) { o.add_component<SphereCollider>().is_trigger = true; }, false},
+        {"trigger on a kinematic body",
+         [](SceneObject& o) {
+             o.add_component<SphereCollider>().is_trigger = true;
+             o.add_component<PhysicsBody>().is_kinematic = true;
+         },
+         true},
+    };
+    for (const PairCase& c : cases) {
+        World w;
+        std::vector<std::string> log;
+        trigger_box(w, "Zone", Vec3(0), Vec3(2), &log);
+        SceneObject& other = w.create_object("Other");
+        c.make(other);
+        for (int i = 0; i < 3; ++i) w.step(kStep);
+        if (c.reports)
+            EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Other", "Zone stay Other", "Zone stay Other"}))
+                << c.mover_kind;
+        else
+            EXPECT_TRUE(log.empty()) << c.mover_kind;
+    }
+}
+
+TEST(PhysicsTriggers, EachColliderReportsOnItsOwnAndChildrenAlsoReportToTheirBody) {
+    World w;
+    std::vector<std::string> log;
+    trigger_box(w, "Zone", Vec3(0), Vec3(2), &log);
+    SceneObject& body = kinematic_ball(w, "Body", Vec3(0), &log);
+    SceneObject& arm = w.create_object("Arm", &body);
+    arm.transform().set_local_position(Vec3(0, 0.6f, 0));
+    arm.add_component<SphereCollider>().radius = 0.3f;
+    arm.add_component<Recorder>().out = &log;
+    w.step(kStep);
+    // Two colliders in the zone: two enters on each side; the arm's report also reaches its body.
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Body", "Body enter Zone", "Zone enter Arm", "Arm enter Zone",
+                                             "Body enter Zone"}));
+    // Up and out: both colliders leave, each on its own.
+    log.clear();
+    body.transform().set_position(Vec3(0, 1.75f, 0));  // body sphere spans y 1.25..2.25, arm 2.05..2.65
+    w.step(kStep);
+    EXPECT_EQ(drop_stays(log), (std::vector<std::string>{"Zone leave Body", "Body leave Zone", "Zone leave Arm",
+                                                         "Arm leave Zone", "Body leave Zone"}));
+    log.clear();
+    // Back down so that only the body's own sphere reaches in (0.7..1.7); the arm (1.5..2.1) stays out.
+    body.transform().set_position(Vec3(0, 1.2f, 0));
+    w.step(kStep);
+    EXPECT_EQ(drop_stays(log), (std::vector<std::string>{"Zone enter Body", "Body enter Zone"}));
+}
+
+TEST(PhysicsTriggers, IgnoredLayerPairsNeverMeetUntilAllowedAgain) {
+    World w;
+    std::vector<std::string> log;
+    SceneObject& zone = trigger_box(w, "Zone", Vec3(0), Vec3(2), &log);
+    zone.set_layer(11);
+    SceneObject& ball = kinematic_ball(w, "Ball", Vec3(0), nullptr);
+    ball.set_layer(10);
+    PhysicsWorld& p = w.system<PhysicsWorld>();
+    p.set_layer_collision(10, 11, false);
+    EXPECT_FALSE(p.layers_collide(11, 10));
+    for (int i = 0; i < 3; ++i) w.step(kStep);
+    EXPECT_TRUE(log.empty());
+    p.set_layer_collision(11, 10, true);
+    w.step(kStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Ball"}));
+    // Changing an object's layer at run time counts from the next step.
+    log.clear();
+    p.set_layer_collision(12, 11, false);
+    ball.set_layer(12);
+    w.step(kStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone leave Ball"}));
+}
+
+TEST(PhysicsContacts, ALandingReportsEnterThenStayWithPointsNormalAndImpactSpeed) {
+    World w;
+    std::vector<std::string> log;
+    SceneObject& ground = w.create_object("Ground");
+    ground.transform().set_position(Vec3(0, -0.5f, 0));
+    ground.add_component<BoxCollider>().size = Vec3(20, 1, 20);
+    auto& ground_rec = ground.add_component<Recorder>();
+    ground_rec.out = &log;
+    SceneObject& crate = w.create_object("Crate");
+    crate.transform().set_position(Vec3(0, 2.5f, 0));
+    crate.add_component<BoxCollider>();
+    crate.add_component<PhysicsBody>();
+    auto& crate_rec = crate.add_component<Recorder>();
+    crate_rec.out = &log;
+
+    int first = -1;
+    for (int i = 0; i < 100 && first < 0; ++i) {
+        w.step(kStep);
+        if (!crate_rec.contacts.empty()) first = i;
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"Ground contact Crate", "Crate contact Ground"}));
+    const Contact& hit = crate_rec.contacts.front();
+    EXPECT_EQ(hit.this_collider, crate.get_component<BoxCollider>());
+    EXPECT_EQ(hit.other, ground.get_component<BoxCollider>());
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);  // pushes the crate up, away from the ground
+    EXPECT_NEAR(ground_rec.contacts.front().normal.y, -1.0f, 1e-3f);
+    for (const ContactPoint& p : hit.points) {
+        EXPECT_NEAR(p.point.y, 0.0f, 0.05f);
+        EXPECT_LE(std::abs(p.point.x), 0.51f);
+    }
+    // A 2 m drop: about sqrt(2 g h) = 6.3 m/s downwards relative to the ground, as seen from the crate.
+    EXPECT_NEAR(hit.relative_velocity.y, -std::sqrt(2 * 9.81f * 2.0f), 0.5f);
+    EXPECT_NEAR(ground_rec.contacts.front().relative_velocity.y, -hit.relative_velocity.y, 1e-4f);
+
+    log.clear();
+    for (int i = 0; i < 20; ++i) w.step(kStep);
+    EXPECT_EQ(log.size(), 40u);
+    EXPECT_EQ(drop_stays(log), std::vector<std::string>{});
+}
+
+// A pile of bodies with a trigger: two runs of the same world give the same reports and poses.
+std::vector<std::string> pile_run() {
+    World w;
+    std::vector<std::string> log;
+    SceneObject& ground = w.create_object("Ground");
+    ground.transform().set_position(Vec3(0, -0.5f, 0));
+    ground.add_component<BoxCollider>().size = Vec3(20, 1, 20);
+    trigger_box(w, "Zone", Vec3(0, 1, 0), Vec3(3, 2, 3), &log);
+    for (int i = 0; i < 12; ++i) {
+        SceneObject& b = w.create_object(fmt::format("B{}", i));
+        b.transform().set_position(Vec3(0.3f * float(i % 3), 1.0f + 1.1f * float(i), 0.2f * float(i % 2)));
+        b.transform().set_euler_angles_world(Vec3(0, 17.0f * float(i), 0));
+        if (i % 2)
+            b.add_component<BoxCollider>();
+        else
+            b.add_component<SphereCollider>();
+        b.add_component<PhysicsBody>();
+        b.add_component<Recorder>().out = &log;
+    }
+    for (int i = 0; i < 150; ++i) w.step(kStep);
+    for (auto& o : w.objects()) log.push_back(fmt::format("{} {}", o->name(), to_string(o->transform().position())));
+    return log;
+}
+
+TEST(PhysicsContacts, TheSameWorldGivesTheSameReportsAndPosesEveryRun) {
+    auto a = pile_run();
+    auto b = pile_run();
+    EXPECT_GT(a.size(), 100u);
+    EXPECT_EQ(a, b);
+}
+
+}  // namespace
+}  // namespace si
