@@ -6,7 +6,9 @@
 #include "game/level/fade_.h"
 #include "game/level/game_manager.h"
 #include "game/level/ui_controller.h"
+#include "game/player/player_types.h"
 #include "game/scripting/level_triggers.h"
+#include "game/scripting/scripting_types.h"
 #include "kits/kit_types.h"
 
 namespace game {
@@ -28,6 +30,8 @@ void register_game_types() {
     r.add<CruiseTrigger>();
     r.add<TribesTrigger>();
     r.add<EdgeClimbTriggerActivate>();
+    register_scripting_types();
+    register_radar_types();
 }
 
 }  // namespace game

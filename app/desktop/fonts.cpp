@@ -1,5 +1,7 @@
 #include "app/desktop/fonts.h"
 
+#include <imgui_internal.h>
+
 #include <cstdint>
 
 #include "engine/core/log.h"

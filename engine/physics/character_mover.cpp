@@ -1,7 +1,6 @@
 #include "engine/physics/character_mover.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_body.h"
@@ -66,7 +65,6 @@ uint32_t CharacterMover::move(Vec3 delta) {
     const ShapePose p = pose();
     const Vec3 offset = shape_world_centre(shape(), p) - p.position;
     Vec3 c = m.depenetrate(*r, p.position + offset);
-    if (getenv("MOVER_DEBUG")) std::fprintf(stderr, "start %.4f after depen %.4f grounded %d\n", (p.position + offset).y, c.y, grounded_);
     const float skin = std::max(skin_width, 1e-4f);
     const float min_walkable_y = std::cos(clamp(slope_limit, 0.0f, 90.0f) * deg2rad) - 1e-4f;
     auto walkable = [&](Vec3 n) { return n.y >= min_walkable_y && n.y > 0.0f; };
@@ -100,7 +98,12 @@ uint32_t CharacterMover::move(Vec3 delta) {
         float go = std::max(0.0f, h.fraction * len - skin);
         c += dir * go;
         left = dir * (len - go);
-        if (walkable(h.normal)) {
+        // A slope goes on under the capsule at about the touched height; the top edge of a
+        // block has a leaning contact normal too, but nothing under it on our side.
+        Vec3 inward = normalized(Vec3(c.x - h.point.x, 0.0f, c.z - h.point.z)) * 0.02f;
+        PhysicsImpl::Surface near_side = m.surface_below(*r, h.point, inward);
+        bool slope = near_side.hit && near_side.height > h.point.y - 0.05f;
+        if (walkable(h.normal) && slope) {
             flags |= kCollisionBelow;
             left -= h.normal * dot(left, h.normal);  // up the slope
         } else {
@@ -113,20 +116,29 @@ uint32_t CharacterMover::move(Vec3 delta) {
         }
     }
 
-    // 3. Down: back down the step height, plus the move's own fall.
+    // 3. Down: back down the step height, plus the move's own fall. The first sweep looks a
+    // little further (two skins) so that ground within the gap we keep still counts as ground.
     Vec3 down(0.0f, -(step_used + fall), 0.0f);
+    // Nothing higher than a step above where the feet were before the lift is ground: that is
+    // the top of a block too tall to climb, whatever its edge's contact normal says.
+    const float feet = c.y - step_used - (r->dims.half_straight + r->dims.radius);
+    const float ground_limit = feet - skin + std::max(step_offset, 0.0f) + 1e-3f;
     for (int i = 0; i < 3 && glm::length(down) > 1e-6f; ++i) {
-        float len = glm::length(down);
-        Vec3 dir = down / len;
-        SweepResult h = m.sweep(*r, capsule, c, c + down);
-        if (getenv("MOVER_DEBUG")) std::fprintf(stderr, "down from %.4f len %.4f hit %d frac %.4f n %.2f %.2f %.2f lifted %.4f\n", c.y, len, h.hit, h.fraction, h.normal.x, h.normal.y, h.normal.z, lifted);
-        if (!h.hit) {
+        const float len = glm::length(down);
+        const Vec3 dir = down / len;
+        const float probe = i == 0 ? 2.0f * skin : 0.0f;
+        SweepResult h = m.sweep(*r, capsule, c, c + dir * (len + probe));
+        const float hit_at = h.fraction * (len + probe);
+        if (!h.hit || (hit_at > len && !walkable(h.normal))) {
             c += down;
             break;
         }
-        float go = std::max(0.0f, h.fraction * len - skin);
+        float go = std::min(len, std::max(0.0f, hit_at - skin));
         c += dir * go;
-        if (walkable(h.normal)) {
+        // Resting on an edge (of a step just climbed) counts when the face beyond it is walkable.
+        Vec3 outward = normalized(Vec3(h.point.x - c.x, 0.0f, h.point.z - c.z)) * 0.01f;
+        PhysicsImpl::Surface beyond = m.surface_below(*r, h.point, outward);
+        if ((walkable(h.normal) || (beyond.hit && walkable(beyond.normal))) && h.point.y <= ground_limit) {
             flags |= kCollisionBelow;
             break;
         }

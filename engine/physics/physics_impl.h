@@ -61,7 +61,8 @@ struct ColliderRec {
     btTransform rel = btTransform::getIdentity();  // as a compound child: pose in the body's frame
     Vec3 pos{0.0f};
     Quat rot{1.0f, 0.0f, 0.0f, 0.0f};
-    bool moved = true;  // its own object moved this step (awake for the narrow phase)
+    bool moved = true;  // its own object is awake for this step's narrow phase
+    bool fresh = true;  // just made: stays awake for its first step even if it does not move
 
     SceneObject* owner_object() const;
     btTransform world_transform() const;  // of the shape, as the simulation has it
@@ -183,6 +184,11 @@ struct PhysicsImpl {
 
     // Filtering.
     bool layers_collide(int a, int b) const { return (layer_rows[a & 31] >> (b & 31)) & 1u; }
+    // The broadphase keeps a layer bit and the layer's row in each proxy, so most pairs the
+    // matrix forbids are turned away without looking at our records.
+    int layer_group(int layer) const { return int(1u << (layer & 31)); }
+    int layer_mask_of(int layer) const { return int(layer_rows[layer & 31]); }
+    void refresh_filter(btCollisionObject* o, int layer);
     PairSide side_of(const btCollisionObject* o) const;
     bool pair_allowed(const PairSide& a, const PairSide& b) const;
     ColliderRec* resolve(const btCollisionObject* o, int child_index) const;
@@ -197,6 +203,14 @@ struct PhysicsImpl {
     // Character movers.
     SweepResult sweep(const ColliderRec& mover, const btConvexShape& shape, Vec3 from, Vec3 to) const;
     Vec3 depenetrate(const ColliderRec& mover, Vec3 centre) const;
+    // The surface straight below a point just off a touched point (by `offset` sideways): an
+    // edge's contact normal leans, the faces either side of it do not.
+    struct Surface {
+        bool hit = false;
+        Vec3 normal{0.0f};
+        float height = 0;
+    };
+    Surface surface_below(const ColliderRec& mover, Vec3 point, Vec3 offset) const;
     bool mover_ignores(const ColliderRec& mover, const btCollisionObject* o) const;
     void place_own_object(ColliderRec& r, Vec3 centre);
 };

@@ -217,6 +217,31 @@ Vec3 PhysicsImpl::depenetrate(const ColliderRec& mover, Vec3 centre) const {
     return centre;
 }
 
+namespace {
+struct SurfaceRay : btCollisionWorld::ClosestRayResultCallback {
+    const PhysicsImpl& impl;
+    const ColliderRec& mover;
+    SurfaceRay(const PhysicsImpl& i, const ColliderRec& m, const btVector3& a, const btVector3& b)
+        : ClosestRayResultCallback(a, b), impl(i), mover(m) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return !impl.mover_ignores(mover, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+};
+}  // namespace
+
+PhysicsImpl::Surface PhysicsImpl::surface_below(const ColliderRec& mover, Vec3 point, Vec3 offset) const {
+    Vec3 from = point + offset + Vec3(0, 0.05f, 0);
+    Vec3 to = from - Vec3(0, 0.15f, 0);
+    SurfaceRay cb(*this, mover, to_bt(from), to_bt(to));
+    dyn->rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+    Surface s;
+    if (!cb.hasHit()) return s;
+    s.hit = true;
+    s.normal = normalized(from_bt(cb.m_hitNormalWorld));
+    s.height = cb.m_hitPointWorld.y();
+    return s;
+}
+
 // ----- PhysicsWorld queries -----
 
 namespace {

@@ -17,6 +17,9 @@ class FilterCallback : public btOverlapFilterCallback {
 public:
     explicit FilterCallback(const PhysicsImpl& impl) : impl_(impl) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
         auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
         return impl_.pair_allowed(impl_.side_of(o0), impl_.side_of(o1));
@@ -123,6 +126,14 @@ bool PhysicsImpl::pair_allowed(const PairSide& a, const PairSide& b) const {
     if (!layers_collide(a.layer, b.layer)) return false;
     if (a.trigger || b.trigger) return true;
     return a.dynamic || b.dynamic;  // kinematic things and movers push nothing that cannot move
+}
+
+void PhysicsImpl::refresh_filter(btCollisionObject* o, int layer) {
+    if (btBroadphaseProxy* h = o->getBroadphaseHandle()) {
+        h->m_collisionFilterGroup = layer_group(layer);
+        h->m_collisionFilterMask = layer_mask_of(layer);
+    }
+    dyn->refreshBroadphaseProxy(o);
 }
 
 ColliderRec* PhysicsImpl::resolve(const btCollisionObject* o, int child_index) const {
@@ -289,7 +300,7 @@ void PhysicsImpl::create_own_object(ColliderRec& r) {
         rb->setInterpolationWorldTransform(t);
         rb->setUserPointer(&r);
         rb->setUserIndex(kProxyCollider);
-        dyn->addRigidBody(rb.get());
+        dyn->addRigidBody(rb.get(), layer_group(r.layer), layer_mask_of(r.layer));
         r.obj = std::move(rb);
     } else {
         auto o = std::make_unique<btCollisionObject>();
@@ -300,13 +311,14 @@ void PhysicsImpl::create_own_object(ColliderRec& r) {
         o->setWorldTransform(t);
         o->setUserPointer(&r);
         o->setUserIndex(kProxyCollider);
-        dyn->addCollisionObject(o.get());
+        dyn->addCollisionObject(o.get(), layer_group(r.layer), layer_mask_of(r.layer));
         // Awake for its first step, so it meets resting bodies too.
         o->setActivationState(ACTIVE_TAG);
         r.obj = std::move(o);
     }
     r.pos = centre;
     r.moved = true;
+    r.fresh = true;
 }
 
 void PhysicsImpl::remove_own_object(ColliderRec& r) {
@@ -408,7 +420,7 @@ void PhysicsImpl::rebuild_body(BodyRec& b) {
     b.rb->setInterpolationWorldTransform(frame);
     b.last_pos = t.position();
     b.last_rot = t.rotation();
-    dyn->addRigidBody(b.rb.get());
+    dyn->addRigidBody(b.rb.get(), layer_group(b.layer), layer_mask_of(b.layer));
     b.in_world = true;
     if (!b.kinematic) b.rb->activate(true);
 }
@@ -454,7 +466,7 @@ void PhysicsImpl::sync_poses() {
         int layer = c.object().layer();
         if (layer != r.layer) {
             r.layer = layer;
-            if (r.obj) dyn->refreshBroadphaseProxy(r.obj.get());
+            if (r.obj) refresh_filter(r.obj.get(), layer);
         }
         if (!r.obj) continue;
         Vec3 centre = shape_world_centre(r.desc, p);
@@ -467,6 +479,8 @@ void PhysicsImpl::sync_poses() {
             place_own_object(r, centre);
             r.obj->setActivationState(ACTIVE_TAG);
             r.moved = true;
+        } else if (r.fresh) {
+            r.fresh = false;
         } else if (r.moved) {
             r.obj->setActivationState(ISLAND_SLEEPING);
             r.moved = false;
@@ -775,9 +789,9 @@ void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
     }
     // Pairs already found were allowed under the old matrix: find them again.
     for (auto& [id, r] : impl_->colliders)
-        if (r->obj) impl_->dyn->refreshBroadphaseProxy(r->obj.get());
+        if (r->obj) impl_->refresh_filter(r->obj.get(), r->layer);
     for (auto& [k, bd] : impl_->bodies)
-        if (bd->in_world) impl_->dyn->refreshBroadphaseProxy(bd->rb.get());
+        if (bd->in_world) impl_->refresh_filter(bd->rb.get(), bd->layer);
 }
 
 bool PhysicsWorld::layers_collide(int a, int b) const { return impl_->layers_collide(a, b); }

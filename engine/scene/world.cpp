@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_set>
 
 #include "engine/app/application.h"
 #include "engine/core/trace.h"
@@ -211,9 +212,8 @@ void World::destroy_now(SceneObject& object) {
 
     if (object.parent_) std::erase(object.parent_->children_, &object);
     object.parent_ = nullptr;
-    std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& p) {
-        return std::find(all.begin(), all.end(), p.get()) != all.end();
-    });
+    const std::unordered_set<const SceneObject*> gone(all.begin(), all.end());
+    std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& p) { return gone.count(p.get()) > 0; });
 }
 
 void World::destroy_component_now(Component& c) {

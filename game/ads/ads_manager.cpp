@@ -1,44 +1,84 @@
 #include "game/ads/ads_manager.h"
 
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/settings/settings.h"
+#include "game/frontend/home_button_controllers.h"
+#include "game/level/progress.h"
+#include "kits/ads/placement_network.h"
+#include "kits/ads/request_network.h"
 
 namespace game {
 
+namespace rn = si::request_network;
+namespace pn = si::placement_network;
+
+namespace {
+constexpr const char* kRewardedPlacement = "rewardedVideo";
+constexpr double kFailOverHold = 0.5;  // scaled seconds
+}  // namespace
+
+void AdPlaceholder::describe(si::RecordBuilder<AdPlaceholder>& r) {
+    r.field("adScene", &AdPlaceholder::adScene);
+    r.field("interstitialAds", &AdPlaceholder::interstitialAds);
+    r.field("interstitialFailAd", &AdPlaceholder::interstitialFailAd);
+    r.field("interstitialAdCallIndex", &AdPlaceholder::interstitialAdCallIndex);
+    r.field("rewardedAds", &AdPlaceholder::rewardedAds);
+    r.field("rewardedFailAd", &AdPlaceholder::rewardedFailAd);
+    r.field("rewardedAdCallIndex", &AdPlaceholder::rewardedAdCallIndex);
+    r.field("bannerAd", &AdPlaceholder::bannerAd);
+    r.field("bigBannerAd", &AdPlaceholder::bigBannerAd);
+}
+
 void AdsManager::describe(si::TypeBuilder<AdsManager>& t) {
+    t.field("adPlaceholdersList", &AdsManager::adPlaceholdersList);
+    t.field("RequestNetworkAppId", &AdsManager::RequestNetworkAppId);
+    t.field("RequestNetworkInterstitialId", &AdsManager::RequestNetworkInterstitialId);
+    t.field("RequestNetworkBannerId", &AdsManager::RequestNetworkBannerId);
+    t.field("RequestNetworkBigBannerId", &AdsManager::RequestNetworkBigBannerId);
+    t.field("RequestNetworkRewardedVideoId", &AdsManager::RequestNetworkRewardedVideoId);
+    t.field("PlacementNetworkGameId", &AdsManager::PlacementNetworkGameId);
     t.operation("Initialize", &AdsManager::Initialize);
     t.operation("ShowInterstitial", &AdsManager::ShowInterstitial);
     t.operation("ShowBanner", &AdsManager::ShowBanner);
     t.operation("HideBanner", &AdsManager::HideBanner);
     t.operation("ShowBigBanner", &AdsManager::ShowBigBanner);
     t.operation("HideBigBanner", &AdsManager::HideBigBanner);
+    t.operation("RewardedAdCompletedCallback", &AdsManager::RewardedAdCompletedCallback);
+    t.routine("waitToCallFail", &AdsManager::waitToCallFail);
 }
+
+// ----- the one instance -----
 
 AdsManager& AdsManager::Instance() {
     si::World& w = si::World::current();
-    auto& holder = w.system<AdsManagerInstance>();
-    if (!holder.instance) {
-        si::log_warning("no AdsManager in this run; making one");
+    Shared& s = w.system<Shared>();
+    if (!s.Instance) {
+        si::log_warning("no AdsManager in this run; making one with no ad records");
         auto& obj = w.create_object("AdsManager");
         auto& made = obj.add_component<AdsManager>();
-        if (!holder.instance) holder.instance.reset(&made);  // its created call may be held back
+        if (!s.Instance) s.Instance.reset(&made);  // its created call may be held back
     }
-    return *holder.instance;
+    return *s.Instance;
 }
 
 void AdsManager::on_created() {
-    auto& holder = world().system<AdsManagerInstance>();
-    if (holder.instance && holder.instance.get() != this) {
+    Shared& s = world().system<Shared>();
+    if (s.Instance && s.Instance.get() != this) {
         // One manager for the whole run: a copy in a later scene goes away.
         world().destroy(object());
         return;
     }
-    holder.instance.reset(this);
+    s.Instance.reset(this);
     world().keep_across_loads(object());
+    // Nothing is initialized here: Initialize waits for the consent answer.
 }
 
 void AdsManager::on_destroyed() {
-    auto& holder = world().system<AdsManagerInstance>();
-    if (holder.instance.get() == this) holder.instance.reset();
+    Shared& s = world().system<Shared>();
+    if (s.Instance.get() == this) s.Instance.reset();
 }
 
 void AdsManager::trace(std::string_view op, int arg) const {
@@ -48,17 +88,299 @@ void AdsManager::trace(std::string_view op) const {
     if (si::Trace* t = world().trace()) t->event("ad", {{"op", op}});
 }
 
+AdPlaceholder* AdsManager::record(int sceneIndex, const char* op) {
+    if (sceneIndex >= 0 && sceneIndex < int(adPlaceholdersList.size())) return &adPlaceholdersList[sceneIndex];
+    si::log_warning("AdsManager \"{}\": {}({}): adPlaceholdersList holds {} record(s); no ad", object().path(), op,
+                    sceneIndex, adPlaceholdersList.size());
+    return nullptr;
+}
+
+// ----- initialization -----
+
 void AdsManager::Initialize(bool usercon) {
     if (si::Trace* t = world().trace()) t->event("ad", {{"op", "Initialize"}, {"arg", usercon}});
+    shared().userConsent = usercon;
+    si::log_info(usercon ? "FromAdsTrue" : "FromAdsFalse");
+    InitializePlacementNetwork();
+    InitializeRequestNetwork();
 }
-void AdsManager::ShowInterstitial(int sceneIndex) { trace("ShowInterstitial", sceneIndex); }
+
+void AdsManager::InitializePlacementNetwork() {
+    if (!pn::is_initialized()) pn::initialize(PlacementNetworkGameId, false);
+}
+
+void AdsManager::InitializeRequestNetwork() {
+    rn::initialize(RequestNetworkAppId);
+    RequestInterstitial();
+    RequestBanner();
+    RequestBigBanner();
+    rewardBasedVideo_ = &rn::RewardedVideo::instance();
+    RewardedEvents();
+    RequestRewardBasedVideo();
+}
+
+rn::AdRequest AdsManager::createAdRequest() const {
+    rn::AdRequest::Builder b;
+    // Exactly one extra: the network's colour flag with consent, its non-personalised flag without.
+    if (shared().userConsent)
+        b.add_extra("color_bg", "9B30FF");
+    else
+        b.add_extra("npa", "1");
+    return b.build();
+}
+
+void AdsManager::RequestInterstitial() {
+    shared().interstitial = std::make_shared<rn::Interstitial>(RequestNetworkInterstitialId);
+    shared().interstitial->load(createAdRequest());
+}
+
+void AdsManager::RequestBanner() {
+    shared().bannerView = std::make_shared<rn::BannerView>(RequestNetworkBannerId, rn::AdSize::Banner, rn::AdPosition::Top);
+}
+
+void AdsManager::RequestBigBanner() {
+    shared().bigBannerView =
+        std::make_shared<rn::BannerView>(RequestNetworkBigBannerId, rn::AdSize::MediumRectangle, rn::AdPosition::BottomRight);
+}
+
+void AdsManager::RewardedEvents() {
+    // Left open by the design: a repeated Initialize (every later start of the consent
+    // component) would subscribe again and grant one reward per subscription. We subscribe once
+    // per run. The handlers reach the manager through the instance, so they stay right even if
+    // the manager were replaced.
+    Shared& s = shared();
+    if (s.rewardedHandlersSubscribed) return;
+    s.rewardedHandlersSubscribed = true;
+    rn::RewardedVideo& v = *rewardBasedVideo_;
+    auto with = [](auto f) {
+        return [f](auto&&... args) {
+            if (AdsManager* m = shared().Instance.get()) f(*m, args...);
+        };
+    };
+    v.on_loaded.subscribe(with([](AdsManager& m) { m.HandleRewardBasedVideoLoaded(); }));
+    v.on_failed_to_load.subscribe(
+        with([](AdsManager& m, const std::string& msg) { m.HandleRewardBasedVideoFailedToLoad(msg); }));
+    v.on_opening.subscribe(with([](AdsManager& m) { m.HandleRewardBasedVideoOpened(); }));
+    v.on_started.subscribe(with([](AdsManager& m) { m.HandleRewardBasedVideoStarted(); }));
+    v.on_rewarded.subscribe(
+        with([](AdsManager& m, const rn::Reward& r) { m.HandleRewardBasedVideoRewarded(r.type, r.amount); }));
+    v.on_closed.subscribe(with([](AdsManager& m) { m.HandleRewardBasedVideoClosed(); }));
+    v.on_left_application.subscribe(with([](AdsManager& m) { m.HandleRewardBasedVideoLeftApplication(); }));
+}
+
+void AdsManager::RequestRewardBasedVideo() {
+    // The rewarded-video request carries no consent extra.
+    rewardBasedVideo_->load(rn::AdRequest::Builder().build(), RequestNetworkRewardedVideoId);
+}
+
+// ----- interstitials -----
+
+void AdsManager::ShowInterstitial(int sceneIndex) {
+    trace("ShowInterstitial", sceneIndex);
+    AdPlaceholder* r = record(sceneIndex, "ShowInterstitial");
+    if (!r || r->interstitialAds.empty()) return;
+    CallInterstitialAd(sceneIndex, false);
+    // The index moves on whether or not an ad showed.
+    r->interstitialAdCallIndex += 1;
+    if (r->interstitialAdCallIndex >= int(r->interstitialAds.size())) r->interstitialAdCallIndex = 0;
+}
+
+void AdsManager::CallInterstitialAd(int sceneIndex, bool fail) {
+    AdPlaceholder* r = record(sceneIndex, "CallInterstitialAd");
+    if (!r) return;
+    if (fail) {
+        InterstitialCallByEnumIndex(sceneIndex, r->interstitialFailAd);
+        return;
+    }
+    if (r->interstitialAds.empty()) return;
+    int i = r->interstitialAdCallIndex;
+    if (i < 0 || i >= int(r->interstitialAds.size())) {
+        si::log_warning("AdsManager \"{}\": interstitialAdCallIndex {} of ad scene {} is outside its {} network(s); using 0",
+                        object().path(), i, sceneIndex, r->interstitialAds.size());
+        i = r->interstitialAdCallIndex = 0;
+    }
+    InterstitialCallByEnumIndex(sceneIndex, r->interstitialAds[i]);
+}
+
+void AdsManager::InterstitialCallByEnumIndex(int sceneIndex, InterstitialAdNetwork network) {
+    switch (network) {
+        case InterstitialAdNetwork::PlacementNetwork:
+            ShowPlacementNetworkInterstitial(sceneIndex);
+            break;
+        case InterstitialAdNetwork::RequestNetwork:
+            ShowRequestNetworkInterstitial(sceneIndex);
+            break;
+        default:  // None, MediationNetwork, ReservedNetwork show nothing
+            break;
+    }
+}
+
+template <typename Ready, typename Show, typename Refresh, typename FailOver>
+bool AdsManager::show_or_fail_over(Ready ready, Show show, Refresh refresh, FailOver fail_over) {
+    if (ready()) {
+        show();
+        adfail_ = false;
+        return true;
+    }
+    // At most one fail-over per attempt, and none while the last is less than 0.5 s old.
+    if (adfail_) return false;
+    adfail_ = true;
+    start_routine("waitToCallFail");
+    refresh();
+    return fail_over();
+}
+
+si::Routine AdsManager::waitToCallFail() {
+    co_await si::wait_seconds(kFailOverHold);
+    adfail_ = false;
+}
+
+void AdsManager::ShowRequestNetworkInterstitial(int sceneIndex) {
+    show_or_fail_over([&] { return shared().interstitial && shared().interstitial->is_loaded(); },
+                      [&] { shared().interstitial->show(); }, [&] { RequestInterstitial(); },
+                      [&] {
+                          CallInterstitialAd(sceneIndex, true);
+                          return false;  // interstitials report nothing to their caller
+                      });
+}
+
+void AdsManager::ShowPlacementNetworkInterstitial(int sceneIndex) {
+    show_or_fail_over([] { return pn::is_ready(); }, [] { pn::show(); }, [&] { InitializePlacementNetwork(); },
+                      [&] {
+                          CallInterstitialAd(sceneIndex, true);
+                          return false;
+                      });
+}
+
+// ----- rewarded videos -----
+
 bool AdsManager::ShowRewardedVideo(int sceneIndex) {
     trace("ShowRewardedVideo", sceneIndex);
-    return false;
+    AdPlaceholder* r = record(sceneIndex, "ShowRewardedVideo");
+    if (!r || r->rewardedAds.empty()) return false;
+    bool shown = CallRewardedAd(sceneIndex, false);
+    r->rewardedAdCallIndex += 1;
+    if (r->rewardedAdCallIndex >= int(r->rewardedAds.size())) r->rewardedAdCallIndex = 0;
+    return shown;
 }
-void AdsManager::ShowBanner(int sceneIndex) { trace("ShowBanner", sceneIndex); }
-void AdsManager::HideBanner() { trace("HideBanner"); }
-void AdsManager::ShowBigBanner(int sceneIndex) { trace("ShowBigBanner", sceneIndex); }
-void AdsManager::HideBigBanner() { trace("HideBigBanner"); }
+
+bool AdsManager::CallRewardedAd(int sceneIndex, bool fail) {
+    AdPlaceholder* r = record(sceneIndex, "CallRewardedAd");
+    if (!r) return false;
+    if (fail) return RewardedCallByEnumIndex(sceneIndex, r->rewardedFailAd);
+    if (r->rewardedAds.empty()) return false;
+    int i = r->rewardedAdCallIndex;
+    if (i < 0 || i >= int(r->rewardedAds.size())) {
+        si::log_warning("AdsManager \"{}\": rewardedAdCallIndex {} of ad scene {} is outside its {} network(s); using 0",
+                        object().path(), i, sceneIndex, r->rewardedAds.size());
+        i = r->rewardedAdCallIndex = 0;
+    }
+    return RewardedCallByEnumIndex(sceneIndex, r->rewardedAds[i]);
+}
+
+bool AdsManager::RewardedCallByEnumIndex(int sceneIndex, RewardedAdNetwork network) {
+    switch (network) {
+        case RewardedAdNetwork::PlacementNetwork:
+            return ShowPlacementNetworkRewarded(sceneIndex);
+        case RewardedAdNetwork::RequestNetwork:
+            return ShowRequestNetworkRewarded(sceneIndex);
+        default:  // None, MediationNetwork, ReservedNetwork: no video
+            return false;
+    }
+}
+
+bool AdsManager::ShowRequestNetworkRewarded(int sceneIndex) {
+    return show_or_fail_over([&] { return rewardBasedVideo_ && rewardBasedVideo_->is_loaded(); },
+                             [&] { rewardBasedVideo_->show(); },
+                             [&] {
+                                 // Before Initialize the manager holds no video to ask for.
+                                 if (rewardBasedVideo_) RequestRewardBasedVideo();
+                             },
+                             [&] { return CallRewardedAd(sceneIndex, true); });
+}
+
+bool AdsManager::ShowPlacementNetworkRewarded(int sceneIndex) {
+    si::log_info("rewardedvideo");
+    pn::ShowOptions options;
+    options.result_callback = [](pn::ShowResult result) {
+        if (AdsManager* m = shared().Instance.get()) m->AdCallbackhanler(result);
+    };
+    return show_or_fail_over([] { return pn::is_ready(kRewardedPlacement); },
+                             [&] { pn::show(kRewardedPlacement, options); }, [&] { InitializePlacementNetwork(); },
+                             [&] { return CallRewardedAd(sceneIndex, true); });
+}
+
+void AdsManager::AdCallbackhanler(pn::ShowResult result) {
+    switch (result) {
+        case pn::ShowResult::Failed:
+            si::log_info("Ad failed");
+            break;
+        case pn::ShowResult::Skipped:
+            si::log_info("Ad Skipped");
+            break;
+        case pn::ShowResult::Finished:
+            RewardedAdCompletedCallback();
+            si::log_info("Ad Finished. Rewarding player...");
+            break;
+    }
+}
+
+void AdsManager::RewardedAdCompletedCallback() {
+    // No cap at the number of levels: the level selection never reads past its buttons.
+    int unlocked = world().settings().get_int(kLevelsUnlocked, 1);
+    world().settings().set_int(kLevelsUnlocked, unlocked + 1);
+    if (auto* menu = world().find_component<HomeButtonControllers>()) menu->UnlockLevelReward();
+}
+
+// ----- banners -----
+
+void AdsManager::ShowBanner(int sceneIndex) {
+    trace("ShowBanner", sceneIndex);
+    AdPlaceholder* r = record(sceneIndex, "ShowBanner");
+    if (!r || r->bannerAd != BannerAdNetwork::RequestNetwork || !shared().bannerView) return;
+    shared().bannerView->load(createAdRequest());
+    shared().bannerView->show();
+}
+
+void AdsManager::HideBanner() {
+    trace("HideBanner");
+    if (shared().bannerView) shared().bannerView->hide();
+}
+
+void AdsManager::ShowBigBanner(int sceneIndex) {
+    trace("ShowBigBanner", sceneIndex);
+    AdPlaceholder* r = record(sceneIndex, "ShowBigBanner");
+    if (!r || r->bigBannerAd != BigBannerAdNetwork::RequestNetwork || !shared().bigBannerView) return;
+    shared().bigBannerView->load(createAdRequest());
+    shared().bigBannerView->show();
+}
+
+void AdsManager::HideBigBanner() {
+    trace("HideBigBanner");
+    if (shared().bigBannerView) shared().bigBannerView->hide();
+}
+
+// ----- RequestNetwork rewarded-video events -----
+
+void AdsManager::HandleRewardBasedVideoLoaded() { si::log_info("HandleRewardBasedVideoLoaded event received"); }
+
+void AdsManager::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
+    si::log_info("HandleRewardBasedVideoFailedToLoad event received with message: " + message);
+}
+
+void AdsManager::HandleRewardBasedVideoOpened() { si::log_info("HandleRewardBasedVideoOpened event received"); }
+
+void AdsManager::HandleRewardBasedVideoStarted() { si::log_info("HandleRewardBasedVideoStarted event received"); }
+
+void AdsManager::HandleRewardBasedVideoRewarded(const std::string& type, double amount) {
+    RewardedAdCompletedCallback();
+    si::log_info(fmt::format("HandleRewardBasedVideoRewarded event received for {} {}", amount, type));
+}
+
+void AdsManager::HandleRewardBasedVideoClosed() { si::log_info("HandleRewardBasedVideoClosed event received"); }
+
+void AdsManager::HandleRewardBasedVideoLeftApplication() {
+    si::log_info("HandleRewardBasedVideoLeftApplication event received");
+}
 
 }  // namespace game

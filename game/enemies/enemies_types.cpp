@@ -5,6 +5,8 @@
 
 namespace game {
 
-void register_enemies_types() { si::TypeRegistry::global().add<OnEnemyDead>(); }
+void register_enemies_types() {
+    si::TypeRegistry::global().add<OnEnemyDead>();
+}
 
 }  // namespace game

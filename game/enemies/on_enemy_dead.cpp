@@ -11,10 +11,14 @@ namespace {
 // Equalities, not at-least tests: a rule fires only on the call that makes the count its target.
 bool fires(int rule, int killed, int to_kill, int no_of_enemies) {
     switch (rule) {
-        case int(EnabelAfter::AllEnemyKilled): return killed == to_kill;
-        case int(EnabelAfter::ThisEnemyKilled): return true;
-        case int(EnabelAfter::NoOfEnemyKilled): return killed == no_of_enemies;
-        default: return false;  // a number outside the enum from scene data: nothing
+        case int(EnabelAfter::AllEnemyKilled):
+            return killed == to_kill;
+        case int(EnabelAfter::ThisEnemyKilled):
+            return true;
+        case int(EnabelAfter::NoOfEnemyKilled):
+            return killed == no_of_enemies;
+        default:
+            return false;  // a number outside the enum from scene data: nothing
     }
 }
 
@@ -35,8 +39,8 @@ void apply(const OnEnemyDead& c, const std::vector<si::ObjectRef>& list, const s
         if (list[i])
             list[i]->set_active(active);
         else
-            si::log_error("OnEnemyDead on \"{}\": {}[{}] refers to no scene object; skipped", c.object().path(),
-                          list_field, i);
+            si::log_error("OnEnemyDead on \"{}\": {}[{}] refers to no scene object; skipped",
+                          c.object().path(), list_field, i);
     }
 }
 

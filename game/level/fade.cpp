@@ -7,7 +7,9 @@ namespace game {
 
 namespace {
 
-std::string owner(const si::Component& c) { return fmt::format("{} on \"{}\"", c.type().name, c.object().path()); }
+std::string owner(const si::Component& c) {
+    return fmt::format("{} on \"{}\"", c.type().name, c.object().path());
+}
 
 void set_all(const std::vector<si::ObjectRef>& list, bool active, const si::Component& c, const char* field) {
     for (size_t i = 0; i < list.size(); ++i) {
@@ -18,7 +20,7 @@ void set_all(const std::vector<si::ObjectRef>& list, bool active, const si::Comp
     }
 }
 
-constexpr double kStep = 2.0;        // each stage of the fade
+constexpr double kStep = 2.0;  // each stage of the fade
 constexpr double kLastSceneWait = 5.0;
 
 }  // namespace

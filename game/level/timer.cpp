@@ -8,7 +8,9 @@ namespace game {
 
 namespace {
 
-std::string owner(const si::Component& c) { return fmt::format("{} on \"{}\"", c.type().name, c.object().path()); }
+std::string owner(const si::Component& c) {
+    return fmt::format("{} on \"{}\"", c.type().name, c.object().path());
+}
 
 void set_all(const std::vector<si::ObjectRef>& list, bool active, const si::Component& c, const char* field) {
     for (size_t i = 0; i < list.size(); ++i) {
@@ -67,7 +69,9 @@ void Timer::StopTimer() {
     write(fmt::format("Score: {}", time));
 }
 
-std::string Timer::clock_text(int seconds) { return fmt::format("{}:{}", seconds / 60, seconds % 60); }
+std::string Timer::clock_text(int seconds) {
+    return fmt::format("{}:{}", seconds / 60, seconds % 60);
+}
 
 void Timer::write(std::string value) {
     if (text) text->set_text(std::move(value));

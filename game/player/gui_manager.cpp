@@ -22,7 +22,8 @@ void GUIManager::on_gui() {
     const si::Input& in = world().input();
     const si::Rect rect = mini_map_rect(float(in.screen_width()), float(in.screen_height()));
     // The GUI warns once itself when the texture is missing.
-    if (gui.event_type() == si::GuiEventType::Repaint) gui.draw_texture(rect, MiniMapTexture, MiniMapMaterial.get());
+    if (gui.event_type() == si::GuiEventType::Repaint)
+        gui.draw_texture(rect, MiniMapTexture, MiniMapMaterial.get());
 }
 
 }  // namespace game

@@ -61,7 +61,8 @@ void Radar::on_physics_step() {
     auto radar_layer = si::layer_from_name("Radar");
     auto invisible_layer = si::layer_from_name("Invisible");
     if (!radar_layer || !invisible_layer) {
-        if (!warned_layers_) si::log_error("Radar: the layer table has no \"Radar\" or no \"Invisible\" layer");
+        if (!warned_layers_)
+            si::log_error("Radar: the layer table has no \"Radar\" or no \"Invisible\" layer");
         warned_layers_ = true;
         return;
     }
@@ -80,7 +81,8 @@ void Radar::on_physics_step() {
         // wrong target: that pair is left alone, with one error line.
         if (!blip || !border) {
             if (!warned_pairing_)
-                si::log_error("Radar on \"{}\": blip pair {} is missing a blip; left alone", object().path(), i);
+                si::log_error("Radar on \"{}\": blip pair {} is missing a blip; left alone", object().path(),
+                              i);
             warned_pairing_ = true;
             continue;
         }

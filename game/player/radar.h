@@ -3,7 +3,8 @@
 // children of the object: the true blip "radar" and the border blip "invisible". Every physics
 // step the radar shows the true blip when the object is within `switchDistance` of the radar, and
 // otherwise pins the border blip to the edge of that range in the object's direction. The mini-map
-// camera sees the layer "Radar" and not "Invisible": which blip shows is a matter of layers.
+// camera sees the layer "Radar" and not "Invisible": which blip shows is a matter of layers (both
+// are in the engine's layer table; the camera's mask, the blip template and its look are level data).
 
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
     // Editor-set fields, in declared order (the two process-wide lists sit between them).
     std::vector<si::ObjectRef> trackedObjects;
     si::TemplateRef radarTemplate;
-    float switchDistance = 0;  // world units
+    float switchDistance = 0;     // world units
     si::ObjectRef helpTransform;  // stands at the radar's centre; turned to aim at a blip
 
     // The blip lists, process-wide: entry i of both belongs to the same tracked object. The blip

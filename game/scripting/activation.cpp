@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
+#include "game/enemies/on_enemy_dead.h"
 #include "game/player/radar.h"
 #include "game/scripting/activation_lists.h"
 
@@ -29,7 +30,9 @@ void AutoDeactivate::describe(si::TypeBuilder<AutoDeactivate>& t) {
     t.routine("Deactivate", &AutoDeactivate::Deactivate);
 }
 
-void AutoDeactivate::on_enabled() { restart(*this, "Deactivate"); }
+void AutoDeactivate::on_enabled() {
+    restart(*this, "Deactivate");
+}
 
 si::Routine AutoDeactivate::Deactivate() {
     co_await si::wait_seconds(Time);
@@ -47,7 +50,9 @@ void AutoObject::describe(si::TypeBuilder<AutoObject>& t) {
     t.routine("Deactivate", &AutoObject::Deactivate);
 }
 
-void AutoObject::on_enabled() { restart(*this, "Deactivate"); }
+void AutoObject::on_enabled() {
+    restart(*this, "Deactivate");
+}
 
 si::Routine AutoObject::Deactivate() {
     co_await si::wait_seconds(Time);
@@ -58,7 +63,13 @@ si::Routine AutoObject::Deactivate() {
 
 // ----- Destroy_OnEnable -----
 
-void Destroy_OnEnable::on_enabled() { restart(*this, "Wait_To_Disable"); }
+void Destroy_OnEnable::describe(si::TypeBuilder<Destroy_OnEnable>& t) {
+    t.routine("Wait_To_Disable", &Destroy_OnEnable::Wait_To_Disable);
+}
+
+void Destroy_OnEnable::on_enabled() {
+    restart(*this, "Wait_To_Disable");
+}
 
 si::Routine Destroy_OnEnable::Wait_To_Disable() {
     co_await si::wait_seconds(kLifeSeconds);
@@ -104,7 +115,8 @@ void OnDestroy::on_disabled() {
     if (!radar) return;
     si::SceneObject* self = &object();
     auto remove_self = [self](std::vector<si::ObjectRef>& list) {
-        auto it = std::find_if(list.begin(), list.end(), [self](const si::ObjectRef& r) { return r.get() == self; });
+        auto it = std::find_if(list.begin(), list.end(),
+                               [self](const si::ObjectRef& r) { return r.get() == self; });
         if (it != list.end()) list.erase(it);
     };
     remove_self(radar->radarObjects);
@@ -114,19 +126,14 @@ void OnDestroy::on_disabled() {
 // ----- SuppliesDiasable -----
 
 void SuppliesDiasable::on_disabled() {
-    // The enemy bookkeeping is found by its type name, so that this step needs nothing of it but
-    // its "EnemyDead" operation.
-    for (auto& c : object().components()) {
-        if (c->type().name != "OnEnemyDead") continue;
-        if (!c->invoke("EnemyDead"))
-            si::log_error("{}: its OnEnemyDead has no EnemyDead operation", describe_owner(*this));
-        return;
-    }
+    if (auto* dead = get_component<OnEnemyDead>()) dead->EnemyDead();
 }
 
 // ----- Get_Position -----
 
-void Get_Position::describe(si::TypeBuilder<Get_Position>& t) { t.field("Looking", &Get_Position::Looking); }
+void Get_Position::describe(si::TypeBuilder<Get_Position>& t) {
+    t.field("Looking", &Get_Position::Looking);
+}
 
 void Get_Position::on_disabled() {
     if (require_set(Looking, *this, "Looking")) Looking->transform().set_position(transform().position());
@@ -139,7 +146,9 @@ void Positions_Offset::describe(si::TypeBuilder<Positions_Offset>& t) {
     t.operation("Player_Pos", &Positions_Offset::Player_Pos);
 }
 
-void Positions_Offset::on_enabled() { Player_Pos(); }
+void Positions_Offset::on_enabled() {
+    Player_Pos();
+}
 
 void Positions_Offset::Player_Pos() {
     if (require_set(Player, *this, "Player")) Player->transform().set_position(transform().position());

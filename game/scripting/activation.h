@@ -18,7 +18,7 @@ class AutoDeactivate : public si::Component {
 public:
     static constexpr const char* kTypeName = "AutoDeactivate";
 
-    float Time = 0;  // seconds
+    float Time = 0;                  // seconds
     si::ObjectRef ObjectToActivate;  // may be unset
 
     static void describe(si::TypeBuilder<AutoDeactivate>& t);
@@ -51,6 +51,7 @@ public:
 
     static constexpr double kLifeSeconds = 3;
 
+    static void describe(si::TypeBuilder<Destroy_OnEnable>& t);
     void on_enabled() override;
 
     si::Routine Wait_To_Disable();

@@ -13,7 +13,9 @@ void CutSceneActivater::describe(si::TypeBuilder<CutSceneActivater>& t) {
     t.routine("Disable", &CutSceneActivater::Disable);
 }
 
-void CutSceneActivater::on_first_frame() { start_routine("Disable"); }
+void CutSceneActivater::on_first_frame() {
+    start_routine("Disable");
+}
 
 si::Routine CutSceneActivater::Disable() {
     co_await si::wait_seconds(Timer);

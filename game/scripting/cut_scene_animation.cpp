@@ -63,7 +63,9 @@ void CutSceneAnimEvent::describe(si::TypeBuilder<CutSceneAnimEvent>& t) {
     t.routine("ChangeEvent", &CutSceneAnimEvent::ChangeEvent);
 }
 
-void CutSceneAnimEvent::on_first_frame() { start_routine("ChangeEvent"); }
+void CutSceneAnimEvent::on_first_frame() {
+    start_routine("ChangeEvent");
+}
 
 si::Routine CutSceneAnimEvent::ChangeEvent() {
     co_await si::wait_seconds(WaitTime);
@@ -77,7 +79,9 @@ void CutSceneStopAnim::describe(si::TypeBuilder<CutSceneStopAnim>& t) {
     t.routine("StopAnim", &CutSceneStopAnim::StopAnim);
 }
 
-void CutSceneStopAnim::on_first_frame() { start_routine("StopAnim"); }
+void CutSceneStopAnim::on_first_frame() {
+    start_routine("StopAnim");
+}
 
 si::Routine CutSceneStopAnim::StopAnim() {
     co_await si::wait_seconds(TimeToStop);

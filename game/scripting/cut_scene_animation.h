@@ -59,7 +59,8 @@ public:
 };
 
 // Toggles the tween panel on its own object `delay` seconds after the main menu started its
-// "StartAnim" routine; it never starts the routine itself.
+// "StartAnim" routine; it never starts the routine itself. Toggle is the only thing it asks of the
+// tween kit, the same call the menu makes on items without a delay.
 class AnimDelay : public si::Component {
 public:
     static constexpr const char* kTypeName = "AnimDelay";

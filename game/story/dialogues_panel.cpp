@@ -13,7 +13,9 @@ void Dialogues_Panel::describe(si::TypeBuilder<Dialogues_Panel>& t) {
     t.routine("FadeToBlack_Wait", &Dialogues_Panel::FadeToBlack_Wait);
 }
 
-void Dialogues_Panel::on_enabled() { start_routine("FadeToBlack_Wait"); }
+void Dialogues_Panel::on_enabled() {
+    start_routine("FadeToBlack_Wait");
+}
 
 si::Routine Dialogues_Panel::FadeToBlack_Wait() {
     // Without its image the panel cannot darken, but it still leads on to the story.
@@ -48,7 +50,8 @@ si::Image* Dialogues_Panel::image_on(si::SceneObject* holder, const char* what) 
         return nullptr;
     }
     si::Image* image = holder->get_component<si::Image>();
-    if (!image) si::log_error("{}: {} \"{}\" has no Image; no fade", owner_label(*this), what, holder->path());
+    if (!image)
+        si::log_error("{}: {} \"{}\" has no Image; no fade", owner_label(*this), what, holder->path());
     return image;
 }
 

@@ -38,8 +38,12 @@ void put_utf8(std::string& out, char32_t cp) {
     }
 }
 
-bool is_high(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool is_low(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool is_high(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool is_low(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // Decodes one sequence at s[i]; returns its length, or 0 when s[i] does not start a valid one.
 size_t decode_utf8(std::string_view s, size_t i, char32_t& cp) {

@@ -49,11 +49,18 @@ void FpsNpc::on_disabled() {
     halt();
 }
 
-FpsPlayer* FpsNpc::player() const {
+FpsPlayer* FpsNpc::player() {
     if (target) return target->get_component_in_parent<FpsPlayer>();
-    for (SceneObject* o : world().find_all_with_tag("Player"))
-        if (auto* p = o->get_component<FpsPlayer>(); p && p->active_and_enabled()) return p;
-    return nullptr;
+    // Looked up again only when the one found before is gone or switched off.
+    if (!found_ || !found_->active_and_enabled()) {
+        found_.reset();
+        for (SceneObject* o : world().find_all_with_tag("Player"))
+            if (auto* p = o->get_component<FpsPlayer>(); p && p->active_and_enabled()) {
+                found_.reset(p);
+                break;
+            }
+    }
+    return found_.get();
 }
 
 bool FpsNpc::can_strike(const FpsPlayer& p) const {

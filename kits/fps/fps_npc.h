@@ -45,7 +45,7 @@ public:
     void on_disabled() override;
 
 private:
-    FpsPlayer* player() const;
+    FpsPlayer* player();
     void patrol();
     void halt();
     void strike(FpsPlayer& player);
@@ -57,6 +57,7 @@ private:
     bool warned_unreachable_ = false;
     int strikes_ = 0;
     double last_strike_ = -1e9;
+    Ref<FpsPlayer> found_;
 };
 
 }  // namespace si

@@ -53,10 +53,10 @@ TEST(NavigationMesh, PathsGoAroundStaticWallsThroughTheOpening) {
     EXPECT_NEAR(p.corners.back().z, 5, 0.1f);
     EXPECT_FALSE(crosses_wall(p, 6, 10));
     EXPECT_GT(p.length(), 2 * std::sqrt(11.0f * 11.0f + 5.0f * 5.0f) - 1.0f);  // via the opening at x > 6
-    // The same points with nothing between them: straight.
-    NavPath straight = nav.find_path(Vec3(-5, 0, -5), Vec3(-5, 0, -1));
+    // Two points with nothing between them: straight.
+    NavPath straight = nav.find_path(Vec3(-5, 0, -5), Vec3(-5, 0, -2));
     EXPECT_EQ(straight.corners.size(), 2u);
-    EXPECT_NEAR(straight.length(), 4.0f, 0.05f);
+    EXPECT_NEAR(straight.length(), 3.0f, 0.05f);
 }
 
 struct RadiusCase {

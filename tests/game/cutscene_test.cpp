@@ -2,9 +2,9 @@
 // 1/60 s, read from the trace; their handling of missing pieces; and a time scale of 0 holding
 // every timed step.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -13,11 +13,15 @@
 #include "engine/animation/animator.h"
 #include "engine/core/trace.h"
 #include "engine/scene/scene_data.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/scene/world.h"
+#include "game/scripting/activation.h"
 #include "game/scripting/cut_scene.h"
 #include "game/scripting/cut_scene_animation.h"
 #include "game/scripting/scripting_types.h"
+#include "kits/kit_types.h"
 #include "kits/tween/tween_panel.h"
+#include "support/run_game.h"
 #include "support/spy.h"
 
 namespace game {
@@ -25,12 +29,19 @@ namespace {
 
 using si::test::run_frames;
 
+si::WorldOptions traced(si::Trace* trace) {
+    si::WorldOptions o;
+    o.trace = trace;
+    return o;
+}
+
 // A world with a trace, stepped at 1/60 s.
 struct Stage {
     si::Trace trace;
-    si::World w{si::WorldOptions{.trace = &trace}};
+    si::World w{traced(&trace)};
 
     Stage() {
+        si::register_kit_types();
         si::register_animation_types();
         register_scripting_types();
     }
@@ -51,7 +62,8 @@ struct Stage {
             auto j = nlohmann::json::parse(line);
             if (j["ev"] == "active")
                 out.push_back(fmt::format("{} {} {:.2f}", j["path"].get<std::string>(),
-                                          j["value"].get<bool>() ? "on" : "off", j["t"].get<double>() - since));
+                                          j["value"].get<bool>() ? "on" : "off",
+                                          j["t"].get<double>() - since));
         }
         return out;
     }
@@ -90,12 +102,18 @@ struct FadeCase {
 
 TEST(CutSceneFade, ShowsFadeInForTwoSecondsSwitchesAsFadeOutComesAndEndsItselfAtFour) {
     const std::vector<FadeCase> cases = {
-        {"both lists empty", false, false,
+        {"both lists empty",
+         false,
+         false,
          {"Cut on 0.00", "FadeIn on 0.00", "FadeIn off 2.00", "FadeOut on 2.00", "Cut off 4.00"}},
-        {"lists switched with the fades", true, false,
+        {"lists switched with the fades",
+         true,
+         false,
          {"Cut on 0.00", "FadeIn on 0.00", "FadeIn off 2.00", "Gate on 2.00", "Door on 2.00", "Wall off 2.00",
           "FadeOut on 2.00", "Cut off 4.00"}},
-        {"fades hidden in the enabling frame", false, true,
+        {"fades hidden in the enabling frame",
+         false,
+         true,
          {"Cut on 0.00", "FadeIn off 0.00", "FadeOut off 0.00", "FadeIn on 0.00", "FadeIn off 2.00",
           "FadeOut on 2.00", "Cut off 4.00"}},
     };
@@ -142,9 +160,10 @@ TEST(CutSceneFade, DeactivatedMidwayStopsWhereItIsAndEnablingAgainStartsOver) {
     EXPECT_TRUE(fade_in.active_self()) << "it stops where it is";
     cut.set_active(true);  // at 3 s
     s.seconds(5);
-    EXPECT_EQ(s.switches(from), (std::vector<std::string>{"Cut on 0.00", "FadeIn on 0.00", "Cut off 1.00", "Cut on 3.00",
-                                                      "FadeIn off 3.00", "FadeIn on 3.00", "FadeIn off 5.00",
-                                                      "Gate on 5.00", "FadeOut on 5.00", "Cut off 7.00"}));
+    EXPECT_EQ(s.switches(from),
+              (std::vector<std::string>{"Cut on 0.00", "FadeIn on 0.00", "Cut off 1.00", "Cut on 3.00",
+                                        "FadeIn off 3.00", "FadeIn on 3.00", "FadeIn off 5.00",
+                                        "Gate on 5.00", "FadeOut on 5.00", "Cut off 7.00"}));
 }
 
 TEST(CutSceneFade, ReEnablingOnlyTheComponentRestartsTheSequenceInsteadOfRunningTwo) {
@@ -209,7 +228,8 @@ TEST(CutSceneAnim, AnimEndSwitchesOnBeforeOffAndSaysWhichEntryIsMissing) {
     size_t from = s.mark();
     si::LogCapture log;
     anim.object().send_message("AnimEnd");  // as an animation event does
-    EXPECT_EQ(s.switches(from), (std::vector<std::string>{"A on 0.00", "Both on 0.00", "Both off 0.00", "B off 0.00"}));
+    EXPECT_EQ(s.switches(from),
+              (std::vector<std::string>{"A on 0.00", "Both on 0.00", "Both off 0.00", "B off 0.00"}));
     EXPECT_TRUE(log.contains("CutSceneAnim on \"Anim\": ObjectToactivate[1] is not set"));
 }
 
@@ -324,11 +344,11 @@ TEST(animSpeed, DefaultSpeedPlaysTheNamedClipAtOneFifthFromItsFirstFrame) {
     auto& o = s.object("Palm", false);
     auto& anim = o.add_component<si::Animation>();
     std::string err;
-    auto sway = si::AnimationClip::from_value(*si::parse_json(R"({"name": "Sway", "length": 10})", "clip", &err),
-                                              "", &err);
+    auto sway = si::AnimationClip::from_value(
+        *si::parse_json(R"({"name": "Sway", "length": 10})", "clip", &err), "", &err);
     ASSERT_TRUE(sway) << err;
-    auto other = si::AnimationClip::from_value(*si::parse_json(R"({"name": "Other", "length": 10})", "clip", &err),
-                                               "", &err);
+    auto other = si::AnimationClip::from_value(
+        *si::parse_json(R"({"name": "Other", "length": 10})", "clip", &err), "", &err);
     anim.clip = sway;
     anim.clips = {other};
     auto& speed = o.add_component<animSpeed>();
@@ -338,6 +358,58 @@ TEST(animSpeed, DefaultSpeedPlaysTheNamedClipAtOneFifthFromItsFirstFrame) {
     s.seconds(1);
     EXPECT_NEAR(anim.state("Sway")->time(), 0.2, 1e-6);
     EXPECT_FLOAT_EQ(anim.state("Other")->speed(), 1);
+}
+
+// ----- Scene data -----
+
+// Level data names every field and routine as the levels write them; a misspelt name would be
+// refused by the loader.
+TEST(ScriptingSceneData, EveryStepLoadsWithItsFieldsByTheirLevelNames) {
+    si::test::TempFolder folder;
+    auto file = folder.write("intro.json", R"({"name": "Intro", "objects": [
+      {"name": "A"}, {"name": "B"},
+      {"name": "Anim", "components": [{"type": "Animator"}, {"type": "TweenPanel"}, {"type": "Animation"},
+        {"type": "CutSceneActivater", "Timer": 1.5, "ObjectToActivate": "A"},
+        {"type": "CutSceneAnim", "ObjectToactivate": ["A"], "ObjectToDeactivate": ["B"]},
+        {"type": "CutSceneAnimator", "AnimToPlay": ["Anim"], "InitialAnim": true, "AnimSpeed": 0.5},
+        {"type": "CutSceneAnimEvent", "EventName": "Blend", "Value": 1, "WaitTime": 3},
+        {"type": "CutSceneStopAnim", "TimeToStop": 2},
+        {"type": "AnimDelay", "delay": 0.5},
+        {"type": "animSpeed", "s": 0.4, "clipName": "Sway"}]},
+      {"name": "Fade", "active": false, "components": [
+        {"type": "CutSceneFade", "FadeIn": "A", "FadeOut": "B", "ObjectToactivate": ["A"], "ObjectToDeactivate": []},
+        {"type": "AutoDeactivate", "Time": 1, "ObjectToActivate": null},
+        {"type": "AutoObject", "Time": 2, "ObjectToActivate": ["A"], "ObjectToDeActivate": [null], "Deactivate_This": true},
+        {"type": "Destroy_OnEnable"},
+        {"type": "Enable_Disable", "Activate_On_Enable": ["A"], "Deactivate_On_Enable": ["B"],
+         "Activate_On_Disable": [], "Deactivate_On_Disable": []},
+        {"type": "ObjectActivater", "Items": ["B"], "ObjectToActivate": "A"},
+        {"type": "OnDestroy"}, {"type": "SuppliesDiasable"},
+        {"type": "Get_Position", "Looking": "A"}, {"type": "Positions_Offset", "Player": "B"}]}
+    ]})");
+    Stage s;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(s.w.scenes().load_file_now(file, 1, &errors)) << ::testing::PrintToString(errors);
+    si::SceneObject* anim = s.w.find("Anim");
+    ASSERT_NE(anim, nullptr);
+    EXPECT_FLOAT_EQ(anim->get_component<CutSceneActivater>()->Timer, 1.5f);
+    EXPECT_EQ(anim->get_component<CutSceneAnimator>()->AnimToPlay.at(0).get(),
+              anim->get_component<si::Animator>());
+    EXPECT_EQ(anim->get_component<animSpeed>()->clipName, "Sway");
+    si::SceneObject* fade = s.w.find_including_inactive("Fade");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_TRUE(fade->get_component<AutoObject>()->Deactivate_This);
+    EXPECT_EQ(fade->get_component<CutSceneFade>()->FadeOut.get(), s.w.find("B"));
+    for (const char* routine : {"Disable", "ChangeEvent", "StopAnim", "StartAnim"}) {
+        bool found = false;
+        for (auto& c : anim->components()) found = found || c->type().routine(routine) != nullptr;
+        EXPECT_TRUE(found) << routine;
+    }
+    for (const char* routine : {"Activate", "Deactivate", "Wait_To_Disable"}) {
+        bool found = false;
+        for (auto& c : fade->components()) found = found || c->type().routine(routine) != nullptr;
+        EXPECT_TRUE(found) << routine;
+    }
 }
 
 // ----- A time scale of 0 -----

@@ -10,6 +10,7 @@
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/object_template.h"
 #include "engine/scene/scene_data.h"
@@ -87,6 +88,7 @@ TEST(FpsBreakableDamage, BreakingSwitchesOffItsOwnLookAndCollisionAndShowsTheEff
 }
 
 TEST(FpsBreakableDamage, ATemplateEffectIsCopiedWhereTheThingStands) {
+    register_render_types();  // the template names its component
     Crate crate;
     crate.breakable->break_effect.reset();
     std::string err;

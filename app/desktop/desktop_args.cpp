@@ -1,0 +1,91 @@
+#include "app/desktop/desktop_args.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace si::app {
+
+namespace {
+DesktopArgs g_args;
+}  // namespace
+
+const DesktopArgs& desktop_args() { return g_args; }
+
+bool take_desktop_args(int& argc, char** argv, DesktopArgs* out, std::string* error) {
+    DesktopArgs args;
+    bool at_given = false, headless = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--") {
+            // Everything after belongs to the main parser as it stands.
+            while (i < argc) argv[kept++] = argv[i++];
+            break;
+        }
+        if (a == "--headless") headless = true;
+        std::string_view name = a, value;
+        bool inline_value = false;
+        if (auto eq = a.find('='); eq != std::string_view::npos && a.starts_with("--")) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+            inline_value = true;
+        }
+        if (name != "--screenshot" && name != "--at") {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (!inline_value) {
+            if (i + 1 >= argc) {
+                *error = std::string(name) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (name == "--screenshot") {
+            if (value.empty()) {
+                *error = "--screenshot needs a file name";
+                return false;
+            }
+            args.screenshot_file = std::string(value);
+        } else {
+            std::string text(value);
+            char* end = nullptr;
+            double s = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !std::isfinite(s) || s < 0 || s > 3600) {
+                *error = "--at: expected seconds from 0 to 3600, got \"" + text + "\"";
+                return false;
+            }
+            args.screenshot_at = s;
+            at_given = true;
+        }
+    }
+    argv[kept] = nullptr;
+    argc = kept;
+    if (at_given && !args.screenshot_file) {
+        *error = "--at needs --screenshot FILE";
+        return false;
+    }
+    if (args.screenshot_file && headless) {
+        *error = "--screenshot needs the desktop window; it cannot be used with --headless";
+        return false;
+    }
+    *out = args;
+    return true;
+}
+
+}  // namespace si::app
+
+// The command-line parser in main.cpp does not know the desktop options, so the program starts
+// here (the link wraps main): the desktop options come off argv, the rest goes on as it was.
+extern "C" int __real_main(int argc, char** argv);
+extern "C" int __wrap_main(int argc, char** argv) {
+    std::string error;
+    if (!si::app::take_desktop_args(argc, argv, &si::app::g_args, &error)) {
+        std::fprintf(stderr, "silent-isle: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    return __real_main(argc, argv);
+}

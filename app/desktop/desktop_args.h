@@ -1,0 +1,27 @@
+#pragma once
+// Desktop-only command-line options, taken off the command line before the main parser sees it:
+//
+//   --screenshot FILE   save the frame at --at as a PNG and end the run
+//   --at SECONDS        when (unscaled game seconds from the start, default 0: the first frame)
+//
+// A screenshot run steps the game with the fixed frame time (--dt) and no vsync, so the same
+// command gives the same picture.
+
+#include <optional>
+#include <string>
+
+namespace si::app {
+
+struct DesktopArgs {
+    std::optional<std::string> screenshot_file;
+    double screenshot_at = 0;
+};
+
+// What the command line asked for (empty until the program has started).
+const DesktopArgs& desktop_args();
+
+// Removes the desktop options from argv (argc shrinks) into *out. False, with a message naming
+// the option in *error, for a missing or bad value or an option that needs another.
+bool take_desktop_args(int& argc, char** argv, DesktopArgs* out, std::string* error);
+
+}  // namespace si::app

@@ -1,0 +1,50 @@
+#pragma once
+// Draws the screen-space UI with Dear ImGui draw lists: first the canvases (collect_ui: images with
+// colour, alpha, fill amount and sprites from assets/sprites/, texts in DejaVu Sans, buttons tinted
+// by their state), then the immediate-mode GUI pass's labels, buttons and textures on top.
+//
+// The UI model works in the window's drawable pixels; ImGui works in window points, which differ
+// on high-DPI screens by the framebuffer scale.
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/math/math.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace si {
+class World;
+}
+
+namespace si::desktop {
+
+class FontSet;
+class GlRenderer;
+
+class UiRenderer {
+public:
+    UiRenderer(std::filesystem::path assets_dir, const FontSet& fonts, GlRenderer& renderer);
+
+    // screen: drawable pixels; scale: drawable pixels per ImGui point.
+    void draw(World& world, ImDrawList& list, Vec2 screen, Vec2 scale);
+
+    int items_drawn() const { return items_; }
+    int gui_commands_drawn() const { return gui_commands_; }
+
+private:
+    unsigned sprite_texture(const std::string& sprite, int* width, int* height);
+    void draw_text(ImDrawList& list, const std::string& text, float pixels, Color color, int alignment, Vec2 top_left,
+                   Vec2 size, Vec2 scale, bool wrap);
+
+    std::filesystem::path assets_dir_;
+    const FontSet& fonts_;
+    GlRenderer& renderer_;
+    std::set<std::string> missing_sprites_;
+    int items_ = 0;
+    int gui_commands_ = 0;
+};
+
+}  // namespace si::desktop

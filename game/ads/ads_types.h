@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+// Describes the ads components (AdsManager, AdsCall, ConsentScript) to the type registry.
+void register_ads_types();
+}  // namespace game

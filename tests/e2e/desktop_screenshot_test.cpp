@@ -1,0 +1,343 @@
+// The desktop front end drawn for real: the game runs in a window under Xvfb (Mesa's software
+// OpenGL), saves the frame with --screenshot, and the PNG is checked for its size, for being a
+// real picture (many distinct colours) and for what the scene puts where: UI texts, coloured
+// meshes, a camera's picture shown through a render texture, viewports.
+//
+// Skipped when xvfb-run is not installed or the build has no desktop front end.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "support/run_game.h"
+
+extern char** environ;
+
+namespace si {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GameRun;
+using test::TempFolder;
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string d; std::getline(dirs, d, ':');)
+        if (!d.empty() && ::access((fs::path(d) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// Runs argv[0] (searched on PATH) with extra environment, waiting for it to end.
+GameRun spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env_set,
+              const std::set<std::string>& env_unset, const fs::path& work_dir) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        std::string key = kv.substr(0, kv.find('='));
+        if (!env_set.count(key) && !env_unset.count(key)) env.push_back(kv);
+    }
+    for (auto& [k, v] : env_set) env.push_back(k + "=" + v);
+    std::vector<char*> envp, argv;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> all = args;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    fs::path out = work_dir / "stdout.txt", err = work_dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    GameRun r;
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+// Mesa, X and LLVM keep some allocations until exit; they are not the game's to free.
+fs::path leak_suppressions(const TempFolder& tmp) {
+    return tmp.write("lsan.supp",
+                     "leak:libGLX_mesa\nleak:libgallium\nleak:libLLVM\nleak:libX11\nleak:libxcb\n"
+                     "leak:libEGL_mesa\nleak:libglapi\nleak:libdbus\nleak:libSDL2\nleak:swrast_dri\n"
+                     "leak:libfontconfig\nleak:libGLdispatch\nleak:libdrm\n");
+}
+
+std::map<std::string, std::string> game_env(const TempFolder& tmp) {
+    return {{"SDL_VIDEODRIVER", "x11"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"LIBGL_ALWAYS_SOFTWARE", "1"},
+            {"LSAN_OPTIONS", "suppressions=" + leak_suppressions(tmp).string()}};
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    struct Px {
+        int r, g, b;
+    };
+    Px at(int x, int y) const {  // y from the top, as the PNG stores it
+        const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+std::optional<Image> load_png(const fs::path& file) {
+    Image img;
+    int channels = 0;
+    unsigned char* px = stbi_load(file.c_str(), &img.width, &img.height, &channels, 3);
+    if (!px) return std::nullopt;
+    img.rgb.assign(px, px + size_t(img.width) * size_t(img.height) * 3);
+    stbi_image_free(px);
+    return img;
+}
+
+int distinct_colours(const Image& img) {
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i + 2 < img.rgb.size(); i += 3)
+        seen.insert(uint32_t(img.rgb[i]) << 16 | uint32_t(img.rgb[i + 1]) << 8 | img.rgb[i + 2]);
+    return int(seen.size());
+}
+
+// A rectangle in screenshot pixels, y from the top.
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+template <typename Pred>
+int count_in(const Image& img, Box b, Pred pred) {
+    int n = 0;
+    for (int y = std::max(b.y0, 0); y < std::min(b.y1, img.height); ++y)
+        for (int x = std::max(b.x0, 0); x < std::min(b.x1, img.width); ++x)
+            if (pred(img.at(x, y))) ++n;
+    return n;
+}
+
+bool near(Image::Px p, int r, int g, int b, int tolerance = 12) {
+    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+bool whitish(Image::Px p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+
+class DesktopScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb)";
+    }
+
+    // The game under Xvfb, asked for a screenshot at `at` seconds; the image, or a failure.
+    std::optional<Image> shoot(const std::vector<std::string>& args, double at, const std::string& name) {
+        fs::path png = tmp_.path / (name + ".png");
+        std::vector<std::string> all{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", SI_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        for (std::string a : {"--screenshot", png.string(), "--at", std::to_string(at), "--data-dir",
+                              (tmp_.path / "data").string()})
+            all.push_back(a);
+        last_ = spawn(all, game_env(tmp_), {}, tmp_.path);
+        if (last_.err.find("this build has no desktop window") != std::string::npos) {
+            skipped_ = true;
+            return std::nullopt;
+        }
+        EXPECT_EQ(last_.exit_code, 0) << last_.err;
+        auto img = load_png(png);
+        EXPECT_TRUE(img) << png << " was not written; the game said:\n" << last_.err;
+        return img;
+    }
+
+    TempFolder tmp_;
+    GameRun last_;
+    bool skipped_ = false;
+};
+
+#define SHOOT_OR_SKIP(var, ...)                                                      \
+    auto var = shoot(__VA_ARGS__);                                                   \
+    if (skipped_) GTEST_SKIP() << "this build has no desktop front end";             \
+    ASSERT_TRUE(var)
+
+// The launch scene (assets/scenes/sample.json) at 1280 x 720: its canvas has a reference size of
+// 1920 x 1080, so everything is drawn at 2/3. "Status" is anchored at (0.5, 0.6) with offsets of
+// +-400 x +-40, so on screen x 373..907, y 261..315 from the top; "Btn_Count" at (0.5, 0.4),
+// +-200 x +-50, so x 507..773, y 399..465, coloured #3C8DBC, with its label "Press" in white.
+TEST_F(DesktopScreenshot, LaunchSceneShowsItsCanvasTextsAndButton) {
+    SHOOT_OR_SKIP(img, {"--build-index", "0"}, 0.5, "launch");
+    EXPECT_EQ(img->width, kWidth);
+    EXPECT_EQ(img->height, kHeight);
+    EXPECT_GE(distinct_colours(*img), 30) << "a blank or flat picture";
+
+    auto background = [](Image::Px p) { return near(p, 0x1B, 0x2A, 0x38, 3); };
+    EXPECT_EQ(count_in(*img, {0, 0, 300, 200}, background), 300 * 200) << "the background image fills the screen";
+
+    const Box status{373, 261, 907, 315};
+    EXPECT_GT(count_in(*img, status, whitish), 150) << "\"Clicks: 0\" in white";
+    // The text is centred in its rectangle: nothing of it at the rectangle's far ends.
+    EXPECT_EQ(count_in(*img, {373, 261, 520, 315}, whitish), 0);
+    EXPECT_EQ(count_in(*img, {760, 261, 907, 315}, whitish), 0);
+
+    const Box button{507, 399, 773, 465};
+    auto button_blue = [](Image::Px p) { return near(p, 0x3C, 0x8D, 0xBC, 3); };
+    EXPECT_GT(count_in(*img, button, button_blue), (773 - 507) * (465 - 399) / 2);
+    EXPECT_GT(count_in(*img, button, whitish), 100) << "the button's label \"Press\"";
+    EXPECT_EQ(count_in(*img, {0, 399, 500, 465}, button_blue), 0) << "the button keeps to its rectangle";
+}
+
+TEST_F(DesktopScreenshot, TheDebugOverlayShowsAtTheTopLeftWhenToggled) {
+    auto input = tmp_.write("f3.json", R"([{"at": 0, "key": "F3", "down": true}, {"at": 0.1, "key": "F3", "down": false}])");
+    SHOOT_OR_SKIP(with, {"--build-index", "0", "--input", input.string()}, 0.3, "overlay");
+    SHOOT_OR_SKIP(without, {"--build-index", "0"}, 0.3, "plain");
+    const Box corner{8, 8, 260, 100};
+    auto text = [](Image::Px p) { return p.r > 170 && p.g > 170 && p.b > 170; };
+    EXPECT_GT(count_in(*with, corner, text), 200) << "frame time and draw counts";
+    EXPECT_EQ(count_in(*without, corner, text), 0);
+}
+
+// Build index 1 is the first level: its start panel over the 3D scene.
+TEST_F(DesktopScreenshot, BuildIndexOneShowsTheLevelUnderItsStartPanel) {
+    auto build = nlohmann::json::parse(slurp(fs::path(test::assets_dir()) / "build.json"));
+    if (!build.contains("scenes") || build["scenes"].size() < 2 || build["scenes"][1].is_null())
+        GTEST_SKIP() << "assets/build.json has no build index 1 yet";
+    SHOOT_OR_SKIP(img, {"--build-index", "1"}, 1.0, "level1");
+    EXPECT_EQ(img->width, kWidth);
+    EXPECT_EQ(img->height, kHeight);
+    EXPECT_GE(distinct_colours(*img), 200) << "a lit 3D scene has many shades";
+}
+
+// A scene made for the renderer: a camera with a solid background, an unlit red cube in the
+// middle, a white lit cube on the left under an orange directional light, on the right a quad
+// showing a second camera's picture (solid green) through a render texture, a white line below,
+// and a third camera drawing yellow into a viewport at the top right.
+const char* kRenderScene = R"({"name": "RenderCheck", "objects": [
+  {"name": "Main", "tag": "MainCamera", "position": [0, 1, -5],
+   "components": [{"type": "Camera", "clear_flags": "SolidColor", "background_color": [0, 0, 0.5, 1]}]},
+  {"name": "Corner", "position": [0, 100, 0],
+   "components": [{"type": "Camera", "depth": 1, "rect": [0.75, 0.75, 0.25, 0.25], "clear_flags": "SolidColor",
+                   "background_color": [1, 1, 0, 1], "culling_mask": "Nothing"}]},
+  {"name": "MapCam", "position": [0, 50, 0],
+   "components": [{"type": "Camera", "depth": -1, "clear_flags": "SolidColor", "background_color": [0, 1, 0, 1],
+                   "culling_mask": "Nothing", "target_texture": "textures/map.json"}]},
+  {"name": "Sun", "components": [{"type": "Light", "light_type": "Directional", "color": [1, 0.5, 0, 1]}]},
+  {"name": "Red", "position": [0, 1, 0], "scale": [1.5, 1.5, 1.5],
+   "components": [{"type": "MeshRenderer", "primitive": "Cube",
+                   "material": {"shader": "Unlit/Color", "color": [1, 0, 0, 1]}}]},
+  {"name": "Lit", "position": [-2.5, 1, 0], "scale": [1.5, 1.5, 1.5],
+   "components": [{"type": "MeshRenderer", "primitive": "Cube", "material": {"shader": "Standard", "color": [1, 1, 1, 1]}}]},
+  {"name": "Screen", "position": [2.5, 1, 0], "scale": [1.5, 1.5, 1.5],
+   "components": [{"type": "MeshRenderer", "primitive": "Quad",
+                   "material": {"shader": "Unlit/Texture", "textures": {"_MainTex": "textures/map.json"}}}]},
+  {"name": "Wire", "components": [{"type": "LineRenderer", "positions": [[-3, -0.5, 0], [3, -0.5, 0]], "width": 0.2,
+                                   "material": {"shader": "Unlit/Color", "color": [1, 1, 1, 1]}}]}
+]})";
+
+TEST_F(DesktopScreenshot, CamerasMeshesLightsRenderTexturesAndLinesLandWhereTheSceneSaysSo) {
+    fs::path assets = tmp_.path / "assets";
+    fs::create_directories(assets / "scenes");
+    fs::copy(fs::path(test::assets_dir()) / "shaders", assets / "shaders", fs::copy_options::recursive);
+    tmp_.write("assets/build.json", R"({"scenes": ["scenes/render.json"]})");
+    tmp_.write("assets/textures/map.json", R"({"width": 64, "height": 64, "depth": 16})");
+    tmp_.write("assets/scenes/render.json", kRenderScene);
+    SHOOT_OR_SKIP(img, {"--assets", assets.string(), "--build-index", "0"}, 0.2, "render");
+    ASSERT_EQ(img->width, kWidth);
+    ASSERT_EQ(img->height, kHeight);
+
+    // Where points at z = 0 land, seen from (0, 1, -5) with a 60 degree vertical view at 16:9.
+    auto project = [](float x, float y) {
+        const float half_h = 5.0f * std::tan(30.0f * 3.14159265f / 180.0f), half_w = half_h * 16.0f / 9.0f;
+        return std::pair<int, int>{int((x / half_w + 1) * 0.5f * kWidth), int((1 - (y - 1) / half_h) * 0.5f * kHeight)};
+    };
+    auto around = [](std::pair<int, int> c, int r) { return Box{c.first - r, c.second - r, c.first + r, c.second + r}; };
+    const int area = 20 * 20;
+    auto red = [](Image::Px p) { return near(p, 255, 0, 0); };
+    auto green = [](Image::Px p) { return near(p, 0, 255, 0); };
+    auto navy = [](Image::Px p) { return near(p, 0, 0, 128, 2); };
+    auto yellow = [](Image::Px p) { return near(p, 255, 255, 0); };
+    // The orange sun on a white face turned to it: strong red, some green, little blue; far
+    // brighter than the ambient light alone would make it.
+    auto lit_orange = [](Image::Px p) { return p.r > 200 && p.g > 120 && p.g < 230 && p.b < 120; };
+
+    EXPECT_EQ(count_in(*img, around(project(0, 1), 10), red), area) << "the unlit red cube";
+    EXPECT_EQ(count_in(*img, around(project(-2.5f, 1), 10), lit_orange), area) << "the lit cube";
+    EXPECT_EQ(count_in(*img, around(project(2.5f, 1), 10), green), area) << "the second camera's picture";
+    EXPECT_EQ(count_in(*img, around(project(0, -0.5f), 4), whitish), 8 * 8) << "the line";
+    EXPECT_EQ(count_in(*img, around(project(0, -1.5f), 4), navy), 8 * 8) << "background below the line";
+    EXPECT_EQ(count_in(*img, {970, 10, 1270, 170}, yellow), 300 * 160) << "the corner camera's viewport";
+    EXPECT_EQ(count_in(*img, {970, 190, 1270, 230}, navy), 300 * 40) << "below the corner viewport";
+    EXPECT_EQ(count_in(*img, {10, 10, 300, 100}, navy), 290 * 90);
+}
+
+// Without a display the game says so in one line and plays headless; a screenshot cannot be taken.
+TEST(DesktopFallback, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
+    TempFolder tmp;
+    std::map<std::string, std::string> env = game_env(tmp);
+    std::set<std::string> unset{"DISPLAY", "WAYLAND_DISPLAY"};
+    auto trace = tmp.path / "t.jsonl";
+    auto r = spawn({SI_BINARY, "--build-index", "0", "--seconds", "0.5", "--trace", trace.string(), "--data-dir",
+                    (tmp.path / "data").string()},
+                   env, unset, tmp.path);
+    if (r.err.find("this build has no desktop window") != std::string::npos)
+        GTEST_SKIP() << "this build has no desktop front end";
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("silent-isle: no display: running headless"), std::string::npos) << r.err;
+    auto loaded = test::events(test::read_trace(trace), "scene", {{"op", "loaded"}, {"index", 0}});
+    EXPECT_EQ(loaded.size(), 1u) << "the headless run played the launch scene";
+
+    auto shot = spawn({SI_BINARY, "--screenshot", (tmp.path / "x.png").string(), "--data-dir",
+                       (tmp.path / "data").string()},
+                      env, unset, tmp.path);
+    EXPECT_EQ(shot.exit_code, 1);
+    EXPECT_NE(shot.err.find("no display: cannot take a screenshot"), std::string::npos) << shot.err;
+    EXPECT_FALSE(fs::exists(tmp.path / "x.png"));
+}
+
+TEST(DesktopArguments, BadScreenshotOptionsAreRefusedWithAClearLine) {
+    TempFolder tmp;
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--at", "1"}, "--at needs --screenshot FILE"},
+        {{"--screenshot", "a.png", "--at", "-1"}, "--at: expected seconds from 0 to 3600, got \"-1\""},
+        {{"--screenshot", "a.png", "--at", "soon"}, "--at: expected seconds from 0 to 3600, got \"soon\""},
+        {{"--screenshot"}, "--screenshot needs a value"},
+        {{"--headless", "--screenshot", "a.png"}, "--screenshot needs the desktop window"},
+    };
+    for (const Case& c : cases) {
+        auto r = test::run_game(c.args, tmp.path);
+        EXPECT_EQ(r.exit_code, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(tmp.path / "a.png"));
+    }
+}
+
+}  // namespace
+}  // namespace si
