@@ -6,9 +6,12 @@
 #include "game/level/fade_.h"
 #include "game/level/game_manager.h"
 #include "game/level/ui_controller.h"
+#include "game/enemies/enemies_types.h"
+#include "game/level/level_timer_types.h"
 #include "game/player/player_types.h"
 #include "game/scripting/level_triggers.h"
 #include "game/scripting/scripting_types.h"
+#include "game/story/story_types.h"
 #include "kits/kit_types.h"
 
 namespace game {
@@ -32,6 +35,9 @@ void register_game_types() {
     r.add<EdgeClimbTriggerActivate>();
     register_scripting_types();
     register_radar_types();
+    register_story_types();
+    register_level_timer_types();
+    register_enemies_types();
 }
 
 }  // namespace game

@@ -107,3 +107,64 @@ TEST(DemoLevel, WalkingDiagonallyIntoTheTribesZoneFailsTheLevel) {
 
 }  // namespace
 }  // namespace si
+
+namespace si {
+namespace {
+
+TEST(DemoLevel, TheStoryIsTypedAfterStartClosesOnReturnAndTheTimerCountsDown) {
+    TempFolder tmp;
+    // Return pressed and let go between two frames: the panel sees it go down, the HUD never
+    // sees it held (which would start play again).
+    auto input = tmp.write("story.json", R"([
+      {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
+      {"at": 5.0, "key": "Return", "down": true}, {"at": 5.0, "key": "Return", "down": false},
+      {"at": 9.5, "key": "Return", "down": true}, {"at": 9.5, "key": "Return", "down": false}
+    ])");
+    auto trace_file = tmp.path / "story.jsonl";
+    auto r = run_game({"--headless", "--build-index", "1", "--seconds", "11", "--input", input.string(), "--trace",
+                       trace_file.string(), "--data-dir", (tmp.path / "data").string()},
+                      tmp.path);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto trace = read_trace(trace_file);
+
+    // The backdrop darkens for 1 s after the start button, then the story panel opens.
+    int start = find_from(trace, 0, "active", {{"path", "Canvas/Dialogue"}, {"value", true}});
+    int story = find_from(trace, start, "active", {{"path", "Canvas/Dialogue/Story"}, {"value", true}});
+    ASSERT_GE(story, 0);
+    EXPECT_NEAR(trace[story]["t"].get<double>() - trace[start]["t"].get<double>(), 1.0, 1e-6);
+
+    // Letter by letter, 0.05 s apart: "T", "Th", "The", ...
+    auto typed = events(trace, "text", {{"path", "Canvas/Dialogue/Story/Txt_Story"}});
+    ASSERT_GT(typed.size(), 10u);
+    EXPECT_EQ(typed[0]["value"], "T");
+    EXPECT_EQ(typed[1]["value"], "Th");
+    EXPECT_EQ(typed[2]["value"], "The");
+    for (int i = 1; i < 10; ++i)
+        EXPECT_NEAR(typed[i]["t"].get<double>() - typed[i - 1]["t"].get<double>(), 0.05, 1e-6);
+    const std::string first_page = "The sea took the boat at night. You woke on the sand, alone.";
+    bool first_done = false, second_started = false;
+    for (auto& e : typed) {
+        first_done |= e["value"] == first_page;
+        second_started |= e["value"] == "A";
+    }
+    EXPECT_TRUE(first_done);
+    EXPECT_TRUE(second_started);  // Return moved on to the second page
+
+    // Return after the last page closes the panel and the backdrop and brings the HUD back.
+    int closed = find_from(trace, story, "active", {{"path", "Canvas/Dialogue/Story"}, {"value", false}});
+    ASSERT_GE(closed, 0);
+    EXPECT_NEAR(trace[closed]["rt"].get<double>(), 9.5, 0.02);
+    EXPECT_GE(find_from(trace, story, "active", {{"path", "Canvas/In_Game"}, {"value", true}}), 0);
+    EXPECT_GE(find_from(trace, story, "active", {{"path", "Canvas/Dialogue"}, {"value", false}}), 0);
+
+    // The level timer counts down on the HUD, one second a step.
+    auto timer = events(trace, "text", {{"path", "Canvas/Txt_Timer"}});
+    ASSERT_GE(timer.size(), 5u);
+    EXPECT_EQ(timer[0]["value"], "1:29");
+    EXPECT_EQ(timer[1]["value"], "1:28");
+    EXPECT_EQ(timer[2]["value"], "1:27");
+    EXPECT_NEAR(timer[2]["t"].get<double>() - timer[1]["t"].get<double>(), 1.0, 1e-6);
+}
+
+}  // namespace
+}  // namespace si
