@@ -144,10 +144,10 @@ void AdsManager::RequestBigBanner() {
 }
 
 void AdsManager::RewardedEvents() {
-    // Left open by the design: a repeated Initialize (every later start of the consent
-    // component) would subscribe again and grant one reward per subscription. We subscribe once
-    // per run. The handlers reach the manager through the instance, so they stay right even if
-    // the manager were replaced.
+    // Our choice: a repeated Initialize (every later start of the consent component) would
+    // subscribe again and grant one reward per subscription, so we subscribe once per run. The
+    // handlers reach the manager through the instance, so they stay right even if it were
+    // replaced.
     Shared& s = shared();
     if (s.rewardedHandlersSubscribed) return;
     s.rewardedHandlersSubscribed = true;

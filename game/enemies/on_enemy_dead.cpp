@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "game/level/game_manager.h"
+#include "game/level/object_lists.h"
 
 namespace game {
 
@@ -39,8 +40,7 @@ void apply(const OnEnemyDead& c, const std::vector<si::ObjectRef>& list, const s
         if (list[i])
             list[i]->set_active(active);
         else
-            si::log_error("OnEnemyDead on \"{}\": {}[{}] refers to no scene object; skipped",
-                          c.object().path(), list_field, i);
+            si::log_error("{}: {}[{}] is not set; skipped", describe_owner(c), list_field, i);
     }
 }
 

@@ -2,23 +2,12 @@
 
 #include "engine/core/log.h"
 #include "game/level/game_manager.h"
+#include "game/level/object_lists.h"
 
 namespace game {
 
 namespace {
 
-std::string owner(const si::Component& c) {
-    return fmt::format("{} on \"{}\"", c.type().name, c.object().path());
-}
-
-void set_all(const std::vector<si::ObjectRef>& list, bool active, const si::Component& c, const char* field) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i])
-            list[i]->set_active(active);
-        else
-            si::log_error("{}: {}[{}] refers to no scene object; skipped", owner(c), field, i);
-    }
-}
 
 constexpr double kStep = 2.0;  // each stage of the fade
 constexpr double kLastSceneWait = 5.0;
@@ -40,8 +29,8 @@ void Fade::describe(si::TypeBuilder<Fade>& t) {
 
 void Fade::on_first_frame() {
     // The stage as it stands before the cover: an object in both lists starts switched on.
-    set_all(ObjectsToActivate, false, *this, "ObjectsToActivate");
-    set_all(ObjectsToDeActivate, true, *this, "ObjectsToDeActivate");
+    set_all_active(ObjectsToActivate, false, *this, "ObjectsToActivate", Unset::Fault);
+    set_all_active(ObjectsToDeActivate, true, *this, "ObjectsToDeActivate", Unset::Fault);
     set(FadeIn, false, "FadeIn");
     set(FadeOut, false, "FadeOut");
     if (IsLastScene)
@@ -88,15 +77,15 @@ void Fade::uncover() {
 }
 
 void Fade::switch_lists() {
-    set_all(ObjectsToActivate, true, *this, "ObjectsToActivate");
-    set_all(ObjectsToDeActivate, false, *this, "ObjectsToDeActivate");
+    set_all_active(ObjectsToActivate, true, *this, "ObjectsToActivate", Unset::Fault);
+    set_all_active(ObjectsToDeActivate, false, *this, "ObjectsToDeActivate", Unset::Fault);
 }
 
 void Fade::set(const si::ObjectRef& object, bool active, const char* field) {
     if (object)
         object->set_active(active);
     else
-        si::log_error("{}: {} is not set; skipped", owner(*this), field);
+        si::log_error("{}: {} is not set; skipped", describe_owner(*this), field);
 }
 
 }  // namespace game

@@ -3,23 +3,12 @@
 #include "engine/core/log.h"
 #include "engine/ui/text.h"
 #include "game/level/game_manager.h"
+#include "game/level/object_lists.h"
 
 namespace game {
 
 namespace {
 
-std::string owner(const si::Component& c) {
-    return fmt::format("{} on \"{}\"", c.type().name, c.object().path());
-}
-
-void set_all(const std::vector<si::ObjectRef>& list, bool active, const si::Component& c, const char* field) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i])
-            list[i]->set_active(active);
-        else
-            si::log_error("{}: {}[{}] refers to no scene object; skipped", owner(c), field, i);
-    }
-}
 
 }  // namespace
 
@@ -35,13 +24,13 @@ void Timer::describe(si::TypeBuilder<Timer>& t) {
 }
 
 void Timer::on_first_frame() {
-    if (!text) si::log_error("{}: text is not set; the countdown runs unseen", owner(*this));
+    if (!text) si::log_error("{}: text is not set; the countdown runs unseen", describe_owner(*this));
     StartTimer();
 }
 
 void Timer::StartTimer() {
     if (startTime < 0)
-        si::log_warning("{}: startTime {} is below 0; the time is up at once", owner(*this), startTime);
+        si::log_warning("{}: startTime {} is below 0; the time is up at once", describe_owner(*this), startTime);
     time = startTime;
     // A second call while counting adds a routine beside the first: both count the same `time`.
     start_routine("timer");
@@ -59,8 +48,8 @@ si::Routine Timer::timer() {
 
 void Timer::EndTime() {
     if (GameManager::shared().GameOver || GameEnd) return;
-    set_all(ObjectsToActivate, true, *this, "ObjectsToActivate");
-    set_all(ObjectsToDeActivate, false, *this, "ObjectsToDeActivate");
+    set_all_active(ObjectsToActivate, true, *this, "ObjectsToActivate", Unset::Fault);
+    set_all_active(ObjectsToDeActivate, false, *this, "ObjectsToDeActivate", Unset::Fault);
     GameEnd = true;
 }
 

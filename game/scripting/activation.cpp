@@ -6,7 +6,7 @@
 #include "engine/scene/world.h"
 #include "game/enemies/on_enemy_dead.h"
 #include "game/player/radar.h"
-#include "game/scripting/activation_lists.h"
+#include "game/level/object_lists.h"
 
 namespace game {
 

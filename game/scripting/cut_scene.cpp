@@ -1,7 +1,7 @@
 #include "game/scripting/cut_scene.h"
 
 #include "engine/scene/world.h"
-#include "game/scripting/activation_lists.h"
+#include "game/level/object_lists.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include "engine/animation/animator.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
-#include "game/scripting/activation_lists.h"
+#include "game/level/object_lists.h"
 #include "kits/tween/tween_panel.h"
 
 namespace game {

@@ -2,15 +2,9 @@
 
 #include "engine/scene/world.h"
 #include "game/level/game_manager.h"
+#include "game/level/object_lists.h"
 
 namespace game {
-
-void switch_objects(const std::vector<si::ObjectRef>& on, const std::vector<si::ObjectRef>& off) {
-    for (auto& o : on)
-        if (o) o->set_active(true);
-    for (auto& o : off)
-        if (o) o->set_active(false);
-}
 
 void TriggerSystem::describe(si::TypeBuilder<TriggerSystem>& t) {
     t.field("ObjectsToActivate", &TriggerSystem::ObjectsToActivate);
@@ -31,7 +25,8 @@ void TriggerSystem::on_trigger_enter(si::Collider& other) {
         level.LevelFailed_Cause = LooseCondition;
         level.Level_Failed = true;
     } else {
-        switch_objects(ObjectsToActivate, ObjectsToDeactivate);
+        set_all_active(ObjectsToActivate, true, *this, "ObjectsToActivate", Unset::Fault);
+        set_all_active(ObjectsToDeactivate, false, *this, "ObjectsToDeactivate", Unset::Fault);
     }
     if (ToDestroy) world().destroy(object());
 }
@@ -42,7 +37,9 @@ void CruiseTrigger::describe(si::TypeBuilder<CruiseTrigger>& t) {
 }
 
 void CruiseTrigger::on_trigger_enter(si::Collider& other) {
-    if (other.object().name() == "Helicopter") switch_objects(ObjectsToActivate, ObjectsToDeActivate);
+    if (other.object().name() != "Helicopter") return;
+    set_all_active(ObjectsToActivate, true, *this, "ObjectsToActivate", Unset::Fault);
+    set_all_active(ObjectsToDeActivate, false, *this, "ObjectsToDeActivate", Unset::Fault);
 }
 
 void TribesTrigger::on_trigger_enter(si::Collider& other) {

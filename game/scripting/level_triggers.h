@@ -50,7 +50,4 @@ public:
     void on_trigger_enter(si::Collider& other) override;
 };
 
-// Lists of objects are applied in order, the ones to switch on before the ones to switch off.
-void switch_objects(const std::vector<si::ObjectRef>& on, const std::vector<si::ObjectRef>& off);
-
 }  // namespace game

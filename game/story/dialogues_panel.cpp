@@ -46,12 +46,12 @@ void Dialogues_Panel::FadeFromBlack_Object(si::SceneObject* blackScreen) {
 
 si::Image* Dialogues_Panel::image_on(si::SceneObject* holder, const char* what) {
     if (!holder) {
-        si::log_error("{}: {} is not set; no fade", owner_label(*this), what);
+        si::log_error("{}: {} is not set; no fade", describe_owner(*this), what);
         return nullptr;
     }
     si::Image* image = holder->get_component<si::Image>();
     if (!image)
-        si::log_error("{}: {} \"{}\" has no Image; no fade", owner_label(*this), what, holder->path());
+        si::log_error("{}: {} \"{}\" has no Image; no fade", describe_owner(*this), what, holder->path());
     return image;
 }
 

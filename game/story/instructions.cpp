@@ -28,7 +28,7 @@ void Instructions::on_enabled() {
     // Faults of the scene data are named here; the panel goes on with what it has.
     require_field(txt, *this, "txt");
     if (require_field(NextBtn, *this, "NextBtn") && !NextBtn->get_component<si::Button>())
-        si::log_error("{}: NextBtn \"{}\" has no Button", owner_label(*this), NextBtn->path());
+        si::log_error("{}: NextBtn \"{}\" has no Button", describe_owner(*this), NextBtn->path());
     check_page_index(CurrentIndex, *this);
 
     if (require_field(UC, *this, "UC") && require_field(UC->GM, *this, "UC.GM")) Story = UC->GM->Story;

@@ -120,7 +120,7 @@ TypedPage::TypedPage(std::string_view page, const si::Component& owner, std::str
     units_ = utf8_to_utf16(page, &bad);
     if (bad > 0)
         si::log_warning("{}: page {} of {} is not valid UTF-8 ({} bad byte{}); each is typed as U+FFFD",
-                        owner_label(owner), index, field, bad, bad == 1 ? "" : "s");
+                        describe_owner(owner), index, field, bad, bad == 1 ? "" : "s");
 }
 
 void TypedPage::type_next(si::Text* label) {
@@ -149,28 +149,19 @@ void clear_label(si::Text* label) {
     if (label) label->set_text("");
 }
 
-std::string owner_label(const si::Component& owner) {
-    return fmt::format("{} on \"{}\"", owner.type().name, owner.object().path());
-}
-
 void set_list_active(const std::vector<si::ObjectRef>& list, bool active, const si::Component& owner,
                      std::string_view field, EmptyEntry empty) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (si::SceneObject* o = list[i].get())
-            o->set_active(active);
-        else if (empty == EmptyEntry::Fault)
-            si::log_error("{}: {}[{}] refers to no scene object; skipped", owner_label(owner), field, i);
-    }
+    set_all_active(list, active, owner, field, empty == EmptyEntry::Fault ? Unset::Fault : Unset::Allowed);
 }
 
 bool report_unset(const si::Component& owner, std::string_view field) {
-    si::log_error("{}: {} is not set", owner_label(owner), field);
+    si::log_error("{}: {} is not set", describe_owner(owner), field);
     return false;
 }
 
 void check_page_index(int& index, const si::Component& owner) {
     if (index >= 0) return;
-    si::log_error("{}: CurrentIndex {} is below 0; starting from the first page", owner_label(owner), index);
+    si::log_error("{}: CurrentIndex {} is below 0; starting from the first page", describe_owner(owner), index);
     index = 0;
 }
 

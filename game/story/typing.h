@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/scene/fields.h"
+#include "game/level/object_lists.h"
 
 namespace si {
 class Text;
@@ -57,7 +58,6 @@ void append_to_label(si::Text* label, std::string_view tail);
 void clear_label(si::Text* label);
 
 // "Instructions on \"Canvas/Story\"", for log lines.
-std::string owner_label(const si::Component& owner);
 
 // Whether a list entry may be empty: skipped quietly, or skipped with an error line.
 enum class EmptyEntry { Skip, Fault };

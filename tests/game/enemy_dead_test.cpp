@@ -150,7 +150,7 @@ TEST(EnemyDeadBookkeeping, ShortRuleListsAndEmptyEntriesAreNamedAndLeftAlone) {
     EXPECT_FALSE(e.hides->active_self());
     EXPECT_TRUE(
         log.contains("OnEnemyDead on \"Guard\": ObjectsToActivate[1] has no rule in enableAfter (1 entry)"));
-    EXPECT_TRUE(log.contains("OnEnemyDead on \"Guard\": ObjectsToDeActivate[0] refers to no scene object"));
+    EXPECT_TRUE(log.contains("OnEnemyDead on \"Guard\": ObjectsToDeActivate[0] is not set"));
 }
 
 TEST(EnemyDeadBookkeeping, SceneDataNamesTheRulesAndTheMessageReachesIt) {

@@ -174,7 +174,7 @@ TEST(FadeEndModes, UnsetReferencesAreNamedAndTheRestStillRuns) {
     holder.set_active(true);
     run_frames(w, 250);
     EXPECT_TRUE(log.contains("Fade on \"Fader\": FadeIn is not set"));
-    EXPECT_TRUE(log.contains("Fade on \"Fader\": ObjectsToActivate[0] refers to no scene object"));
+    EXPECT_TRUE(log.contains("Fade on \"Fader\": ObjectsToActivate[0] is not set"));
     EXPECT_TRUE(act.active_self());
     EXPECT_FALSE(holder.active_self());
 }

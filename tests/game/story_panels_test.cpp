@@ -302,7 +302,7 @@ TEST(StoryInGameInstructions, AnEmptyListEntryIsReportedAndSkipped) {
     si::LogCapture log;
     s.panel.set_active(true);
     EXPECT_TRUE(
-        log.contains("In_Game_Instructions on \"Panel\": ObjectToDeActivate[1] refers to no scene object"));
+        log.contains("In_Game_Instructions on \"Panel\": ObjectToDeActivate[1] is not set"));
     EXPECT_FALSE(s.hidden_after.active_self());
 }
 

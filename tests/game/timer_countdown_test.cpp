@@ -163,7 +163,7 @@ TEST(TimerCountdown, BadSetUpIsNamedAndNothingCrashes) {
     run_frames(w, 2);
     EXPECT_TRUE(log.contains("Timer on \"Hud\": text is not set"));
     EXPECT_TRUE(log.contains("Timer on \"Hud\": startTime -4 is below 0"));
-    EXPECT_TRUE(log.contains("Timer on \"Hud\": ObjectsToActivate[0] refers to no scene object"));
+    EXPECT_TRUE(log.contains("Timer on \"Hud\": ObjectsToActivate[0] is not set"));
     EXPECT_TRUE(timer.GameEnd);
     timer.StopTimer();  // no label: nothing to write, no crash
 }

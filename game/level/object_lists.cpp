@@ -1,4 +1,4 @@
-#include "game/scripting/activation_lists.h"
+#include "game/level/object_lists.h"
 
 #include "engine/core/log.h"
 
