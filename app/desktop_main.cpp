@@ -10,13 +10,13 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "app/commands.h"
 #include "app/desktop/debug_overlay.h"
-#include "app/desktop/desktop_args.h"
 #include "app/desktop/fonts.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/screenshot.h"
@@ -37,6 +37,8 @@ namespace si::app {
 namespace {
 
 using namespace si::desktop;
+
+constexpr double kMinFrameSeconds = 1.0 / 250;
 
 // Dear ImGui's context and its SDL and OpenGL back ends, for as long as the window lives.
 class ImGuiLayer {
@@ -76,8 +78,7 @@ bool is_fullscreen_toggle(const SDL_KeyboardEvent& k) {
 }
 
 int run_window(const RunOptions& options, Window& window) {
-    const DesktopArgs& args = desktop_args();
-    const bool screenshot = args.screenshot_file.has_value();
+    const bool screenshot = options.screenshot_file.has_value();
 
     std::optional<InputScript> script;
     if (options.input_file) {
@@ -92,7 +93,8 @@ int run_window(const RunOptions& options, Window& window) {
     ImGuiLayer imgui;
     FontSet fonts(options.assets_dir);
     if (!imgui.start(window)) {
-        std::fprintf(stderr, "silent-isle: the UI layer (Dear ImGui) could not start on this OpenGL context\n");
+        std::fprintf(stderr,
+                     "silent-isle: the UI layer (Dear ImGui) could not start on this OpenGL context\n");
         return 1;
     }
     GlRenderer renderer(options.assets_dir, &fonts);
@@ -184,10 +186,10 @@ int run_window(const RunOptions& options, Window& window) {
         glViewport(0, 0, width, height);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
-        if (screenshot && world.time().unscaled_time() + 1e-9 >= args.screenshot_at) {
+        if (screenshot && world.time().unscaled_time() + 1e-9 >= options.screenshot_at) {
             std::string why;
-            if (save_screenshot(*args.screenshot_file, width, height, &why)) {
-                log_info("screenshot {} ({}x{}) at {} s", *args.screenshot_file, width, height,
+            if (save_screenshot(*options.screenshot_file, width, height, &why)) {
+                log_info("screenshot {} ({}x{}) at {} s", *options.screenshot_file, width, height,
                          world.time().unscaled_time());
             } else {
                 std::fprintf(stderr, "silent-isle: screenshot not saved: %s\n", why.c_str());
@@ -197,6 +199,9 @@ int run_window(const RunOptions& options, Window& window) {
         }
         window.swap();
         if (session->quit_requested()) break;
+        // Where vsync does not hold the loop back (no support, or Xvfb), keep it from spinning.
+        const double spent = double(SDL_GetPerformanceCounter() - now) / double(ticks_per_second);
+        if (!screenshot && spent < kMinFrameSeconds) SDL_Delay(Uint32((kMinFrameSeconds - spent) * 1000.0));
     }
     session->finish();
     session.reset();  // the world lets go of the renderer and the sound device here
@@ -206,15 +211,14 @@ int run_window(const RunOptions& options, Window& window) {
 }  // namespace
 
 int run_desktop(const RunOptions& options, bool fullscreen) {
-    const DesktopArgs& args = desktop_args();
     Window window;
     WindowOptions wo;
     wo.fullscreen = fullscreen;
-    wo.vsync = !args.screenshot_file;
+    wo.vsync = !options.screenshot_file;
     std::string why;
     if (!window.open(wo, &why)) {
         SDL_Quit();
-        if (args.screenshot_file) {
+        if (options.screenshot_file) {
             std::fprintf(stderr, "silent-isle: no display: cannot take a screenshot (%s)\n", why.c_str());
             return 1;
         }

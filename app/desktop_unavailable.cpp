@@ -3,12 +3,11 @@
 #include <cstdio>
 
 #include "app/commands.h"
-#include "app/desktop/desktop_args.h"
 
 namespace si::app {
 
 int run_desktop(const RunOptions& options, bool) {
-    if (desktop_args().screenshot_file) {
+    if (options.screenshot_file) {
         std::fprintf(stderr, "silent-isle: this build has no desktop window: cannot take a screenshot\n");
         return 1;
     }

@@ -1,6 +1,6 @@
 // silent-isle: the game, its headless runner, and the developer commands.
 //
-//   silent-isle [--windowed | --fullscreen]                 the desktop game (headless without a display)
+//   silent-isle [--windowed | --fullscreen] [--screenshot FILE --at S]   the desktop game (headless without a display)
 //   silent-isle --headless [--build-index N | --scene FILE] [--dt S] [--seconds S | --frames N]
 //               [--input FILE] [--trace FILE] [--data-dir DIR] [--seed N]
 //   silent-isle validate [FILE...]
@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "app/commands.h"
+#include "app/desktop/desktop_args.h"
 #include "app/run_options.h"
 
 #ifndef SI_ASSETS_DIR
@@ -66,6 +67,16 @@ int main(int argc, char** argv) {
     s_set->add_option("value", value)->required();
     for (auto* sub : {s_list, s_get, s_set}) sub->add_option("--data-dir", settings_data_dir, "Folder of stored settings");
     settings->add_option("--data-dir", settings_data_dir, "Folder of stored settings");
+
+    cli.footer("Desktop only: --screenshot FILE [--at SECONDS] saves the frame at that time as a PNG and ends the run.");
+    DesktopArgs desktop;
+    std::string desktop_error;
+    if (!take_desktop_args(argc, argv, &desktop, &desktop_error)) {
+        std::fprintf(stderr, "silent-isle: %s (see --help)\n", desktop_error.c_str());
+        return 2;
+    }
+    run.screenshot_file = desktop.screenshot_file;
+    run.screenshot_at = desktop.screenshot_at;
 
     try {
         cli.parse(argc, argv);

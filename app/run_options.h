@@ -18,6 +18,9 @@ struct RunOptions {
     std::optional<std::string> data_dir;
     std::string assets_dir;
     unsigned seed = 1;
+    // Desktop only: save the frame at screenshot_at (unscaled seconds) as a PNG and end the run.
+    std::optional<std::string> screenshot_file;
+    double screenshot_at = 0;
 };
 
 // Runs the game with no window. Returns the process exit code.

@@ -1,13 +1,13 @@
 #include "game/game_types.h"
 
 #include "engine/scene/fields.h"
-#include "game/ads/ads_call.h"
-#include "game/ads/ads_manager.h"
+#include "game/ads/ads_types.h"
+#include "game/enemies/enemies_types.h"
+#include "game/frontend/frontend_types.h"
 #include "game/level/fade_.h"
 #include "game/level/game_manager.h"
-#include "game/level/ui_controller.h"
-#include "game/enemies/enemies_types.h"
 #include "game/level/level_timer_types.h"
+#include "game/level/ui_controller.h"
 #include "game/player/player_types.h"
 #include "game/scripting/level_triggers.h"
 #include "game/scripting/scripting_types.h"
@@ -27,8 +27,6 @@ void register_game_types() {
     r.add<ChangeSprite>();
     r.add<Fade_>();
     r.add<Fade_Call>();
-    r.add<AdsManager>();
-    r.add<AdsCall>();
     r.add<TriggerSystem>();
     r.add<CruiseTrigger>();
     r.add<TribesTrigger>();
@@ -38,6 +36,8 @@ void register_game_types() {
     register_story_types();
     register_level_timer_types();
     register_enemies_types();
+    register_ads_types();
+    register_frontend_types();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "kits/kit_types.h"
 
 #include "engine/engine_types.h"
+#include "kits/ads/ad_sdk_types.h"
 #include "kits/ai/ai_character_controller.h"
 #include "kits/fps/fps_types.h"
 #include "kits/touch/touch_input.h"
@@ -17,6 +18,7 @@ void register_kit_types() {
     register_tween_types();
     register_ai_types();
     register_fps_types();
+    register_ad_sdk_types();
 }
 
 }  // namespace si

@@ -8,12 +8,6 @@
 
 namespace si::app {
 
-namespace {
-DesktopArgs g_args;
-}  // namespace
-
-const DesktopArgs& desktop_args() { return g_args; }
-
 bool take_desktop_args(int& argc, char** argv, DesktopArgs* out, std::string* error) {
     DesktopArgs args;
     bool at_given = false, headless = false;
@@ -77,15 +71,3 @@ bool take_desktop_args(int& argc, char** argv, DesktopArgs* out, std::string* er
 }
 
 }  // namespace si::app
-
-// The command-line parser in main.cpp does not know the desktop options, so the program starts
-// here (the link wraps main): the desktop options come off argv, the rest goes on as it was.
-extern "C" int __real_main(int argc, char** argv);
-extern "C" int __wrap_main(int argc, char** argv) {
-    std::string error;
-    if (!si::app::take_desktop_args(argc, argv, &si::app::g_args, &error)) {
-        std::fprintf(stderr, "silent-isle: %s (see --help)\n", error.c_str());
-        return 2;
-    }
-    return __real_main(argc, argv);
-}

@@ -1,5 +1,6 @@
 #pragma once
-// Desktop-only command-line options, taken off the command line before the main parser sees it:
+// Desktop-only command-line options, taken off the command line before the main parser sees it
+// (they need each other and the desktop build, which the main parser cannot say):
 //
 //   --screenshot FILE   save the frame at --at as a PNG and end the run
 //   --at SECONDS        when (unscaled game seconds from the start, default 0: the first frame)
@@ -16,9 +17,6 @@ struct DesktopArgs {
     std::optional<std::string> screenshot_file;
     double screenshot_at = 0;
 };
-
-// What the command line asked for (empty until the program has started).
-const DesktopArgs& desktop_args();
 
 // Removes the desktop options from argv (argc shrinks) into *out. False, with a message naming
 // the option in *error, for a missing or bad value or an option that needs another.

@@ -15,7 +15,8 @@ namespace {
 constexpr float kSizes[] = {16, 24, 36, 54, 80};
 
 // Latin with its accents, punctuation, the euro and a few arrows and shapes for menus.
-const ImWchar kSmallRanges[] = {0x0020, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0x2190, 0x21FF, 0x25A0, 0x25FF, 0};
+const ImWchar kSmallRanges[] = {0x0020, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC,
+                                0x2190, 0x21FF, 0x25A0, 0x25FF, 0};
 // Big sizes take the most atlas space: Latin-1 and punctuation only.
 const ImWchar kLargeRanges[] = {0x0020, 0x00FF, 0x2010, 0x205E, 0x20AC, 0x20AC, 0};
 
@@ -38,7 +39,8 @@ FontSet::FontSet(const std::filesystem::path& assets_dir) {
             config.OversampleH = size >= 36 ? 1 : 2;
             config.OversampleV = 1;
             config.PixelSnapH = true;
-            ImFont* f = atlas->AddFontFromFileTTF(file.c_str(), size, &config, size >= 54 ? kLargeRanges : kSmallRanges);
+            ImFont* f = atlas->AddFontFromFileTTF(file.c_str(), size, &config,
+                                                  size >= 54 ? kLargeRanges : kSmallRanges);
             if (!f) {
                 fonts_.clear();
                 atlas->Clear();
@@ -88,7 +90,8 @@ std::vector<TextLine> FontSet::layout(ImFont* font, float pixels, std::string_vi
                 }
             }
             const char* line_end = brk;
-            while (line_end > p && (line_end[-1] == ' ' || line_end[-1] == '\t' || line_end[-1] == '\r')) --line_end;
+            while (line_end > p && (line_end[-1] == ' ' || line_end[-1] == '\t' || line_end[-1] == '\r'))
+                --line_end;
             lines.push_back({p, line_end, width_of(p, line_end)});
             p = brk;
             while (p < para_end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;

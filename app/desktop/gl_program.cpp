@@ -22,7 +22,8 @@ GLuint compile(GLenum stage, const std::string& source, const std::string& name,
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         if (error)
-            *error = name + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + ": " + shader_log(shader);
+            *error =
+                name + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + ": " + shader_log(shader);
         glDeleteShader(shader);
         return 0;
     }
@@ -31,8 +32,9 @@ GLuint compile(GLenum stage, const std::string& source, const std::string& name,
 
 }  // namespace
 
-std::unique_ptr<GlProgram> GlProgram::build(const std::string& vertex_source, const std::string& fragment_source,
-                                            const std::string& name, std::string* error) {
+std::unique_ptr<GlProgram> GlProgram::build(const std::string& vertex_source,
+                                            const std::string& fragment_source, const std::string& name,
+                                            std::string* error) {
     GLuint vs = compile(GL_VERTEX_SHADER, vertex_source, name, error);
     if (!vs) return nullptr;
     GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source, name, error);

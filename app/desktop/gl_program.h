@@ -21,8 +21,9 @@ public:
     };
 
     // Compiles and links; nullptr and the compiler's log (prefixed by `name`) in *error on failure.
-    static std::unique_ptr<GlProgram> build(const std::string& vertex_source, const std::string& fragment_source,
-                                            const std::string& name, std::string* error);
+    static std::unique_ptr<GlProgram> build(const std::string& vertex_source,
+                                            const std::string& fragment_source, const std::string& name,
+                                            std::string* error);
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;

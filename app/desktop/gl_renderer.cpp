@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
+#include <optional>
 #include <sstream>
 
 #include "app/desktop/fonts.h"
@@ -104,7 +105,9 @@ GLuint particle_texture() {
     return make_texture(n, n, px.data(), false, true);
 }
 
-bool is_emission(std::string_view name) { return name == "_EmissionColor" || name == "_Emission"; }
+bool is_emission(std::string_view name) {
+    return name == "_EmissionColor" || name == "_Emission";
+}
 
 Color default_color(std::string_view name) {
     if (name == "_Color") return Color::white;
@@ -112,7 +115,9 @@ Color default_color(std::string_view name) {
     return Color::clear;
 }
 
-float luminance(Vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+float luminance(Vec3 c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
 
 }  // namespace
 
@@ -137,8 +142,9 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &quad_vbo_);
 }
 
-std::unique_ptr<GlProgram> GlRenderer::load_program(const std::string& vertex_file, const std::string& fragment_file,
-                                                    const std::string& name, std::string* error) const {
+std::unique_ptr<GlProgram> GlRenderer::load_program(const std::string& vertex_file,
+                                                    const std::string& fragment_file, const std::string& name,
+                                                    std::string* error) const {
     auto vs = read_file(assets_dir_ / vertex_file);
     if (!vs) {
         *error = (assets_dir_ / vertex_file).string() + ": cannot read the shader file";
@@ -256,8 +262,8 @@ void GlRenderer::make_target(Target& t, int width, int height, int depth_bits, R
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (format == RenderTextureFormat::Depth) {
         // The picture is the depth itself.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, t.width, t.height, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, t.width, t.height, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.color, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
@@ -298,8 +304,8 @@ void GlRenderer::free_target(Target& t) {
 
 GlRenderer::Target& GlRenderer::target_for(const RenderTexture& texture) {
     Target& t = targets_[texture.id()];
-    if (!t.fbo || t.width != texture.width() || t.height != texture.height() || t.depth_bits != texture.depth() ||
-        t.format != texture.format()) {
+    if (!t.fbo || t.width != texture.width() || t.height != texture.height() ||
+        t.depth_bits != texture.depth() || t.format != texture.format()) {
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         make_target(t, texture.width(), texture.height(), texture.depth(), texture.format());
@@ -312,7 +318,8 @@ GlRenderer::Target& GlRenderer::target_for(const RenderTexture& texture) {
 
 GlRenderer::Target& GlRenderer::scratch_target(const std::string& key, int width, int height) {
     Target& t = scratch_[key];
-    if (!t.fbo || t.width != width || t.height != height) make_target(t, width, height, 24, RenderTextureFormat::ARGB32);
+    if (!t.fbo || t.width != width || t.height != height)
+        make_target(t, width, height, 24, RenderTextureFormat::ARGB32);
     t.last_used = frame_;
     t.temporary = true;
     return t;
@@ -340,7 +347,9 @@ GLuint GlRenderer::image_texture(const std::filesystem::path& file, int* width, 
     return it->second;
 }
 
-GLuint GlRenderer::render_texture(const RenderTexture& texture) { return target_for(texture).color; }
+GLuint GlRenderer::render_texture(const RenderTexture& texture) {
+    return target_for(texture).color;
+}
 
 GLuint GlRenderer::texture_of(const Texture* texture) {
     if (!texture) return white_;
@@ -369,8 +378,8 @@ const GlRenderer::GpuMesh& GlRenderer::gpu_mesh(const std::shared_ptr<const Mesh
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh->vertices.size() * sizeof(Vertex)), mesh->vertices.data(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * sizeof(uint32_t)), mesh->indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * sizeof(uint32_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
     glEnableVertexAttribArray(1);
@@ -512,7 +521,8 @@ void GlRenderer::set_light_uniforms(const GlProgram& p, Vec3 direction, Vec3 col
     if (GLint l = p.location("u_ambient"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(ambient));
 }
 
-int GlRenderer::bind_material(const GlProgram& p, const Material& material, const DrawItem* item, bool emission) {
+int GlRenderer::bind_material(const GlProgram& p, const Material& material, const DrawItem* item,
+                              bool emission) {
     int unit = 0;
     for (const GlProgram::Uniform& u : p.uniforms()) {
         if (u.name.empty() || u.name[0] != '_') continue;
@@ -521,8 +531,10 @@ int GlRenderer::bind_material(const GlProgram& p, const Material& material, cons
             case GL_FLOAT_VEC3: {
                 Color c = material.has_color(u.name) ? material.get_color(u.name) : default_color(u.name);
                 if (!emission && is_emission(u.name)) c = Color::clear;
-                if (item && u.name == "_Color" && (item->kind == DrawKind::Line || item->kind == DrawKind::Text))
-                    c = Color{c.r * item->color.r, c.g * item->color.g, c.b * item->color.b, c.a * item->color.a};
+                if (item && u.name == "_Color" &&
+                    (item->kind == DrawKind::Line || item->kind == DrawKind::Text))
+                    c = Color{c.r * item->color.r, c.g * item->color.g, c.b * item->color.b,
+                              c.a * item->color.a};
                 if (u.type == GL_FLOAT_VEC4)
                     glUniform4f(u.location, c.r, c.g, c.b, c.a);
                 else
@@ -570,7 +582,8 @@ void GlRenderer::draw_stream(const std::vector<float>& vertices, GLenum mode) {
     if (vertices.empty()) return;
     glBindVertexArray(stream_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, stream_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STREAM_DRAW);
     GLsizei count = GLsizei(vertices.size() / kStreamFloats);
     glDrawArrays(mode, 0, count);
     ++stats_.draw_calls;
@@ -789,10 +802,10 @@ void GlRenderer::extra_light_passes(const DrawItem& item, const GlProgram& p, co
         stats_.triangles += m.index_count / 3;
     }
     set_blend(Blend::Opaque, true);
-    (void)view;
 }
 
-void GlRenderer::build_line(const DrawItem& item, const View& view, Color color, std::vector<float>& out) const {
+void GlRenderer::build_line(const DrawItem& item, const View& view, Color color,
+                            std::vector<float>& out) const {
     const auto& pts = item.points;
     if (pts.size() < 2) return;
     const float half = item.width * 0.5f;
@@ -839,8 +852,8 @@ void GlRenderer::build_particles(const DrawItem& item, const View& view, std::ve
     for (size_t i : order) {
         const ParticleDraw& p = item.particles[i];
         Vec3 r = view.right * (p.size * 0.5f), u = view.up * (p.size * 0.5f);
-        push_quad(out, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, normal, {0, 0},
-                  {1, 1}, p.color);
+        push_quad(out, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, normal,
+                  {0, 0}, {1, 1}, p.color);
     }
 }
 
@@ -877,7 +890,9 @@ bool GlRenderer::build_text(const DrawItem& item, std::vector<float>& out) const
             const ImFontGlyph* g = font->FindGlyph(ImWchar(code));
             if (!g) continue;
             if (g->Visible) {
-                auto at = [&](float gx, float gy) { return Vec3((ax + x + gx) * s, (ay - top - gy) * s, 0.0f); };
+                auto at = [&](float gx, float gy) {
+                    return Vec3((ax + x + gx) * s, (ay - top - gy) * s, 0.0f);
+                };
                 // ImGui's atlas has v going down the glyph; the quad's top takes V0.
                 push_quad(out, at(g->X0, g->Y1), at(g->X1, g->Y1), at(g->X1, g->Y0), at(g->X0, g->Y0), normal,
                           {g->U0, g->V1}, {g->U1, g->V0}, white);
@@ -893,7 +908,8 @@ void GlRenderer::draw_blit(const BlitPass& pass) {
     bind_output(pass.destination, &width, &height);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
-    const Shader* shader = pass.material.shader() ? pass.material.shader() : Shader::find_known("Hidden/BlitCopy");
+    const Shader* shader =
+        pass.material.shader() ? pass.material.shader() : Shader::find_known("Hidden/BlitCopy");
     const GlProgram* p = program(shader);
     glUseProgram(p->id());
     glDisable(GL_DEPTH_TEST);
@@ -902,14 +918,16 @@ void GlRenderer::draw_blit(const BlitPass& pass) {
     glDisable(GL_CULL_FACE);
     bind_material(*p, pass.material, nullptr, true);
     if (GLint l = p->location("u_texel"); l >= 0) {
-        int sw = pass.source ? pass.source->width() : width, sh = pass.source ? pass.source->height() : height;
+        int sw = pass.source ? pass.source->width() : width,
+            sh = pass.source ? pass.source->height() : height;
         glUniform2f(l, 1.0f / float(std::max(sw, 1)), 1.0f / float(std::max(sh, 1)));
     }
     draw_fullscreen_quad();
     glDepthMask(GL_TRUE);
 }
 
-GLuint GlRenderer::material_image(const Texture* source, const Material& material, int width, int height, int slot) {
+GLuint GlRenderer::material_image(const Texture* source, const Material& material, int width, int height,
+                                  int slot) {
     if (!initialised_) return 0;
     width = std::clamp(width, 1, RenderTexture::kMaxSize);
     height = std::clamp(height, 1, RenderTexture::kMaxSize);

@@ -141,7 +141,8 @@ private:
     void draw_sky(const View& view);
     void draw_blit(const BlitPass& pass);
     void draw_item(const DrawItem& item, const View& view, const Lighting& lighting);
-    void extra_light_passes(const DrawItem& item, const GlProgram& p, const View& view, const Lighting& lighting);
+    void extra_light_passes(const DrawItem& item, const GlProgram& p, const View& view,
+                            const Lighting& lighting);
     void set_blend(Blend blend, bool depth_write);
     void set_view_uniforms(const GlProgram& p, const View& view, const Mat4& model);
     void set_light_uniforms(const GlProgram& p, Vec3 direction, Vec3 color, Vec3 ambient);
@@ -165,9 +166,9 @@ private:
     std::unordered_map<const Shader*, ProgramEntry> programs_;
     std::unique_ptr<GlProgram> error_program_;
     std::unique_ptr<GlProgram> sky_program_;
-    std::unordered_map<uint64_t, Target> targets_;       // by render texture id
-    std::map<std::string, Target> scratch_;              // depth-normals and GUI material images
-    std::map<std::string, GLuint> images_;               // by file path; 0 for a file that failed
+    std::unordered_map<uint64_t, Target> targets_;  // by render texture id
+    std::map<std::string, Target> scratch_;         // depth-normals and GUI material images
+    std::map<std::string, GLuint> images_;          // by file path; 0 for a file that failed
     std::map<std::string, std::pair<int, int>> image_sizes_;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::map<std::string, GLuint, std::less<>> globals_;  // textures every shader may read by name

@@ -31,7 +31,8 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string* error) {
             b->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
             if (b->device_) break;
         }
-        reasons += std::string(reasons.empty() ? "" : "; ") + (driver ? driver : "default") + ": " + SDL_GetError();
+        reasons +=
+            std::string(reasons.empty() ? "" : "; ") + (driver ? driver : "default") + ": " + SDL_GetError();
         if (driver) SDL_AudioQuit();
     }
     if (!b->device_) {
@@ -54,7 +55,8 @@ void SdlAudioBackend::update(const std::vector<AudioVoice>& voices, double) {
     std::vector<Playing> next;
     next.reserve(voices.size());
     for (const AudioVoice& v : voices) {
-        auto it = std::find_if(playing_.begin(), playing_.end(), [&](const Playing& p) { return p.voice.id == v.id; });
+        auto it = std::find_if(playing_.begin(), playing_.end(),
+                               [&](const Playing& p) { return p.voice.id == v.id; });
         Playing p{v};
         if (it != playing_.end()) {
             double ours = it->voice.position, theirs = v.position;

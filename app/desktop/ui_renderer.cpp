@@ -22,7 +22,9 @@ ImU32 to_imgui(Color c) {
     return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 
-ImTextureID texture_id(unsigned gl_texture) { return reinterpret_cast<ImTextureID>(intptr_t(gl_texture)); }
+ImTextureID texture_id(unsigned gl_texture) {
+    return reinterpret_cast<ImTextureID>(intptr_t(gl_texture));
+}
 
 // How a button's image shows its state: lighter under the pointer, darker while held, faded when
 // it cannot be pressed.
@@ -54,12 +56,13 @@ unsigned UiRenderer::sprite_texture(const std::string& sprite, int* width, int* 
         if (unsigned t = renderer_.image_texture(file, width, height)) return t;
     }
     missing_sprites_.insert(sprite);
-    log_warning("sprite \"{}\" not found in {}; it draws as a plain colour", sprite, (assets_dir_ / "sprites").string());
+    log_warning("sprite \"{}\" not found in {}; it draws as a plain colour", sprite,
+                (assets_dir_ / "sprites").string());
     return 0;
 }
 
-void UiRenderer::draw_text(ImDrawList& list, const std::string& text, float pixels, Color color, int alignment,
-                           Vec2 top_left, Vec2 size, Vec2 scale, bool wrap) {
+void UiRenderer::draw_text(ImDrawList& list, const std::string& text, float pixels, Color color,
+                           int alignment, Vec2 top_left, Vec2 size, Vec2 scale, bool wrap) {
     if (text.empty() || pixels <= 0 || color.a <= 0) return;
     ImFont* font = fonts_.font_for(pixels);
     auto lines = FontSet::layout(font, pixels, text, wrap ? size.x : 0);
@@ -103,8 +106,8 @@ void UiRenderer::draw(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
             else
                 list.AddRectFilled(a, b, to_imgui(c));
         } else {
-            draw_text(list, item.text, item.font_size, item.color, int(item.alignment), {left, top}, {width, height},
-                      scale, true);
+            draw_text(list, item.text, item.font_size, item.color, int(item.alignment), {left, top},
+                      {width, height}, scale, true);
         }
     }
 
@@ -118,8 +121,8 @@ void UiRenderer::draw(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
         const float font_px = float(cmd.font_size > 0 ? cmd.font_size : 14);
         switch (cmd.kind) {
             case GuiDrawKind::Label:
-                draw_text(list, cmd.text, font_px, cmd.text_color, int(UiTextAlignment::UpperLeft), {r.x, r.y},
-                          {r.width, r.height}, scale, true);
+                draw_text(list, cmd.text, font_px, cmd.text_color, int(UiTextAlignment::UpperLeft),
+                          {r.x, r.y}, {r.width, r.height}, scale, true);
                 break;
             case GuiDrawKind::Button: {
                 Color bg = cmd.background;
@@ -129,8 +132,8 @@ void UiRenderer::draw(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
                     bg = tinted(bg, ButtonState::Highlighted);
                 list.AddRectFilled(a, b, to_imgui(bg), 3.0f / scale.y);
                 list.AddRect(a, b, to_imgui({bg.r * 0.6f, bg.g * 0.6f, bg.b * 0.6f, bg.a}), 3.0f / scale.y);
-                draw_text(list, cmd.text, font_px, cmd.text_color, int(UiTextAlignment::MiddleCenter), {r.x, r.y},
-                          {r.width, r.height}, scale, true);
+                draw_text(list, cmd.text, font_px, cmd.text_color, int(UiTextAlignment::MiddleCenter),
+                          {r.x, r.y}, {r.width, r.height}, scale, true);
                 break;
             }
             case GuiDrawKind::Texture: {

@@ -36,8 +36,8 @@ public:
 
 private:
     unsigned sprite_texture(const std::string& sprite, int* width, int* height);
-    void draw_text(ImDrawList& list, const std::string& text, float pixels, Color color, int alignment, Vec2 top_left,
-                   Vec2 size, Vec2 scale, bool wrap);
+    void draw_text(ImDrawList& list, const std::string& text, float pixels, Color color, int alignment,
+                   Vec2 top_left, Vec2 size, Vec2 scale, bool wrap);
 
     std::filesystem::path assets_dir_;
     const FontSet& fonts_;

@@ -6,7 +6,9 @@
 
 namespace si::desktop {
 
-Window::~Window() { close(); }
+Window::~Window() {
+    close();
+}
 
 bool Window::open(const WindowOptions& options, std::string* error) {
     auto fail = [&](const std::string& what) {
@@ -58,9 +60,13 @@ void Window::close() {
     video_started_ = false;
 }
 
-void Window::drawable_size(int* width, int* height) const { SDL_GL_GetDrawableSize(window_, width, height); }
+void Window::drawable_size(int* width, int* height) const {
+    SDL_GL_GetDrawableSize(window_, width, height);
+}
 
-void Window::window_size(int* width, int* height) const { SDL_GetWindowSize(window_, width, height); }
+void Window::window_size(int* width, int* height) const {
+    SDL_GetWindowSize(window_, width, height);
+}
 
 bool Window::fullscreen() const {
     return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
@@ -71,6 +77,8 @@ void Window::set_fullscreen(bool on) {
         log_warning("could not switch {} full screen: {}", on ? "to" : "out of", SDL_GetError());
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 }  // namespace si::desktop

@@ -57,8 +57,14 @@ uint32_t CharacterMover::move(Vec3 delta) {
         return flags_;
     }
     PhysicsImpl& m = physics_->impl();
-    m.ensure_structure();
     ColliderRec* r = m.rec_of(*this);
+    // A new size (a crouch) counts from this move on, not from the next physics step.
+    if (r && (!(shape() == r->desc) || pose().scale != r->scale)) {
+        r->rehome_pending = true;
+        m.structure_dirty = true;
+    }
+    m.ensure_structure();
+    r = m.rec_of(*this);
     if (!r || !r->obj) return kCollisionNone;
     const btConvexShape& capsule = static_cast<const btConvexShape&>(*r->shape);
 

@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <map>
@@ -14,6 +15,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/shape_tests.h"
 
 namespace si {
 
@@ -33,6 +35,7 @@ inline constexpr uint32_t kMoverKeyBit = 0x80000000u;
 
 struct ColliderRec {
     Collider* c = nullptr;
+    SceneObject* object = nullptr;  // the collider's own object (kept here: the step reads it often)
     Ref<Collider> ref;
     uint32_t id = 0;
     bool mover = false;
@@ -124,6 +127,31 @@ struct SweepResult {
     ColliderRec* rec = nullptr;
 };
 
+// Records by id, in id order: a sorted vector, so the per-step passes walk memory in a line.
+template <typename T>
+class IdTable {
+public:
+    using Entry = std::pair<uint32_t, std::unique_ptr<T>>;
+    void insert(uint32_t id, std::unique_ptr<T> p) {
+        auto it = std::lower_bound(v_.begin(), v_.end(), id, [](const Entry& e, uint32_t k) { return e.first < k; });
+        v_.insert(it, Entry{id, std::move(p)});
+    }
+    void erase(uint32_t id) {
+        auto it = std::lower_bound(v_.begin(), v_.end(), id, [](const Entry& e, uint32_t k) { return e.first < k; });
+        if (it != v_.end() && it->first == id) v_.erase(it);
+    }
+    size_t size() const { return v_.size(); }
+    void clear() { v_.clear(); }
+    auto begin() { return v_.begin(); }
+    auto end() { return v_.end(); }
+    auto begin() const { return v_.begin(); }
+    auto end() const { return v_.end(); }
+    T* at(size_t i) const { return v_[i].second.get(); }
+
+private:
+    std::vector<Entry> v_;
+};
+
 struct PhysicsImpl {
     explicit PhysicsImpl(PhysicsWorld& owner);
     ~PhysicsImpl();
@@ -144,10 +172,13 @@ struct PhysicsImpl {
     uint32_t next_collider_id = 0;
     uint32_t next_body_key = 0;
 
-    std::map<uint32_t, std::unique_ptr<ColliderRec>> colliders;  // by id
-    std::map<uint32_t, std::unique_ptr<BodyRec>> bodies;         // by key
+    IdTable<ColliderRec> colliders;  // by id
+    IdTable<BodyRec> bodies;         // by key
     bool structure_dirty = false;
 
+    // Trigger pairs of primitive shapes are decided by our own exact tests during Bullet's pair
+    // pass (see the near callback); meshes go through Bullet's contact manifolds.
+    std::vector<std::pair<ColliderRec*, ColliderRec*>> trigger_hits;
     std::vector<PairState> triggers;  // overlapping now, by key
     std::vector<PairState> contacts;  // touching now, by key
     std::deque<Report> queue;
@@ -174,7 +205,9 @@ struct PhysicsImpl {
     void drop_pairs_of(ColliderRec& r, bool report);
 
     // Per step and per sync.
-    void sync_poses();
+    // Pushes moved objects into the simulation. Right before a step, bounds of awake objects are
+    // left to the step; for queries they are refreshed here.
+    void sync_poses(bool before_step = false);
     void apply_forces(double dt);
     void write_back();
     void gather();
@@ -196,6 +229,13 @@ struct PhysicsImpl {
     bool query_accepts(const btCollisionObject* o, uint32_t mask, bool hit_triggers) const;
     bool query_accepts(const ColliderRec& r, uint32_t mask, bool hit_triggers) const;
     bool rec_contains(const ColliderRec& r, Vec3 p) const;
+    WorldShape world_shape(const ColliderRec& r) const;
+    // For the near callback: decides a trigger pair itself; false when Bullet must (a mesh).
+    bool test_trigger_pair(const btCollisionObject* a, const btCollisionObject* b);
+    bool pair_reportable(const ColliderRec& a, const ColliderRec& b) const {
+        return &a != &b && !a.excluded && !b.excluded && (a.owner_key == 0 || a.owner_key != b.owner_key) &&
+               layers_collide(a.layer, b.layer);
+    }
     bool hit_triggers(QueryTriggers q) const {
         return q == QueryTriggers::Collide || (q == QueryTriggers::UseGlobal && queries_hit_triggers);
     }
@@ -212,7 +252,9 @@ struct PhysicsImpl {
     };
     Surface surface_below(const ColliderRec& mover, Vec3 point, Vec3 offset) const;
     bool mover_ignores(const ColliderRec& mover, const btCollisionObject* o) const;
-    void place_own_object(ColliderRec& r, Vec3 centre);
+    // Sets the pose of a collider's own object. Bounds are refreshed at once unless the step that
+    // follows does it anyway (objects awake for it).
+    void place_own_object(ColliderRec& r, Vec3 centre, bool refresh_bounds = true);
 };
 
 }  // namespace si

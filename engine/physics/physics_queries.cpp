@@ -64,34 +64,51 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     uint32_t mask;
     bool triggers;
     Vec3 origin;
+    Vec3 dir;
+    float length;
     bool all;
-    Found best;
-    std::vector<Found> found;
+    // Written from needsCollision, which Bullet declares const: boxes, spheres and capsules are
+    // met by exact tests there and never reach Bullet's iterative ray solver.
+    mutable Found best;
+    mutable std::vector<Found> found;
 
-    RayCallback(const PhysicsImpl& i, uint32_t m, bool t, Vec3 o, bool a) : impl(i), mask(m), triggers(t), origin(o), all(a) {
+    RayCallback(const PhysicsImpl& i, uint32_t m, bool t, Vec3 o, Vec3 d, float len, bool a)
+        : impl(i), mask(m), triggers(t), origin(o), dir(d), length(len), all(a) {
         // Like a wall seen from behind, a mesh face is not met from its back.
         m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
     }
+    void take(const Found& f) const {
+        if (all) {
+            found.push_back(f);
+        } else if (f.fraction < m_closestHitFraction) {
+            const_cast<RayCallback*>(this)->m_closestHitFraction = f.fraction;
+            best = f;
+        }
+    }
+    void exact(ColliderRec* rec) const {
+        if (!impl.query_accepts(*rec, mask, triggers) || impl.rec_contains(*rec, origin)) return;
+        ShapeRayHit h;
+        if (ray_shape(impl.world_shape(*rec), origin, dir, length, &h)) take(Found{rec, h.t / length, h.normal, -1});
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return impl.query_accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!impl.query_accepts(o, mask, triggers)) return false;
+        if (o->getUserIndex() == kProxyBody) {
+            for (ColliderRec* r : static_cast<const BodyRec*>(o->getUserPointer())->children) exact(r);
+            return false;
+        }
+        auto* rec = static_cast<ColliderRec*>(o->getUserPointer());
+        if (rec->desc.kind == ShapeKind::Mesh) return true;  // Bullet's triangle tree
+        exact(rec);
+        return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
         const btCollisionObject* o = r.m_collisionObject;
         int index = child_of(o, r.m_localShapeInfo);
         ColliderRec* rec = impl.resolve(o, o->getUserIndex() == kProxyBody ? index : -1);
         if (!rec || !impl.query_accepts(*rec, mask, triggers)) return m_closestHitFraction;
-        if (impl.rec_contains(*rec, origin)) return m_closestHitFraction;
         btVector3 n = normal_in_world ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        Found f{rec, float(r.m_hitFraction), normalized(from_bt(n)), rec->desc.kind == ShapeKind::Mesh ? index : -1};
-        if (all) {
-            found.push_back(f);
-            return m_closestHitFraction;
-        }
-        if (r.m_hitFraction < m_closestHitFraction) {
-            m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = o;
-            best = f;
-        }
+        take(Found{rec, float(r.m_hitFraction), normalized(from_bt(n)), index});
         return m_closestHitFraction;
     }
 };
@@ -109,22 +126,39 @@ RaycastHit make_hit(const RayCallback::Found& f, Vec3 from, Vec3 dir, float leng
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const PhysicsImpl& impl;
     const btCollisionObject* probe;
+    WorldShape sphere;
     uint32_t mask;
     bool triggers;
-    std::vector<ColliderRec*> found;
+    mutable std::vector<ColliderRec*> found;  // exact tests in needsCollision, as for rays
 
-    OverlapCallback(const PhysicsImpl& i, const btCollisionObject* p, uint32_t m, bool t)
-        : impl(i), probe(p), mask(m), triggers(t) {}
+    OverlapCallback(const PhysicsImpl& i, const btCollisionObject* p, Vec3 centre, float radius, uint32_t m, bool t)
+        : impl(i), probe(p), mask(m), triggers(t) {
+        sphere.kind = ShapeKind::Sphere;
+        sphere.centre = centre;
+        sphere.radius = radius;
+    }
+    void exact(ColliderRec* rec) const {
+        if (impl.query_accepts(*rec, mask, triggers) && shapes_overlap(sphere, impl.world_shape(*rec)))
+            found.push_back(rec);
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return impl.query_accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!impl.query_accepts(o, mask, triggers)) return false;
+        if (o->getUserIndex() == kProxyBody) {
+            for (ColliderRec* r : static_cast<const BodyRec*>(o->getUserPointer())->children) exact(r);
+            return false;
+        }
+        auto* rec = static_cast<ColliderRec*>(o->getUserPointer());
+        if (rec->desc.kind == ShapeKind::Mesh) return true;
+        exact(rec);
+        return false;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
         if (cp.getDistance() > 0.0f) return 0;
         bool probe_first = w0->getCollisionObject() == probe;
         const btCollisionObject* o = probe_first ? w1->getCollisionObject() : w0->getCollisionObject();
-        int index = probe_first ? i1 : i0;
-        ColliderRec* rec = impl.resolve(o, o->getUserIndex() == kProxyBody ? index : -1);
+        ColliderRec* rec = impl.resolve(o, -1);
         if (rec && impl.query_accepts(*rec, mask, triggers)) found.push_back(rec);
         return 0;
     }
@@ -267,7 +301,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
     RaySetup s = setup_ray(direction, max_distance);
     if (!s.ok) return false;
     Vec3 to = origin + s.dir * s.length;
-    RayCallback cb(m, mask, m.hit_triggers(triggers), origin, false);
+    RayCallback cb(m, mask, m.hit_triggers(triggers), origin, s.dir, s.length, false);
     m.dyn->rayTest(to_bt(origin), to_bt(to), cb);
     if (!cb.best.rec) return false;
     if (hit) *hit = make_hit(cb.best, origin, s.dir, s.length);
@@ -286,7 +320,7 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
     std::vector<RaycastHit> out;
     RaySetup s = setup_ray(direction, max_distance);
     if (!s.ok) return out;
-    RayCallback cb(m, mask, m.hit_triggers(triggers), origin, true);
+    RayCallback cb(m, mask, m.hit_triggers(triggers), origin, s.dir, s.length, true);
     m.dyn->rayTest(to_bt(origin), to_bt(origin + s.dir * s.length), cb);
     // One hit per collider, the nearest; then nearest first (ties by id).
     auto& f = cb.found;
@@ -310,7 +344,7 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, u
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(centre)));
-    OverlapCallback cb(m, &probe, mask, m.hit_triggers(triggers));
+    OverlapCallback cb(m, &probe, centre, radius, mask, m.hit_triggers(triggers));
     m.dyn->contactTest(&probe, cb);
     std::sort(cb.found.begin(), cb.found.end(), [](auto* a, auto* b) { return a->id < b->id; });
     cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());

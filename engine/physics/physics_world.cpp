@@ -29,6 +29,26 @@ private:
     const PhysicsImpl& impl_;
 };
 
+// Bullet calls this for every pair of overlapping bounds in each step. Trigger pairs of primitive
+// shapes are answered by an exact test (also while both sides sleep, so that nothing goes stale);
+// the rest take Bullet's usual path.
+class Dispatcher : public btCollisionDispatcher {
+public:
+    Dispatcher(btCollisionConfiguration* config, PhysicsImpl& impl) : btCollisionDispatcher(config), impl_(impl) {
+        setNearCallback(&Dispatcher::near);
+    }
+
+private:
+    static void near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto& self = static_cast<Dispatcher&>(d);
+        auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (self.impl_.test_trigger_pair(o0, o1)) return;
+        defaultNearCallback(pair, d, info);
+    }
+    PhysicsImpl& impl_;
+};
+
 uint64_t pair_key(const ColliderRec& a, const ColliderRec& b) {
     uint32_t lo = std::min(a.id, b.id), hi = std::max(a.id, b.id);
     return (uint64_t(lo) << 32) | hi;
@@ -72,20 +92,25 @@ btTransform ColliderRec::world_transform() const {
 
 PhysicsImpl::PhysicsImpl(PhysicsWorld& o) : owner(o), world(o.world()) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dyn->setGravity(to_bt(gravity));
     // Objects that did not move keep their bounds; the ones we move are updated by hand.
     dyn->setForceUpdateAllAabbs(false);
+    // A moving proxy looks for new pairs each time it leaves its fattened bounds. Bullet's 5 cm
+    // makes walkers (a centimetre a step) and their large vision volumes do that every few steps;
+    // 50 cm costs a few more candidate pairs, which the layer filter turns away cheaply.
+    gDbvtMargin = 0.5f;
     filter = std::make_unique<FilterCallback>(*this);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     layer_rows.fill(0xffffffffu);
 }
 
 PhysicsImpl::~PhysicsImpl() {
-    // Only Bullet objects are touched here: the components may be gone already.
+    // Components that destroyed themselves have already left (their destructors forget them);
+    // those still here are told that this world is gone.
     for (auto& [id, r] : colliders) {
         if (r->obj) dyn->removeCollisionObject(r->obj.get());
         r->c->physics_ = nullptr;
@@ -145,6 +170,55 @@ ColliderRec* PhysicsImpl::resolve(const btCollisionObject* o, int child_index) c
         if (b->children.size() == 1) return b->children[0];
     }
     return nullptr;
+}
+
+WorldShape PhysicsImpl::world_shape(const ColliderRec& r) const {
+    btTransform t = r.world_transform();
+    WorldShape w;
+    w.kind = r.desc.kind;
+    w.centre = from_bt(t.getOrigin());
+    w.rotation = from_bt(t.getRotation());
+    w.half_extents = r.dims.half_extents;
+    w.radius = r.dims.radius;
+    if (w.kind == ShapeKind::Capsule) {
+        Vec3 along(0.0f);
+        along[int(r.desc.axis)] = r.dims.half_straight;
+        w.axis_half = rotate(w.rotation, along);
+    }
+    return w;
+}
+
+bool PhysicsImpl::test_trigger_pair(const btCollisionObject* o0, const btCollisionObject* o1) {
+    // Triggers always have an object of their own; a body's compound holds only solid shapes.
+    auto trigger_of = [](const btCollisionObject* o) -> ColliderRec* {
+        if (o->getUserIndex() != kProxyCollider) return nullptr;
+        auto* r = static_cast<ColliderRec*>(o->getUserPointer());
+        return r->trigger ? r : nullptr;
+    };
+    ColliderRec* t0 = trigger_of(o0);
+    ColliderRec* t1 = trigger_of(o1);
+    if (!t0 && !t1) return false;
+    ColliderRec* trig = t0 ? t0 : t1;
+    const btCollisionObject* other = t0 ? o1 : o0;
+    if (trig->desc.kind == ShapeKind::Mesh) return false;
+    ColliderRec* single = nullptr;
+    const std::vector<ColliderRec*>* many = nullptr;
+    if (other->getUserIndex() == kProxyCollider) {
+        single = static_cast<ColliderRec*>(other->getUserPointer());
+        if (single->desc.kind == ShapeKind::Mesh) return false;
+    } else if (other->getUserIndex() == kProxyBody) {
+        many = &static_cast<const BodyRec*>(other->getUserPointer())->children;
+    } else {
+        return true;  // nothing of ours: nothing to report
+    }
+    const WorldShape ts = world_shape(*trig);
+    auto test = [&](ColliderRec* o) {
+        if (pair_reportable(*trig, *o) && shapes_overlap(ts, world_shape(*o))) trigger_hits.emplace_back(trig, o);
+    };
+    if (single) test(single);
+    if (many)
+        for (ColliderRec* c : *many) test(c);
+    return true;
 }
 
 void PhysicsImpl::mark_subtree_for_rehome(SceneObject& root) {
@@ -278,12 +352,12 @@ void PhysicsImpl::build_shape(ColliderRec& r) {
     }
 }
 
-void PhysicsImpl::place_own_object(ColliderRec& r, Vec3 centre) {
+void PhysicsImpl::place_own_object(ColliderRec& r, Vec3 centre, bool refresh_bounds) {
     btTransform t(to_bt(r.rot), to_bt(centre));
     r.pos = centre;
     r.obj->setWorldTransform(t);
     // Queries between steps find objects through their bounds.
-    dyn->updateSingleAabb(r.obj.get());
+    if (refresh_bounds) dyn->updateSingleAabb(r.obj.get());
 }
 
 void PhysicsImpl::create_own_object(ColliderRec& r) {
@@ -446,12 +520,21 @@ void PhysicsImpl::drop_pairs_of(ColliderRec& r, bool report) {
 
 // ----- per step -----
 
-void PhysicsImpl::sync_poses() {
+void PhysicsImpl::sync_poses(bool before_step) {
     ensure_structure();
-    for (auto& [id, rp] : colliders) {
-        ColliderRec& r = *rp;
+    const size_t count = colliders.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The pass is bound by memory, not work: ask for records a few ahead early.
+        if (i + 4 < count) {
+            ColliderRec* ahead = colliders.at(i + 4);
+            __builtin_prefetch(ahead->c);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead->object) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead->object) + 128);
+        }
+        if (i + 8 < count) __builtin_prefetch(colliders.at(i + 8));
+        ColliderRec& r = *colliders.at(i);
         Collider& c = *r.c;
-        if (c.object().parent() != r.parent_seen) {
+        if (r.object->parent() != r.parent_seen) {
             r.rehome_pending = true;
             structure_dirty = true;
             continue;
@@ -463,7 +546,7 @@ void PhysicsImpl::sync_poses() {
             structure_dirty = true;
             continue;
         }
-        int layer = c.object().layer();
+        int layer = r.object->layer();
         if (layer != r.layer) {
             r.layer = layer;
             if (r.obj) refresh_filter(r.obj.get(), layer);
@@ -473,10 +556,10 @@ void PhysicsImpl::sync_poses() {
         if (r.mover) {
             // Set every step: the simulation reads a kinematic body's velocity from its motion.
             r.rot = p.rotation;
-            place_own_object(r, centre);
+            place_own_object(r, centre, !before_step);
         } else if (centre != r.pos || p.rotation != r.rot) {
             r.rot = p.rotation;
-            place_own_object(r, centre);
+            place_own_object(r, centre, !before_step);
             r.obj->setActivationState(ACTIVE_TAG);
             r.moved = true;
         } else if (r.fresh) {
@@ -515,6 +598,7 @@ void PhysicsImpl::sync_poses() {
         Quat rot = t.rotation();
         if (b.kinematic) {
             b.rb->setWorldTransform(body_frame(b));
+            if (!before_step) dyn->updateSingleAabb(b.rb.get());
         } else if (pos != b.last_pos || rot != b.last_rot) {
             // Moved by hand: a teleport, keeping the velocity.
             btTransform frame = body_frame(b);
@@ -602,9 +686,7 @@ void PhysicsImpl::gather() {
             const btManifoldPoint& pt = m->getContactPoint(j);
             ColliderRec* c0 = resolve(o0, pt.m_index0);
             ColliderRec* c1 = resolve(o1, pt.m_index1);
-            if (!c0 || !c1 || c0 == c1 || c0->excluded || c1->excluded) continue;
-            if (c0->owner_key != 0 && c0->owner_key == c1->owner_key) continue;
-            if (!layers_collide(c0->layer, c1->layer)) continue;
+            if (!c0 || !c1 || !pair_reportable(*c0, *c1)) continue;
             const bool is_trigger = c0->trigger || c1->trigger;
             const float d = pt.getDistance();
             if (is_trigger ? d >= 0.0f : d > kContactDistance) continue;
@@ -621,6 +703,12 @@ void PhysicsImpl::gather() {
             (is_trigger ? trig : touch).push_back(s);
         }
     }
+    for (auto [c0, c1] : trigger_hits) {
+        Sample s{pair_key(*c0, *c1), c0, c1, {}};
+        if (c0->id > c1->id) std::swap(s.a, s.b);
+        trig.push_back(s);
+    }
+    trigger_hits.clear();
     auto by_key = [](const Sample& x, const Sample& y) { return x.key < y.key; };
     std::stable_sort(trig.begin(), trig.end(), by_key);
     std::stable_sort(touch.begin(), touch.end(), by_key);
@@ -687,18 +775,16 @@ void PhysicsImpl::deliver(const Report& rep) {
 }
 
 void PhysicsImpl::deliver_side(const Report& rep, bool a_side) {
-    Collider* self = a_side ? rep.a.get() : rep.b.get();
-    Collider* other = a_side ? rep.b.get() : rep.a.get();
-    if (!self || !other) return;
-    SceneObject* own = &self->object();
-    SceneObject* extra = (a_side ? rep.a_owner : rep.b_owner).get();
-    if (extra == own) extra = nullptr;
+    const Ref<Collider>& self_ref = a_side ? rep.a : rep.b;
+    const Ref<Collider>& other_ref = a_side ? rep.b : rep.a;
+    const ObjectRef& owner_ref = a_side ? rep.a_owner : rep.b_owner;
+    if (!self_ref || !other_ref) return;
 
     Contact contact;
     const bool is_contact = rep.kind == ReportKind::ContactEnter || rep.kind == ReportKind::ContactStay;
     if (is_contact) {
-        contact.this_collider = self;
-        contact.other = other;
+        contact.this_collider = self_ref.get();
+        contact.other = other_ref.get();
         contact.points = rep.points;
         Vec3 sum(0.0f);
         for (ContactPoint& p : contact.points) {
@@ -709,16 +795,21 @@ void PhysicsImpl::deliver_side(const Report& rep, bool a_side) {
         contact.relative_velocity = a_side ? rep.a_relative_velocity : -rep.a_relative_velocity;
     }
 
-    for (SceneObject* obj : {own, extra}) {
-        if (!obj) continue;
+    // The collider's own object, then its body's object if that is another one. Everything is
+    // looked up again before each call: a call before may have destroyed either side.
+    for (int pass = 0; pass < 2; ++pass) {
+        Collider* self = self_ref.get();
+        if (!self || !other_ref) return;
+        SceneObject* obj = pass == 0 ? &self->object() : owner_ref.get();
+        if (!obj || (pass == 1 && obj == &self->object())) continue;
         std::vector<Ref<Component>> comps;
         comps.reserve(obj->components().size());
         for (auto& c : obj->components()) comps.emplace_back(c.get());
         for (auto& ref : comps) {
             Component* comp = ref.get();
             if (!comp || !comp->active_and_enabled()) continue;
-            // A call before may have destroyed either side.
-            if (!rep.a || !rep.b) return;
+            Collider* other = other_ref.get();
+            if (!other || !self_ref) return;
             switch (rep.kind) {
                 case ReportKind::TriggerEnter: comp->on_trigger_enter(*other); break;
                 case ReportKind::TriggerStay: comp->on_trigger_stay(*other); break;
@@ -739,8 +830,9 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::physics_step(double step) {
     PhysicsImpl& m = *impl_;
     m.step_dt = step;
-    m.sync_poses();
+    m.sync_poses(true);
     m.apply_forces(step);
+    m.trigger_hits.clear();
     m.dyn->stepSimulation(btScalar(step), 0);
     m.write_back();
     m.gather();
@@ -815,12 +907,14 @@ void PhysicsWorld::add_collider(Collider& c) {
     if (c.physics_id_ == 0) c.physics_id_ = ++m.next_collider_id;
     auto rec = std::make_unique<ColliderRec>();
     rec->c = &c;
+    rec->object = &c.object();
     rec->ref.reset(&c);
     rec->id = c.physics_id_;
     rec->mover = dynamic_cast<CharacterMover*>(&c) != nullptr;
     c.physics_ = this;
     c.record_ = rec.get();
-    m.colliders[rec->id] = std::move(rec);
+    uint32_t id = rec->id;
+    m.colliders.insert(id, std::move(rec));
     m.structure_dirty = true;
     // Colliders below a new mover now move with it.
     if (dynamic_cast<CharacterMover*>(&c)) m.mark_subtree_for_rehome(c.object());
@@ -899,7 +993,8 @@ void PhysicsWorld::add_body(PhysicsBody& b) {
     rec->kinematic = b.is_kinematic;
     b.physics_ = this;
     b.record_ = rec.get();
-    m.bodies[rec->key] = std::move(rec);
+    uint32_t key = rec->key;
+    m.bodies.insert(key, std::move(rec));
     m.structure_dirty = true;
     m.mark_subtree_for_rehome(b.object());
 }

@@ -89,9 +89,10 @@ void AdsManager::trace(std::string_view op) const {
 }
 
 AdPlaceholder* AdsManager::record(int sceneIndex, const char* op) {
-    if (sceneIndex >= 0 && sceneIndex < int(adPlaceholdersList.size())) return &adPlaceholdersList[sceneIndex];
-    si::log_warning("AdsManager \"{}\": {}({}): adPlaceholdersList holds {} record(s); no ad", object().path(), op,
-                    sceneIndex, adPlaceholdersList.size());
+    if (sceneIndex >= 0 && sceneIndex < int(adPlaceholdersList.size()))
+        return &adPlaceholdersList[sceneIndex];
+    si::log_warning("AdsManager \"{}\": {}({}): adPlaceholdersList holds {} record(s); no ad",
+                    object().path(), op, sceneIndex, adPlaceholdersList.size());
     return nullptr;
 }
 
@@ -135,12 +136,13 @@ void AdsManager::RequestInterstitial() {
 }
 
 void AdsManager::RequestBanner() {
-    shared().bannerView = std::make_shared<rn::BannerView>(RequestNetworkBannerId, rn::AdSize::Banner, rn::AdPosition::Top);
+    shared().bannerView =
+        std::make_shared<rn::BannerView>(RequestNetworkBannerId, rn::AdSize::Banner, rn::AdPosition::Top);
 }
 
 void AdsManager::RequestBigBanner() {
-    shared().bigBannerView =
-        std::make_shared<rn::BannerView>(RequestNetworkBigBannerId, rn::AdSize::MediumRectangle, rn::AdPosition::BottomRight);
+    shared().bigBannerView = std::make_shared<rn::BannerView>(
+        RequestNetworkBigBannerId, rn::AdSize::MediumRectangle, rn::AdPosition::BottomRight);
 }
 
 void AdsManager::RewardedEvents() {
@@ -195,8 +197,10 @@ void AdsManager::CallInterstitialAd(int sceneIndex, bool fail) {
     if (r->interstitialAds.empty()) return;
     int i = r->interstitialAdCallIndex;
     if (i < 0 || i >= int(r->interstitialAds.size())) {
-        si::log_warning("AdsManager \"{}\": interstitialAdCallIndex {} of ad scene {} is outside its {} network(s); using 0",
-                        object().path(), i, sceneIndex, r->interstitialAds.size());
+        si::log_warning(
+            "AdsManager \"{}\": interstitialAdCallIndex {} of ad scene {} is outside its {} network(s); "
+            "using 0",
+            object().path(), i, sceneIndex, r->interstitialAds.size());
         i = r->interstitialAdCallIndex = 0;
     }
     InterstitialCallByEnumIndex(sceneIndex, r->interstitialAds[i]);
@@ -245,7 +249,8 @@ void AdsManager::ShowRequestNetworkInterstitial(int sceneIndex) {
 }
 
 void AdsManager::ShowPlacementNetworkInterstitial(int sceneIndex) {
-    show_or_fail_over([] { return pn::is_ready(); }, [] { pn::show(); }, [&] { InitializePlacementNetwork(); },
+    show_or_fail_over([] { return pn::is_ready(); }, [] { pn::show(); },
+                      [&] { InitializePlacementNetwork(); },
                       [&] {
                           CallInterstitialAd(sceneIndex, true);
                           return false;
@@ -271,8 +276,9 @@ bool AdsManager::CallRewardedAd(int sceneIndex, bool fail) {
     if (r->rewardedAds.empty()) return false;
     int i = r->rewardedAdCallIndex;
     if (i < 0 || i >= int(r->rewardedAds.size())) {
-        si::log_warning("AdsManager \"{}\": rewardedAdCallIndex {} of ad scene {} is outside its {} network(s); using 0",
-                        object().path(), i, sceneIndex, r->rewardedAds.size());
+        si::log_warning(
+            "AdsManager \"{}\": rewardedAdCallIndex {} of ad scene {} is outside its {} network(s); using 0",
+            object().path(), i, sceneIndex, r->rewardedAds.size());
         i = r->rewardedAdCallIndex = 0;
     }
     return RewardedCallByEnumIndex(sceneIndex, r->rewardedAds[i]);
@@ -305,9 +311,9 @@ bool AdsManager::ShowPlacementNetworkRewarded(int sceneIndex) {
     options.result_callback = [](pn::ShowResult result) {
         if (AdsManager* m = shared().Instance.get()) m->AdCallbackhanler(result);
     };
-    return show_or_fail_over([] { return pn::is_ready(kRewardedPlacement); },
-                             [&] { pn::show(kRewardedPlacement, options); }, [&] { InitializePlacementNetwork(); },
-                             [&] { return CallRewardedAd(sceneIndex, true); });
+    return show_or_fail_over(
+        [] { return pn::is_ready(kRewardedPlacement); }, [&] { pn::show(kRewardedPlacement, options); },
+        [&] { InitializePlacementNetwork(); }, [&] { return CallRewardedAd(sceneIndex, true); });
 }
 
 void AdsManager::AdCallbackhanler(pn::ShowResult result) {
@@ -362,22 +368,30 @@ void AdsManager::HideBigBanner() {
 
 // ----- RequestNetwork rewarded-video events -----
 
-void AdsManager::HandleRewardBasedVideoLoaded() { si::log_info("HandleRewardBasedVideoLoaded event received"); }
+void AdsManager::HandleRewardBasedVideoLoaded() {
+    si::log_info("HandleRewardBasedVideoLoaded event received");
+}
 
 void AdsManager::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
     si::log_info("HandleRewardBasedVideoFailedToLoad event received with message: " + message);
 }
 
-void AdsManager::HandleRewardBasedVideoOpened() { si::log_info("HandleRewardBasedVideoOpened event received"); }
+void AdsManager::HandleRewardBasedVideoOpened() {
+    si::log_info("HandleRewardBasedVideoOpened event received");
+}
 
-void AdsManager::HandleRewardBasedVideoStarted() { si::log_info("HandleRewardBasedVideoStarted event received"); }
+void AdsManager::HandleRewardBasedVideoStarted() {
+    si::log_info("HandleRewardBasedVideoStarted event received");
+}
 
 void AdsManager::HandleRewardBasedVideoRewarded(const std::string& type, double amount) {
     RewardedAdCompletedCallback();
     si::log_info(fmt::format("HandleRewardBasedVideoRewarded event received for {} {}", amount, type));
 }
 
-void AdsManager::HandleRewardBasedVideoClosed() { si::log_info("HandleRewardBasedVideoClosed event received"); }
+void AdsManager::HandleRewardBasedVideoClosed() {
+    si::log_info("HandleRewardBasedVideoClosed event received");
+}
 
 void AdsManager::HandleRewardBasedVideoLeftApplication() {
     si::log_info("HandleRewardBasedVideoLeftApplication event received");

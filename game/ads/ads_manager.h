@@ -35,11 +35,18 @@ inline constexpr int kBigBannerScene = 9;  // pause and outcome screens; no enum
 
 // One enum per ad format. Only RequestNetwork and PlacementNetwork show anything; note that
 // PlacementNetwork and MediationNetwork swap places between interstitials and rewarded videos.
-enum class InterstitialAdNetwork { None, RequestNetwork, MediationNetwork, PlacementNetwork, ReservedNetwork };
+enum class InterstitialAdNetwork {
+    None,
+    RequestNetwork,
+    MediationNetwork,
+    PlacementNetwork,
+    ReservedNetwork
+};
 SI_ENUM_NAMES(InterstitialAdNetwork, "None", "RequestNetwork", "MediationNetwork", "PlacementNetwork",
               "ReservedNetwork")
 enum class RewardedAdNetwork { None, RequestNetwork, PlacementNetwork, MediationNetwork, ReservedNetwork };
-SI_ENUM_NAMES(RewardedAdNetwork, "None", "RequestNetwork", "PlacementNetwork", "MediationNetwork", "ReservedNetwork")
+SI_ENUM_NAMES(RewardedAdNetwork, "None", "RequestNetwork", "PlacementNetwork", "MediationNetwork",
+              "ReservedNetwork")
 enum class BannerAdNetwork { None, RequestNetwork };
 SI_ENUM_NAMES(BannerAdNetwork, "None", "RequestNetwork")
 enum class BigBannerAdNetwork { None, RequestNetwork };

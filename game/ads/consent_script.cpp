@@ -10,7 +10,9 @@
 namespace game {
 
 namespace {
-si::SettingsStore& store() { return si::World::current().settings(); }
+si::SettingsStore& store() {
+    return si::World::current().settings();
+}
 }  // namespace
 
 void ConsentScript::describe(si::TypeBuilder<ConsentScript>& t) {
@@ -23,7 +25,9 @@ void ConsentScript::describe(si::TypeBuilder<ConsentScript>& t) {
     t.operation("ShowConsentDialog", &ConsentScript::ShowConsentDialog);
 }
 
-bool ConsentScript::showConsent() { return store().get_int(kShowConsent, 0) == 0; }
+bool ConsentScript::showConsent() {
+    return store().get_int(kShowConsent, 0) == 0;
+}
 
 void ConsentScript::set_dialog(bool active) {
     if (dialog)
@@ -82,7 +86,9 @@ void ConsentScript::openPrivacyPolicy() {
         world().app().open_url(PrivacyPolicy);
 }
 
-void ConsentScript::ShowConsentDialog() { set_dialog(true); }
+void ConsentScript::ShowConsentDialog() {
+    set_dialog(true);
+}
 
 void ConsentScript::on_application_quit() {
     if (store().get_int(kComingFromOtherScene, 0) == 1) store().set_int(kComingFromOtherScene, 0);

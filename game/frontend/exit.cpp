@@ -49,6 +49,8 @@ void exit::exitclose() {
     world().time().set_time_scale(1);
 }
 
-void exit::Quit() { world().app().quit(); }
+void exit::Quit() {
+    world().app().quit();
+}
 
 }  // namespace game

@@ -9,13 +9,14 @@ namespace game {
 
 void toggle_tween(const si::Component& who, const si::ObjectRef& target, std::string_view field) {
     if (!target) {
-        si::log_warning("{} on \"{}\": {} is not set; no tween to toggle", who.type().name, who.object().path(), field);
+        si::log_warning("{} on \"{}\": {} is not set; no tween to toggle", who.type().name,
+                        who.object().path(), field);
         return;
     }
     auto* tween = target->get_component<si::TweenPanel>();
     if (!tween) {
-        si::log_warning("{} on \"{}\": {} \"{}\" has no TweenPanel to toggle", who.type().name, who.object().path(),
-                        field, target->path());
+        si::log_warning("{} on \"{}\": {} \"{}\" has no TweenPanel to toggle", who.type().name,
+                        who.object().path(), field, target->path());
         return;
     }
     tween->Toggle();
@@ -31,7 +32,8 @@ void set_active(const si::Component& who, const si::ObjectRef& target, std::stri
 
 void open_link(const si::Component& who, const std::string& url, std::string_view field) {
     if (url.empty()) {
-        si::log_warning("{} on \"{}\": {} is empty; no link to open", who.type().name, who.object().path(), field);
+        si::log_warning("{} on \"{}\": {} is empty; no link to open", who.type().name, who.object().path(),
+                        field);
         return;
     }
     who.world().app().open_url(url);

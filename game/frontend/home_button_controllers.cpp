@@ -71,8 +71,12 @@ void HomeButtonControllers::on_frame() {
     if (LoadImage) LoadImage->set_fill_amount(progress);
 }
 
-void HomeButtonControllers::BtnPlay() { start_routine("MainMenu_To_LevelSelection"); }
-void HomeButtonControllers::BtnBack() { start_routine("LevelSelection_To_MainMenu"); }
+void HomeButtonControllers::BtnPlay() {
+    start_routine("MainMenu_To_LevelSelection");
+}
+void HomeButtonControllers::BtnBack() {
+    start_routine("LevelSelection_To_MainMenu");
+}
 
 void HomeButtonControllers::LevelLoader(int levelIndex) {
     start_routine("LevelSelection_To_GamePlay", si::Arg(levelIndex));
@@ -80,16 +84,24 @@ void HomeButtonControllers::LevelLoader(int levelIndex) {
     AdsManager::Instance().HideBanner();
 }
 
-void HomeButtonControllers::Rateus() { open_link(*this, RateusLink, "RateusLink"); }
-void HomeButtonControllers::Moregames() { open_link(*this, MoregamesLink, "MoregamesLink"); }
-void HomeButtonControllers::Policy_Btn() { open_link(*this, PolicyLink, "PolicyLink"); }
+void HomeButtonControllers::Rateus() {
+    open_link(*this, RateusLink, "RateusLink");
+}
+void HomeButtonControllers::Moregames() {
+    open_link(*this, MoregamesLink, "MoregamesLink");
+}
+void HomeButtonControllers::Policy_Btn() {
+    open_link(*this, PolicyLink, "PolicyLink");
+}
 
 void HomeButtonControllers::Quit() {
     // No exit dialog loaded: the button does nothing.
     if (auto* dialog = world().find_component<exit>()) dialog->Exit();
 }
 
-void HomeButtonControllers::WatchRewardedVideo() { AdsManager::Instance().ShowRewardedVideo(int(AdScene::Rewarded)); }
+void HomeButtonControllers::WatchRewardedVideo() {
+    AdsManager::Instance().ShowRewardedVideo(int(AdScene::Rewarded));
+}
 
 void HomeButtonControllers::UnlockLevelReward() {
     int n = levels_unlocked();
@@ -111,8 +123,8 @@ void HomeButtonControllers::play_main_menu_close() {
     if (auto* anim = MainMenuPanel->get_component<MainMenuAnim>())
         anim->MainMenuCloseAnim();
     else
-        si::log_warning("HomeButtonControllers on \"{}\": MainMenuPanel \"{}\" has no MainMenuAnim", object().path(),
-                        MainMenuPanel->path());
+        si::log_warning("HomeButtonControllers on \"{}\": MainMenuPanel \"{}\" has no MainMenuAnim",
+                        object().path(), MainMenuPanel->path());
 }
 
 si::Routine HomeButtonControllers::MainMenu_To_LevelSelection() {

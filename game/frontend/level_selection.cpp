@@ -10,7 +10,9 @@
 
 namespace game {
 
-void LevelChecker::describe(si::TypeBuilder<LevelChecker>& t) { t.field("Levels", &LevelChecker::Levels); }
+void LevelChecker::describe(si::TypeBuilder<LevelChecker>& t) {
+    t.field("Levels", &LevelChecker::Levels);
+}
 
 void LevelChecker::on_enabled() {
     for (size_t i = 0; i < Levels.size(); ++i)
@@ -33,8 +35,8 @@ void LevelChecker::on_enabled() {
     // stored value below 1 is damaged data: open on the first entry.
     int unlocked = levels_unlocked();
     if (unlocked < 1)
-        si::log_warning("LevelChecker on \"{}\": stored \"{}\" is {}; showing the first entry", object().path(),
-                        kLevelsUnlocked, unlocked);
+        si::log_warning("LevelChecker on \"{}\": stored \"{}\" is {}; showing the first entry",
+                        object().path(), kLevelsUnlocked, unlocked);
     int shown = std::clamp(unlocked - 1, 0, int(Levels.size()) - 1);
     set_active(*this, Levels[shown], fmt::format("Levels[{}]", shown), true);
 }

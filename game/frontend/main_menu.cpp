@@ -38,7 +38,8 @@ void MainMenuAnim::MainMenuCloseAnim() {
     // Last to first; items without an AnimDelay stay open.
     for (size_t i = MainMenuItems.size(); i-- > 0;) {
         const si::ObjectRef& item = MainMenuItems[i];
-        if (item && item->get_component<AnimDelay>()) toggle_tween(*this, item, fmt::format("MainMenuItems[{}]", i));
+        if (item && item->get_component<AnimDelay>())
+            toggle_tween(*this, item, fmt::format("MainMenuItems[{}]", i));
     }
 }
 
@@ -49,7 +50,9 @@ void Privacy_Policy::describe(si::TypeBuilder<Privacy_Policy>& t) {
     t.operation("Policy_Btn", &Privacy_Policy::Policy_Btn);
 }
 
-void Privacy_Policy::Policy_Btn() { open_link(*this, PolicyLink, "PolicyLink"); }
+void Privacy_Policy::Policy_Btn() {
+    open_link(*this, PolicyLink, "PolicyLink");
+}
 
 // ----- ButtonControllers -----
 
@@ -73,8 +76,12 @@ void ButtonControllers::toggle_items() {
         toggle_tween(*this, MainMenuItems[i], fmt::format("MainMenuItems[{}]", i));
 }
 
-void ButtonControllers::BtnPlay() { start_routine("MainMenu_To_LevelSelection"); }
-void ButtonControllers::BtnBack() { start_routine("LevelSelection_To_MainMenu"); }
+void ButtonControllers::BtnPlay() {
+    start_routine("MainMenu_To_LevelSelection");
+}
+void ButtonControllers::BtnBack() {
+    start_routine("LevelSelection_To_MainMenu");
+}
 
 void ButtonControllers::LevelLoader(std::string levelName) {
     if (LevelNameText)
@@ -124,7 +131,8 @@ void MainMenuNewOne::on_first_frame() {
         // The pixel rectangle (0, 0, screen width, screen height), in the canvas's reference
         // pixels from the lower-left corner.
         float scale = 1.0f;
-        if (auto* canvas = guiTexture1->object().get_component_in_parent<si::Canvas>()) scale = canvas->scale_factor();
+        if (auto* canvas = guiTexture1->object().get_component_in_parent<si::Canvas>())
+            scale = canvas->scale_factor();
         si::Vec2 screen(float(world().app().screen_width()), float(world().app().screen_height()));
         guiTexture1->anchor_min = si::Vec2(0.0f);
         guiTexture1->anchor_max = si::Vec2(0.0f);

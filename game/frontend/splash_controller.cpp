@@ -19,7 +19,9 @@ void SplashController::describe(si::TypeBuilder<SplashController>& t) {
 }
 
 // Every enable starts a full run; deactivation ends the routine, so a later enable starts over.
-void SplashController::on_enabled() { start_routine(isSplash ? "Splash" : "LoadScreen"); }
+void SplashController::on_enabled() {
+    start_routine(isSplash ? "Splash" : "LoadScreen");
+}
 
 void SplashController::destroy_chartboost_timer() {
     if (si::SceneObject* timer = world().find_including_inactive("ChartboostTimer")) world().destroy(*timer);
@@ -47,10 +49,12 @@ si::Routine SplashController::LoadScreen() {
     if (auto* anim = CurrentPanel->get_component<MainMenuAnim>())
         anim->MainMenuOpenAnim();
     else
-        si::log_warning("SplashController on \"{}\": CurrentPanel \"{}\" has no MainMenuAnim", object().path(),
-                        CurrentPanel->path());
+        si::log_warning("SplashController on \"{}\": CurrentPanel \"{}\" has no MainMenuAnim",
+                        object().path(), CurrentPanel->path());
 }
 
-void DontDestroy::on_first_frame() { world().keep_across_loads(object()); }
+void DontDestroy::on_first_frame() {
+    world().keep_across_loads(object());
+}
 
 }  // namespace game

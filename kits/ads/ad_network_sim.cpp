@@ -65,7 +65,9 @@ void AdNetworkSim::resolve(AdSlot& slot, bool fill) {
     if (slot.format == AdFormat::Placement && !fill) reload_placement(slot, settings.placement_retry_seconds);
 }
 
-void AdNetworkSim::post(std::function<void()> event) { posted_.push_back(std::move(event)); }
+void AdNetworkSim::post(std::function<void()> event) {
+    posted_.push_back(std::move(event));
+}
 
 void AdNetworkSim::deliver() {
     // Handlers may post further events (a reward, then the close); they go out in this pass too.
@@ -112,7 +114,9 @@ void AdNetworkSim::reload_placement(AdSlot& slot, double delay) {
     slot.due = world_.time().unscaled_time() + std::max(0.0, delay);
 }
 
-void AdNetworkSim::watch_banner(const std::shared_ptr<AdSlot>& slot) { strips_.push_back({slot, ObjectRef()}); }
+void AdNetworkSim::watch_banner(const std::shared_ptr<AdSlot>& slot) {
+    strips_.push_back({slot, ObjectRef()});
+}
 
 bool AdNetworkSim::open_full_screen(const std::shared_ptr<AdSlot>& slot, bool video,
                                     std::function<void(bool)> on_end) {
@@ -126,14 +130,16 @@ bool AdNetworkSim::open_full_screen(const std::shared_ptr<AdSlot>& slot, bool vi
     overlay_.remaining = std::max(0.0, settings.video_seconds);
     overlay_.on_end = std::move(on_end);
     std::string title = slot->network + (video ? " video" : " advertisement");
-    SceneObject& root = make_ad_card(world_, title, video, [this] { close_overlay(); }, &overlay_.countdown);
+    SceneObject& root = make_ad_card(
+        world_, title, video, [this] { close_overlay(); }, &overlay_.countdown);
     overlay_.root.reset(&root);
     if (overlay_.countdown)
         overlay_.countdown->set_text(fmt::format("Reward in {}", int(std::ceil(overlay_.remaining))));
     shows_.push_back({slot->network, slot->format, slot->placement});
     if (Trace* t = world_.trace())
-        t->event("ad_show",
-                 {{"network", slot->network}, {"format", enum_name(slot->format)}, {"placement", slot->placement}});
+        t->event("ad_show", {{"network", slot->network},
+                             {"format", enum_name(slot->format)},
+                             {"placement", slot->placement}});
     return true;
 }
 
@@ -179,8 +185,8 @@ void AdNetworkSim::complete_loads(AdFormat format, bool fill) {
 void AdNetworkSim::set_placement_ready(std::string_view name, bool ready) {
     std::shared_ptr<AdSlot> slot = placement(name);
     if (!slot) {
-        log_warning("PlacementNetwork: no placement \"{}\" (initialize first; the game has {} placement(s))", name,
-                    settings.placements.size());
+        log_warning("PlacementNetwork: no placement \"{}\" (initialize first; the game has {} placement(s))",
+                    name, settings.placements.size());
         return;
     }
     slot->loading = false;
@@ -200,7 +206,8 @@ void AdNetworkSim::update_banners() {
         if (strip.object && strip.object->active_self() != drawn) strip.object->set_active(drawn);
         if (drawn != s->drawn) {
             s->drawn = drawn;
-            if (Trace* t = world_.trace()) t->event("ad_banner", {{"size", size_name(s->size)}, {"visible", drawn}});
+            if (Trace* t = world_.trace())
+                t->event("ad_banner", {{"size", size_name(s->size)}, {"visible", drawn}});
         }
     }
     std::erase_if(strips_, [](const Strip& s) { return s.slot.expired(); });
@@ -213,7 +220,8 @@ void AdNetworkSim::animate(double) {
         for (auto& w : slots_)
             if (auto s = w.lock(); s && s->loading && now + Time::kEpsilon >= s->due) due.push_back(s);
         for (auto& s : due)
-            resolve(*s, roll(s->network == "PlacementNetwork" ? settings.placement_fill : settings.request_fill));
+            resolve(*s,
+                    roll(s->network == "PlacementNetwork" ? settings.placement_fill : settings.request_fill));
     }
     std::erase_if(slots_, [](const std::weak_ptr<AdSlot>& w) { return w.expired(); });
     update_banners();
@@ -224,7 +232,8 @@ void AdNetworkSim::animate(double) {
             overlay_.remaining = 0;
             end_overlay(true);
         } else if (overlay_.countdown) {
-            overlay_.countdown->set_text(fmt::format("Reward in {}", int(std::ceil(overlay_.remaining - 1e-9))));
+            overlay_.countdown->set_text(
+                fmt::format("Reward in {}", int(std::ceil(overlay_.remaining - 1e-9))));
         }
     }
     deliver();
@@ -246,13 +255,14 @@ void AdNetworkSettings::describe(TypeBuilder<AdNetworkSettings>& t) {
 void AdNetworkSettings::on_created() {
     auto check01 = [&](const char* name, float& v) {
         if (v >= 0.0f && v <= 1.0f) return;
-        log_warning("AdNetworkSettings on \"{}\": {} {} is outside 0 to 1; using {}", object().path(), name, v,
-                    std::isnan(v) ? 0.0f : clamp01(v));
+        log_warning("AdNetworkSettings on \"{}\": {} {} is outside 0 to 1; using {}", object().path(), name,
+                    v, std::isnan(v) ? 0.0f : clamp01(v));
         v = std::isnan(v) ? 0.0f : clamp01(v);
     };
     auto check_positive = [&](const char* name, float& v, float fallback) {
         if (v >= 0.0f) return;
-        log_warning("AdNetworkSettings on \"{}\": {} {} is negative; using {}", object().path(), name, v, fallback);
+        log_warning("AdNetworkSettings on \"{}\": {} {} is negative; using {}", object().path(), name, v,
+                    fallback);
         v = fallback;
     };
     check01("request_fill", request_fill);

@@ -53,7 +53,7 @@ struct AdSlot {
 };
 
 struct AdSimSettings {
-    double load_delay = 1.0;   // unscaled seconds from a load to its result
+    double load_delay = 1.0;    // unscaled seconds from a load to its result
     float request_fill = 1.0f;  // chance that a RequestNetwork load fills, 0 to 1
     float placement_fill = 1.0f;
     double video_seconds = 5.0;

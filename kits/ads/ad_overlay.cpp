@@ -68,23 +68,38 @@ SceneObject& make_ad_card(World& world, const std::string& title, bool video, st
     return root;
 }
 
-SceneObject& make_banner_strip(World& world, request_network::AdSize size, request_network::AdPosition position) {
+SceneObject& make_banner_strip(World& world, request_network::AdSize size,
+                               request_network::AdPosition position) {
     using request_network::AdPosition;
-    static constexpr const char* kNames[] = {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight",
-                                             "Center"};
-    SceneObject& root = canvas_root(world, std::string("AdBanner_") + kNames[int(position)], kAdBannerSortOrder);
+    static constexpr const char* kNames[] = {"Top",        "Bottom",      "TopLeft", "TopRight",
+                                             "BottomLeft", "BottomRight", "Center"};
+    SceneObject& root =
+        canvas_root(world, std::string("AdBanner_") + kNames[int(position)], kAdBannerSortOrder);
     // Reference pixels at 1080 lines: the standard strip and the medium rectangle, scaled up
     // from their density-independent sizes.
     Vec2 extent = size == request_network::AdSize::Banner ? Vec2(960.0f, 150.0f) : Vec2(600.0f, 500.0f);
     Vec2 anchor{0.5f, 0.5f};
     switch (position) {
-        case AdPosition::Top: anchor = {0.5f, 1.0f}; break;
-        case AdPosition::Bottom: anchor = {0.5f, 0.0f}; break;
-        case AdPosition::TopLeft: anchor = {0.0f, 1.0f}; break;
-        case AdPosition::TopRight: anchor = {1.0f, 1.0f}; break;
-        case AdPosition::BottomLeft: anchor = {0.0f, 0.0f}; break;
-        case AdPosition::BottomRight: anchor = {1.0f, 0.0f}; break;
-        case AdPosition::Center: break;
+        case AdPosition::Top:
+            anchor = {0.5f, 1.0f};
+            break;
+        case AdPosition::Bottom:
+            anchor = {0.5f, 0.0f};
+            break;
+        case AdPosition::TopLeft:
+            anchor = {0.0f, 1.0f};
+            break;
+        case AdPosition::TopRight:
+            anchor = {1.0f, 1.0f};
+            break;
+        case AdPosition::BottomLeft:
+            anchor = {0.0f, 0.0f};
+            break;
+        case AdPosition::BottomRight:
+            anchor = {1.0f, 0.0f};
+            break;
+        case AdPosition::Center:
+            break;
     }
     // The strip sits inside the screen at its anchor corner or edge.
     Vec2 lower = -extent * anchor;

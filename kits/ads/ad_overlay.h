@@ -22,6 +22,7 @@ SceneObject& make_ad_card(World& world, const std::string& title, bool video, st
                           Ref<Text>* countdown);
 
 // A banner strip "AdBanner_<position>" of the size at the position.
-SceneObject& make_banner_strip(World& world, request_network::AdSize size, request_network::AdPosition position);
+SceneObject& make_banner_strip(World& world, request_network::AdSize size,
+                               request_network::AdPosition position);
 
 }  // namespace si

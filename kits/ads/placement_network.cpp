@@ -9,7 +9,9 @@ namespace si::placement_network {
 
 namespace {
 
-AdNetworkSim& sim() { return AdNetworkSim::of(World::current()); }
+AdNetworkSim& sim() {
+    return AdNetworkSim::of(World::current());
+}
 
 // Shows a placement that is ready; the default placement is a card, the others videos. A shown
 // placement loads its next ad on its own.
@@ -27,7 +29,9 @@ bool show_ready(AdNetworkSim& s, std::string_view name, std::function<void(ShowR
 
 }  // namespace
 
-bool is_initialized() { return sim().placement_initialized; }
+bool is_initialized() {
+    return sim().placement_initialized;
+}
 
 void initialize(std::string game_id, bool test_mode) {
     AdNetworkSim& s = sim();
@@ -40,7 +44,9 @@ void initialize(std::string game_id, bool test_mode) {
     s.start_placements();
 }
 
-bool is_ready() { return is_ready(sim().default_placement()); }
+bool is_ready() {
+    return is_ready(sim().default_placement());
+}
 
 bool is_ready(std::string_view placement) {
     auto slot = sim().placement(placement);
@@ -57,7 +63,8 @@ void show(std::string_view placement, ShowOptions options) {
     AdNetworkSim& s = sim();
     if (show_ready(s, placement, options.result_callback)) return;
     log_info("PlacementNetwork: placement \"{}\" is not ready; nothing shown", placement);
-    if (options.result_callback) s.post([cb = std::move(options.result_callback)] { cb(ShowResult::Failed); });
+    if (options.result_callback)
+        s.post([cb = std::move(options.result_callback)] { cb(ShowResult::Failed); });
 }
 
 }  // namespace si::placement_network

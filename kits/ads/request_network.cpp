@@ -10,7 +10,9 @@ namespace si::request_network {
 namespace {
 constexpr const char* kNetwork = "RequestNetwork";
 
-AdNetworkSim& sim(World& w) { return AdNetworkSim::of(w); }
+AdNetworkSim& sim(World& w) {
+    return AdNetworkSim::of(w);
+}
 }  // namespace
 
 void initialize(std::string app_id) {
@@ -20,7 +22,9 @@ void initialize(std::string app_id) {
     if (Trace* t = w.trace()) t->event("ad_init", {{"network", kNetwork}});
 }
 
-bool is_initialized() { return sim(World::current()).request_initialized; }
+bool is_initialized() {
+    return sim(World::current()).request_initialized;
+}
 
 std::string AdRequest::extras_text() const {
     std::string out;
@@ -31,15 +35,21 @@ std::string AdRequest::extras_text() const {
 // ----- Interstitial -----
 
 Interstitial::Interstitial(std::string ad_unit_id)
-    : world_(&World::current()), unit_(std::move(ad_unit_id)), slot_(sim(*world_).make_slot(kNetwork, AdFormat::Interstitial)) {
+    : world_(&World::current()),
+      unit_(std::move(ad_unit_id)),
+      slot_(sim(*world_).make_slot(kNetwork, AdFormat::Interstitial)) {
     if (unit_.empty()) log_warning("RequestNetwork: interstitial made with an empty ad unit id");
 }
 
 Interstitial::~Interstitial() = default;
 
-void Interstitial::load(const AdRequest& request) { sim(*world_).load(slot_, request.extras_text()); }
+void Interstitial::load(const AdRequest& request) {
+    sim(*world_).load(slot_, request.extras_text());
+}
 
-bool Interstitial::is_loaded() const { return slot_->loaded; }
+bool Interstitial::is_loaded() const {
+    return slot_->loaded;
+}
 
 void Interstitial::show() {
     if (!slot_->loaded) {
@@ -52,7 +62,9 @@ void Interstitial::show() {
 // ----- BannerView -----
 
 BannerView::BannerView(std::string ad_unit_id, AdSize size, AdPosition position)
-    : world_(&World::current()), unit_(std::move(ad_unit_id)), slot_(sim(*world_).make_slot(kNetwork, AdFormat::Banner)) {
+    : world_(&World::current()),
+      unit_(std::move(ad_unit_id)),
+      slot_(sim(*world_).make_slot(kNetwork, AdFormat::Banner)) {
     if (unit_.empty()) log_warning("RequestNetwork: banner view made with an empty ad unit id");
     slot_->size = size;
     slot_->position = position;
@@ -61,15 +73,27 @@ BannerView::BannerView(std::string ad_unit_id, AdSize size, AdPosition position)
 
 BannerView::~BannerView() = default;
 
-void BannerView::load(const AdRequest& request) { sim(*world_).load(slot_, request.extras_text()); }
-void BannerView::show() { slot_->shown = true; }
-void BannerView::hide() { slot_->shown = false; }
-bool BannerView::shown() const { return slot_->shown; }
-bool BannerView::has_ad() const { return slot_->loaded; }
+void BannerView::load(const AdRequest& request) {
+    sim(*world_).load(slot_, request.extras_text());
+}
+void BannerView::show() {
+    slot_->shown = true;
+}
+void BannerView::hide() {
+    slot_->shown = false;
+}
+bool BannerView::shown() const {
+    return slot_->shown;
+}
+bool BannerView::has_ad() const {
+    return slot_->loaded;
+}
 
 // ----- RewardedVideo -----
 
-RewardedVideo& RewardedVideo::instance() { return sim(World::current()).rewarded(); }
+RewardedVideo& RewardedVideo::instance() {
+    return sim(World::current()).rewarded();
+}
 
 RewardedVideo::RewardedVideo(World& world)
     : world_(world), slot_(sim(world).make_slot(kNetwork, AdFormat::RewardedVideo)) {}
@@ -81,7 +105,9 @@ void RewardedVideo::load(const AdRequest& request, const std::string& ad_unit_id
     sim(world_).load(slot_, request.extras_text());
 }
 
-bool RewardedVideo::is_loaded() const { return slot_->loaded; }
+bool RewardedVideo::is_loaded() const {
+    return slot_->loaded;
+}
 
 void RewardedVideo::show() {
     if (!slot_->loaded) {

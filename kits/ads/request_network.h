@@ -52,7 +52,8 @@ public:
     std::string extras_text() const;
 
 private:
-    explicit AdRequest(std::vector<std::pair<std::string, std::string>> extras) : extras_(std::move(extras)) {}
+    explicit AdRequest(std::vector<std::pair<std::string, std::string>> extras)
+        : extras_(std::move(extras)) {}
     std::vector<std::pair<std::string, std::string>> extras_;
 };
 
@@ -114,7 +115,9 @@ public:
         handlers_.push_back({++last_id_, std::move(h)});
         return last_id_;
     }
-    void unsubscribe(int id) { std::erase_if(handlers_, [id](const auto& e) { return e.first == id; }); }
+    void unsubscribe(int id) {
+        std::erase_if(handlers_, [id](const auto& e) { return e.first == id; });
+    }
     size_t subscriber_count() const { return handlers_.size(); }
     void fire(const A&... args) const {
         auto copy = handlers_;  // a handler may subscribe or unsubscribe

@@ -1,5 +1,6 @@
 #include "kits/ai/ai_character_controller.h"
 
+#include "engine/animation/animator.h"
 #include "engine/core/log.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/character_mover.h"
@@ -10,6 +11,7 @@ namespace si {
 
 void AiCharacterController::describe(TypeBuilder<AiCharacterController>& t) {
     t.field("target", &AiCharacterController::target);
+    t.field("forward_parameter", &AiCharacterController::forward_parameter);
 }
 
 void AiCharacterController::on_enabled() { find_parts(); }
@@ -17,6 +19,7 @@ void AiCharacterController::on_enabled() { find_parts(); }
 void AiCharacterController::find_parts() {
     agent_.reset(get_component<NavAgent>());
     mover_.reset(get_component<CharacterMover>());
+    animator_.reset(get_component<Animator>());
     if (NavAgent* a = agent_.get()) {
         // The controller moves and turns the character; the agent only steers.
         a->update_position = false;
@@ -48,6 +51,8 @@ void AiCharacterController::on_frame() {
     }
 
     Vec3 flat(walk.x, 0.0f, walk.z);
+    if (Animator* a = animator_.get(); a && !forward_parameter.empty() && a->has_parameter(forward_parameter))
+        a->set_float(forward_parameter, agent->speed > 0.0f ? clamp01(glm::length(flat) / agent->speed) : 0.0f);
     if (glm::length(flat) > 0.01f)
         transform().set_rotation(rotate_towards(transform().rotation(), look_rotation(flat), agent->angular_speed * dt));
 }

@@ -9,7 +9,10 @@
 //
 // The character moves through its CharacterMover when it has one (with gravity from the physics
 // world), else along the nav mesh surface. It turns to face where it walks, at the agent's
-// angular speed.
+// angular speed. When the object has an Animator whose graph has a float parameter named
+// forward_parameter, it gets the walking speed as a share of the agent's top speed (0 to 1).
+
+#include <string>
 
 #include "engine/scene/fields.h"
 
@@ -17,11 +20,13 @@ namespace si {
 
 class NavAgent;
 class CharacterMover;
+class Animator;
 
 class AiCharacterController : public Component {
 public:
     static constexpr const char* kTypeName = "AiCharacterController";
     ObjectRef target;
+    std::string forward_parameter = "Forward";
 
     static void describe(TypeBuilder<AiCharacterController>& t);
     void set_target(SceneObject* object) { target.reset(object); }
@@ -33,6 +38,7 @@ private:
     void find_parts();
     Ref<NavAgent> agent_;
     Ref<CharacterMover> mover_;
+    Ref<Animator> animator_;
     float fall_speed_ = 0.0f;  // downwards, while the mover is off the ground
     bool warned_ = false;
 };

@@ -24,7 +24,8 @@ const char* kInput = R"([
 std::vector<std::string> run_sample(const TempFolder& tmp, const std::string& name) {
     auto input = tmp.write("input.json", kInput);
     auto trace = tmp.path / (name + ".jsonl");
-    auto r = run_game({"--headless", "--build-index", "0", "--seconds", "4", "--input", input.string(), "--trace",
+    auto scene = test::assets_dir() + "/scenes/sample.json";
+    auto r = run_game({"--headless", "--scene", scene, "--seconds", "4", "--input", input.string(), "--trace",
                        trace.string(), "--data-dir", (tmp.path / "data").string()},
                       tmp.path);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -39,7 +40,7 @@ TEST(SampleScene, ARoutineSwitchesObjectsEverySecondAndClicksChangeTheText) {
     run_sample(tmp, "t");
     auto trace = read_trace(tmp.path / "t.jsonl");
 
-    auto loaded = events(trace, "scene", {{"op", "loaded"}, {"index", 0}, {"name", "Sample"}});
+    auto loaded = events(trace, "scene", {{"op", "loaded"}, {"name", "Sample"}});
     ASSERT_EQ(loaded.size(), 1u);
 
     // The switcher flips both lamps after each second, three times.

@@ -164,6 +164,32 @@ TEST(PhysicsTriggers, EnteringAndLeavingInOneStepReportsBoth) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST(PhysicsTriggers, ACallbackMayDestroyEitherSideOnTheSpot) {
+    struct Case {
+        const char* who;
+        bool zone_destroys_itself;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        // The ball goes at once: the zone hears it leave, the ball's own enter call never comes.
+        {"the other side", false, {"Zone enter Ball", "Zone leave Ball"}},
+        // The zone goes at once: the ball hears the zone leave instead of entering it.
+        {"its own side", true, {"Zone enter Ball", "Ball leave Zone"}},
+    };
+    for (const Case& c : cases) {
+        World w;
+        std::vector<std::string> log;
+        SceneObject& zone = trigger_box(w, "Zone", Vec3(0), Vec3(2), &log);
+        SceneObject& ball = kinematic_ball(w, "Ball", Vec3(0), &log);
+        zone.get_component<Recorder>()->after_enter = [&, self = c.zone_destroys_itself](Collider&) {
+            w.destroy_immediate(self ? zone : ball);
+        };
+        w.step(kStep);
+        w.step(kStep);
+        EXPECT_EQ(log, c.want) << c.who;
+    }
+}
+
 struct PairCase {
     const char* mover_kind;
     std::function<void(SceneObject&)> make;

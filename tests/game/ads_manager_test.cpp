@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -129,7 +128,7 @@ TEST_F(Ads, AFailOverShowsTheReadyFailOverNetworkAndRequestsAReplacement) {
     ads->ShowInterstitial(3);
     EXPECT_EQ(shown(), std::vector<std::string>{"PlacementNetwork"});
     EXPECT_EQ(interstitial_requests(), requests + 1);
-    EXPECT_FALSE(ads->adfail());  // the fail-over network showed an ad
+    EXPECT_FALSE(ads->adfail());                                       // the fail-over network showed an ad
     EXPECT_EQ(ads->adPlaceholdersList[3].interstitialAdCallIndex, 0);  // a one-entry list wraps to 0
 }
 
@@ -183,10 +182,11 @@ TEST_F(Ads, RequestsCarryTheConsentExtraButTheRewardedVideoRequestDoesNot) {
         std::vector<std::pair<si::AdFormat, std::string>> got;
         for (size_t i = first; i < sim.requests().size(); ++i)
             got.emplace_back(sim.requests()[i].format, sim.requests()[i].extras);
-        EXPECT_EQ(got, (std::vector<std::pair<si::AdFormat, std::string>>{{si::AdFormat::Interstitial, c.extras},
-                                                                          {si::AdFormat::RewardedVideo, ""},
-                                                                          {si::AdFormat::Banner, c.extras},
-                                                                          {si::AdFormat::Banner, c.extras}}));
+        EXPECT_EQ(got,
+                  (std::vector<std::pair<si::AdFormat, std::string>>{{si::AdFormat::Interstitial, c.extras},
+                                                                     {si::AdFormat::RewardedVideo, ""},
+                                                                     {si::AdFormat::Banner, c.extras},
+                                                                     {si::AdFormat::Banner, c.extras}}));
     }
 }
 
@@ -232,7 +232,8 @@ TEST_F(Ads, RewardedVideosGiveFalseForNetworksThatShowNothingAndStillAdvance) {
         int index_after;
     };
     initialize(true, true, true);
-    for (const Case& c : {Case{{}, 0}, Case{{RN::MediationNetwork}, 0}, Case{{RN::None, RN::ReservedNetwork}, 1}}) {
+    for (const Case& c :
+         {Case{{}, 0}, Case{{RN::MediationNetwork}, 0}, Case{{RN::None, RN::ReservedNetwork}, 1}}) {
         ads->adPlaceholdersList[6] = rewarded(c.list, RN::None);
         EXPECT_FALSE(ads->ShowRewardedVideo(6));
         EXPECT_EQ(ads->adPlaceholdersList[6].rewardedAdCallIndex, c.index_after);
@@ -243,7 +244,8 @@ TEST_F(Ads, RewardedVideosGiveFalseForNetworksThatShowNothingAndStillAdvance) {
 TEST_F(Ads, AFinishedPlacementVideoRaisesLevelsUnlockedByOneBeforeItsLogLine) {
     Sequence seq;
     w.log().add_sink(&seq);
-    settings.set_on_write([&](std::string_view key, int value) { seq.lines.push_back(fmt::format("{}={}", key, value)); });
+    settings.set_on_write(
+        [&](std::string_view key, int value) { seq.lines.push_back(fmt::format("{}={}", key, value)); });
     settings.set_int(kLevelsUnlocked, 3);
     ads->adPlaceholdersList[6] = rewarded({RN::PlacementNetwork}, RN::None);
     initialize(true, true, true);
@@ -253,7 +255,8 @@ TEST_F(Ads, AFinishedPlacementVideoRaisesLevelsUnlockedByOneBeforeItsLogLine) {
     sim.finish_video();
     run_frames(w, 1);
     EXPECT_EQ(settings.get_int(kLevelsUnlocked, 1), 4);
-    EXPECT_EQ(seq.lines, (std::vector<std::string>{"rewardedvideo", "LevelsUnlocked=4", "Ad Finished. Rewarding player..."}));
+    EXPECT_EQ(seq.lines, (std::vector<std::string>{"rewardedvideo", "LevelsUnlocked=4",
+                                                   "Ad Finished. Rewarding player..."}));
     w.log().remove_sink(&seq);
 }
 
@@ -284,9 +287,10 @@ TEST_F(Ads, RequestNetworkVideoEventsAreLoggedAndTheRewardIsGrantedOncePerRun) {
     sim.finish_video();
     run_frames(w, 1);
     EXPECT_EQ(settings.get_int(kLevelsUnlocked, 1), 2);
-    for (const char* line : {"HandleRewardBasedVideoOpened event received", "HandleRewardBasedVideoStarted event received",
-                             "HandleRewardBasedVideoRewarded event received for 1 Level",
-                             "HandleRewardBasedVideoClosed event received"})
+    for (const char* line :
+         {"HandleRewardBasedVideoOpened event received", "HandleRewardBasedVideoStarted event received",
+          "HandleRewardBasedVideoRewarded event received for 1 Level",
+          "HandleRewardBasedVideoClosed event received"})
         EXPECT_TRUE(log.contains(line)) << line;
 
     // Nothing asked for another video: the next attempt fails over, asks for one, and fails.

@@ -104,7 +104,8 @@ TEST(Consent, EachAnswerStoresItsValuesInitializesAdsAndDecidesTheNextStart) {
             s.log->clear();
             ASSERT_TRUE(s.consent->invoke(c.answer));
             EXPECT_FALSE(s.dialog->active_self());
-            EXPECT_EQ(settings.has_key(kShowConsent) ? settings.get_int(kShowConsent, 0) : -1, c.show_consent);
+            EXPECT_EQ(settings.has_key(kShowConsent) ? settings.get_int(kShowConsent, 0) : -1,
+                      c.show_consent);
             EXPECT_EQ(settings.get_int(kSetConsent, -1), c.set_consent);
             EXPECT_EQ(s.w->time().time_scale(), 1.0);
             EXPECT_EQ(s.initialized(), std::vector<bool>{c.consent});
@@ -151,7 +152,7 @@ TEST(Consent, ComingFromAnotherSceneSkipsTheStartUpStepsOnce) {
     settings.set_int(kComingFromOtherScene, 1);
     {
         Start s(settings, /*dialog_active_in_scene=*/false);
-        EXPECT_FALSE(s.dialog->active_self());  // left as the scene has it
+        EXPECT_FALSE(s.dialog->active_self());     // left as the scene has it
         EXPECT_EQ(s.w->time().time_scale(), 0.0);  // still set: the question is open
         EXPECT_TRUE(s.initialized().empty());
         EXPECT_TRUE(s.lines().empty());

@@ -1,8 +1,6 @@
 // The exit dialog: Escape and the quit button open it once, its flags guard each move, it stops
 // and restarts time, asks for the exit interstitial, and only one copy lives through a run.
 
-#include "game/frontend/exit.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +9,7 @@
 #include "engine/core/trace.h"
 #include "engine/input/input.h"
 #include "game/ads/ads_manager.h"
+#include "game/frontend/exit.h"
 #include "kits/tween/tween_panel.h"
 #include "support/spy.h"
 

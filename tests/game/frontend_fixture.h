@@ -59,8 +59,9 @@ struct FrontEndRun {
         fs::create_directory_symlink(assets / "scenes", folder.path / "scenes");
         fs::create_directory_symlink(assets / "templates", folder.path / "templates");
         folder.write("tiny_level.json", kTinyLevel);
-        folder.write("build.json",
-                     R"({"scenes": ["scenes/launch.json", "tiny_level.json", null, null, null, null, null, null, null,
+        folder.write(
+            "build.json",
+            R"({"scenes": ["scenes/launch.json", "tiny_level.json", null, null, null, null, null, null, null,
                                    "scenes/menu.json"]})");
         si::WorldOptions wo;
         wo.settings = &settings;
@@ -95,7 +96,8 @@ struct FrontEndRun {
         std::string why;
         EXPECT_TRUE(si::click_object(*world, path, &why)) << path << ": " << why;
     }
-    std::vector<nlohmann::json> events(const std::string& ev, const nlohmann::json& having = nlohmann::json::object()) const {
+    std::vector<nlohmann::json> events(const std::string& ev,
+                                       const nlohmann::json& having = nlohmann::json::object()) const {
         std::vector<nlohmann::json> out;
         for (auto& l : trace.lines()) {
             auto j = nlohmann::json::parse(l);

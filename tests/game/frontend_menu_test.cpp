@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/object_template.h"
 #include "engine/settings/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "frontend_fixture.h"
 #include "game/ads/ads_manager.h"
@@ -17,8 +19,6 @@
 #include "game/level/progress.h"
 #include "game/scripting/cut_scene_animation.h"
 #include "kits/tween/tween_panel.h"
-#include "engine/scene/object_template.h"
-#include "engine/ui/rect_transform.h"
 
 namespace game {
 namespace {
@@ -96,7 +96,8 @@ TEST(LevelSelection, ChoosingALevelShowsTheLoadingPanelSendsStartedAndThenAsksFo
     run.click(kLevels + "2/Previous");
     run.click(kLevels + "1");
     int panel = run.index_of("active", {{"path", "Canvas/LevelLoadPanel"}, {"value", true}});
-    int started = run.index_of("analytics", {{"name", "LevelProgression"}, {"param", "Started"}, {"value", "Level1"}});
+    int started =
+        run.index_of("analytics", {{"name", "LevelProgression"}, {"param", "Started"}, {"value", "Level1"}});
     int ad = run.index_of("ad", {{"op", "ShowInterstitial"}, {"arg", 2}});
     int hide = run.index_of("ad", {{"op", "HideBanner"}});
     EXPECT_GE(panel, 0);
@@ -137,10 +138,12 @@ TEST(MainMenu, PlayLeadsToTheLevelSelectionAndBackLeadsThroughTheLoadingPanel) {
 TEST(MainMenu, LinksOpenTheirConfiguredAddresses) {
     FrontEndRun run(9, arriving("MainMenu"));
     run.seconds(12);
-    for (const char* b : {"Rateus", "Moregames", "Policy_Btn"}) run.click(std::string("Canvas/MainMenuPanel/") + b);
+    for (const char* b : {"Rateus", "Moregames", "Policy_Btn"})
+        run.click(std::string("Canvas/MainMenuPanel/") + b);
     auto* menu = run.w().find_component<HomeButtonControllers>();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(run.opened, (std::vector<std::string>{menu->RateusLink, menu->MoregamesLink, menu->PolicyLink}));
+    EXPECT_EQ(run.opened,
+              (std::vector<std::string>{menu->RateusLink, menu->MoregamesLink, menu->PolicyLink}));
     for (auto& url : run.opened) EXPECT_TRUE(si::Application::is_openable_url(url)) << url;
 }
 

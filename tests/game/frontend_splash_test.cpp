@@ -5,8 +5,8 @@
 
 #include "engine/settings/settings.h"
 #include "frontend_fixture.h"
-#include "game/ads/consent_script.h"
 #include "game/ads/ads_manager.h"
+#include "game/ads/consent_script.h"
 #include "game/frontend/exit.h"
 #include "game/frontend/splash_controller.h"
 #include "game/level/game_manager.h"
@@ -66,7 +66,9 @@ TEST(Splash, DontDestroyKeepsItsObjectAcrossALoad) {
     EXPECT_EQ(run.w().find("Scenery"), nullptr);
 }
 
-void settled(si::World& w) { w.settings().set_int(kShowConsent, 1); }
+void settled(si::World& w) {
+    w.settings().set_int(kShowConsent, 1);
+}
 
 TEST(LoadingPanel, WaitsElevenSecondsThenBringsUpTheMainMenuAndItsOpeningAnimation) {
     FrontEndRun run(9, settled);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -49,7 +48,8 @@ struct AdSdk : ::testing::Test {
         v.on_failed_to_load.subscribe([this](std::string m) { events.push_back("failed:" + m); });
         v.on_opening.subscribe([this] { events.push_back("opening"); });
         v.on_started.subscribe([this] { events.push_back("started"); });
-        v.on_rewarded.subscribe([this](rn::Reward r) { events.push_back(fmt::format("rewarded:{}:{}", r.type, r.amount)); });
+        v.on_rewarded.subscribe(
+            [this](rn::Reward r) { events.push_back(fmt::format("rewarded:{}:{}", r.type, r.amount)); });
         v.on_closed.subscribe([this] { events.push_back("closed"); });
         v.on_left_application.subscribe([this] { events.push_back("left"); });
     }
@@ -140,7 +140,8 @@ TEST_F(AdSdk, ARewardedVideoCountsDownThenRewardsAndClosesWithEveryEventOnTheMai
     EXPECT_TRUE(sim.overlay_open());
     run_frames(w, 1);
     EXPECT_FALSE(sim.overlay_open());
-    EXPECT_EQ(events, (std::vector<std::string>{"loaded", "opening", "started", "rewarded:Level:1", "closed"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"loaded", "opening", "started", "rewarded:Level:1", "closed"}));
 }
 
 TEST_F(AdSdk, SkippingARewardedVideoClosesItWithoutAReward) {
@@ -213,7 +214,8 @@ TEST_F(AdSdk, OnlyOneFullScreenAdAtATime) {
 }
 
 TEST_F(AdSdk, ABannerStripShowsWhileShownAndFilledAndGoesWithItsView) {
-    auto banner = std::make_shared<rn::BannerView>("unit-b", rn::AdSize::MediumRectangle, rn::AdPosition::BottomRight);
+    auto banner =
+        std::make_shared<rn::BannerView>("unit-b", rn::AdSize::MediumRectangle, rn::AdPosition::BottomRight);
     banner->show();
     run_frames(w, 1);
     EXPECT_EQ(w.find("AdBanner_BottomRight"), nullptr);  // nothing loaded yet
@@ -258,7 +260,8 @@ TEST_F(AdSdk, InManualModeTheTestDecidesLoadsAndVideos) {
     EXPECT_TRUE(sim.overlay_open());  // no countdown in manual mode
     sim.finish_video();
     run_frames(w, 1);
-    EXPECT_EQ(events, (std::vector<std::string>{"loaded", "opening", "started", "rewarded:Level:1", "closed"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"loaded", "opening", "started", "rewarded:Level:1", "closed"}));
 
     pn::initialize("game-1", true);
     EXPECT_FALSE(pn::is_ready());

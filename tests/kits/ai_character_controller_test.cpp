@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/animator.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/navigation_world.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
+#include "engine/scene/scene_data.h"
 #include "engine/scene/world.h"
 #include "kits/ai/ai_character_controller.h"
 #include "support/spy.h"
@@ -26,7 +28,7 @@ struct Scene {
     NavAgent* agent = nullptr;
     AiCharacterController* ai = nullptr;
 
-    explicit Scene(bool with_mover) {
+    explicit Scene(bool with_mover, bool with_animator = false) {
         SceneObject& floor = w.create_object("Floor");
         floor.set_static(true);
         floor.transform().set_position(Vec3(0, -0.5f, 0));
@@ -36,6 +38,14 @@ struct Scene {
         enemy = &w.create_object("Enemy");
         enemy->transform().set_position(Vec3(-8, 0.02f, 0));
         if (with_mover) enemy->add_component<CharacterMover>();
+        if (with_animator) {
+            auto graph = parse_json(R"({"parameters": [{"name": "Forward", "type": "Float"}],
+                                        "states": [{"name": "Move"}]})",
+                                    "graph", nullptr);
+            std::string err;
+            enemy->add_component<Animator>().controller = AnimatorController::from_value(*graph, w.assets(), &err);
+            EXPECT_TRUE(err.empty()) << err;
+        }
         agent = &enemy->add_component<NavAgent>();
         agent->speed = 4;
         agent->stopping_distance = 1.0f;
@@ -97,6 +107,17 @@ TEST(AiCharacterController, NoTargetAtAllMeansNoWalkAndAnAgentAtSpeedZeroHoldsSt
     s.agent->speed = 4;
     run_frames(s.w, 300);
     EXPECT_LE(flat(s.pos(), s.goal->transform().position()), s.agent->stopping_distance + 0.05f);
+}
+
+TEST(AiCharacterController, DrivesTheAnimatorsForwardParameterWithTheWalkingSpeed) {
+    Scene s(true, true);
+    Animator& anim = *s.enemy->get_component<Animator>();
+    EXPECT_EQ(anim.get_float("Forward"), 0.0f);
+    s.ai->set_target(s.goal);
+    run_frames(s.w, 90);  // under way at full speed
+    EXPECT_NEAR(anim.get_float("Forward"), 1.0f, 0.02f);
+    run_frames(s.w, 300);  // arrived
+    EXPECT_EQ(anim.get_float("Forward"), 0.0f);
 }
 
 }  // namespace
