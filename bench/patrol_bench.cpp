@@ -121,9 +121,14 @@ public:
         }
         // Movement.
         switch (state) {
-            case State::Walk: walk(); break;
-            case State::Wait: break;
-            case State::Chase: chase(); break;
+            case State::Walk:
+                walk();
+                break;
+            case State::Wait:
+                break;
+            case State::Chase:
+                chase();
+                break;
         }
     }
 
@@ -211,7 +216,8 @@ void capsule_body(SceneObject& o) {
 int main(int argc, char** argv) {
     int n = argc > 1 ? std::atoi(argv[1]) : 100;
     if (n < 1) {
-        std::fprintf(stderr, "patrol_bench: N must be a positive number, got \"%s\"\n", argc > 1 ? argv[1] : "");
+        std::fprintf(stderr, "patrol_bench: N must be a positive number, got \"%s\"\n",
+                     argc > 1 ? argv[1] : "");
         return 2;
     }
     current_log().set_echo(false);
@@ -223,7 +229,8 @@ int main(int argc, char** argv) {
     // Only vision volumes and the player ever pair.
     for (int i = 0; i < kLayerCount; ++i)
         for (int j = i; j < kLayerCount; ++j)
-            physics.set_layer_collision(i, j, (i == kVision && j == kPlayer) || (i == kPlayer && j == kVision));
+            physics.set_layer_collision(i, j,
+                                        (i == kVision && j == kPlayer) || (i == kPlayer && j == kVision));
 
     Lcg g;
     static_box(w, "Ground", Vec3(0, -0.5f, 0), Vec3(400, 1, 400));
@@ -301,7 +308,8 @@ int main(int argc, char** argv) {
     for (int i : {0, 1, 2, 19}) std::printf(" (%.4f, %.4f)", walls[i].cx, walls[i].cz);
     std::printf("\nenemy 0: A (%.4f, %.4f) B (%.4f, %.4f); LCG state after %d enemies: %u\n", ends[0].first.x,
                 ends[0].first.y, ends[0].second.x, ends[0].second.y, n, g.state);
-    std::printf("setup_s=%.3f navmesh_bake_s=%.3f navmesh_polys=%d\n", setup_s, bake_s, nav.nav_mesh().polygon_count());
+    std::printf("setup_s=%.3f navmesh_bake_s=%.3f navmesh_polys=%d\n", setup_s, bake_s,
+                nav.nav_mesh().polygon_count());
 
     const int frames = 7200;
     auto start = std::chrono::steady_clock::now();
@@ -309,8 +317,8 @@ int main(int argc, char** argv) {
     double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::printf("rays=%ld path_queries=%ld wait_granularity=frame\n", stats.rays, stats.path_queries);
-    std::printf("RESULT n=%d frames=%d physics_steps=%ld wall_s=%.3f detections=%ld patrol_turns=%ld\n", n, frames,
-                stats.physics_steps, wall_s, stats.detections, stats.patrol_turns);
+    std::printf("RESULT n=%d frames=%d physics_steps=%ld wall_s=%.3f detections=%ld patrol_turns=%ld\n", n,
+                frames, stats.physics_steps, wall_s, stats.detections, stats.patrol_turns);
     if (stats.physics_steps != 6000) {
         std::fprintf(stderr, "patrol_bench: %ld physics steps ran, not 6000\n", stats.physics_steps);
         return 1;

@@ -83,10 +83,14 @@ void BM_PhysicsStep_1000FallingBodies_1000Triggers(benchmark::State& state) {
         w.reset();
         state.ResumeTiming();
     }
-    state.counters["per_step"] = benchmark::Counter(double(steps) * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_step"] =
+        benchmark::Counter(double(steps) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PhysicsStep_1000FallingBodies_1000Triggers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PhysicsStep_1000FallingBodies_1000Triggers)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // Kinematic bodies on circles of 2 m round fixed points of a grid, so that each one enters and
 // leaves trigger volumes all the time.
@@ -118,8 +122,8 @@ void BM_PhysicsStep_1000KinematicBodies_1000Triggers(benchmark::State& state) {
     }
     for (int i = 0; i < 50; ++i) w.step(kStep);  // a steady state of pairs
     for (auto _ : state) w.step(kStep);
-    state.counters["per_step"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_step"] = benchmark::Counter(
+        double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PhysicsStep_1000KinematicBodies_1000Triggers)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -143,7 +147,8 @@ void BM_Raycast_1000Rays_1000Boxes(benchmark::State& state) {
     std::vector<Ray> rays;
     for (int i = 0; i < 1000; ++i) {
         float a = 6.2831853f * g.u();
-        rays.push_back({Vec3(-100 + 200 * g.u(), 1.0f, -100 + 200 * g.u()), Vec3(std::cos(a), -0.01f, std::sin(a))});
+        rays.push_back(
+            {Vec3(-100 + 200 * g.u(), 1.0f, -100 + 200 * g.u()), Vec3(std::cos(a), -0.01f, std::sin(a))});
     }
     long hits = 0;
     for (auto _ : state) {

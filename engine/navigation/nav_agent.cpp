@@ -14,11 +14,13 @@
 namespace si {
 
 namespace {
-const Vec3 kSearch(2.0f, 4.0f, 2.0f);      // how far off the mesh an agent or a target may be
+const Vec3 kSearch(2.0f, 4.0f, 2.0f);         // how far off the mesh an agent or a target may be
 const Vec3 kWideSearch(10.0f, 20.0f, 10.0f);  // a target on a roof or a rock: the nearest floor
 constexpr float kNoPath = std::numeric_limits<float>::infinity();
 
-float flat_distance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+float flat_distance(Vec3 a, Vec3 b) {
+    return glm::length(Vec2(a.x - b.x, a.z - b.z));
+}
 }  // namespace
 
 struct NavAgentState {
@@ -52,8 +54,8 @@ struct NavAgentState {
         int n = 0;
         const float sp[3] = {pos.x, pos.y, pos.z};
         float ep[3] = {end.x, end.y, end.z};
-        dtStatus st = d->query->findPath(corridor.getFirstPoly(), end_ref, sp, ep, &d->filter, polys.data(), &n,
-                                         kMaxPathPolys);
+        dtStatus st = d->query->findPath(corridor.getFirstPoly(), end_ref, sp, ep, &d->filter, polys.data(),
+                                         &n, kMaxPathPolys);
         if (dtStatusFailed(st) || n == 0) return false;
         bool partial = polys[n - 1] != end_ref;
         if (partial) {
@@ -80,7 +82,9 @@ void NavAgent::describe(TypeBuilder<NavAgent>& t) {
     t.field("update_rotation", &NavAgent::update_rotation);
 }
 
-NavAgent::NavAgent() : s_(std::make_unique<NavAgentState>()) { s_->corridor.init(kMaxPathPolys); }
+NavAgent::NavAgent() : s_(std::make_unique<NavAgentState>()) {
+    s_->corridor.init(kMaxPathPolys);
+}
 NavAgent::~NavAgent() = default;
 
 void NavAgent::on_enabled() {
@@ -139,7 +143,8 @@ void NavAgent::steer() {
     std::vector<float> pts(size_t(kMaxPathCorners) * 3);
     std::vector<unsigned char> flags(kMaxPathCorners);
     std::vector<dtPolyRef> refs(kMaxPathCorners);
-    int n = s.corridor.findCorners(pts.data(), flags.data(), refs.data(), kMaxPathCorners, d->query, &d->filter);
+    int n =
+        s.corridor.findCorners(pts.data(), flags.data(), refs.data(), kMaxPathCorners, d->query, &d->filter);
     float remaining = 0.0f;
     Vec3 prev = s.pos;
     for (int i = 0; i < n; ++i) {
@@ -155,8 +160,9 @@ void NavAgent::steer() {
     }
     float target_speed = speed;
     if (auto_braking)
-        target_speed = std::min(speed, std::sqrt(2.0f * std::max(acceleration, 1e-3f) *
-                                                 std::max(0.0f, remaining - std::max(stopping_distance, 0.0f))));
+        target_speed =
+            std::min(speed, std::sqrt(2.0f * std::max(acceleration, 1e-3f) *
+                                      std::max(0.0f, remaining - std::max(stopping_distance, 0.0f))));
     s.desired = normalized(s.corners[0] - s.pos) * target_speed;
 }
 
@@ -205,7 +211,8 @@ void NavAgent::on_frame() {
         if (at_end) s.velocity = Vec3(0.0f);
         Vec3 flat(s.velocity.x, 0.0f, s.velocity.z);
         if (update_rotation && glm::length(flat) > 0.01f)
-            transform().set_rotation(rotate_towards(transform().rotation(), look_rotation(flat), angular_speed * dt));
+            transform().set_rotation(
+                rotate_towards(transform().rotation(), look_rotation(flat), angular_speed * dt));
         steer();
     }
 }
@@ -218,13 +225,27 @@ bool NavAgent::set_destination(Vec3 target) {
     return true;
 }
 
-Vec3 NavAgent::destination() const { return s_->has_path ? s_->destination : s_->requested; }
-bool NavAgent::has_path() const { return s_->has_path; }
-NavPathStatus NavAgent::path_status() const { return s_->has_path ? s_->status : NavPathStatus::Invalid; }
-float NavAgent::remaining_distance() const { return s_->remaining; }
-Vec3 NavAgent::desired_velocity() const { return s_->desired; }
-Vec3 NavAgent::velocity() const { return s_->velocity; }
-bool NavAgent::is_stopped() const { return s_->stopped; }
+Vec3 NavAgent::destination() const {
+    return s_->has_path ? s_->destination : s_->requested;
+}
+bool NavAgent::has_path() const {
+    return s_->has_path;
+}
+NavPathStatus NavAgent::path_status() const {
+    return s_->has_path ? s_->status : NavPathStatus::Invalid;
+}
+float NavAgent::remaining_distance() const {
+    return s_->remaining;
+}
+Vec3 NavAgent::desired_velocity() const {
+    return s_->desired;
+}
+Vec3 NavAgent::velocity() const {
+    return s_->velocity;
+}
+bool NavAgent::is_stopped() const {
+    return s_->stopped;
+}
 
 void NavAgent::set_is_stopped(bool stopped) {
     s_->stopped = stopped;
@@ -270,7 +291,11 @@ void NavAgent::move(Vec3 offset) {
     steer();
 }
 
-bool NavAgent::is_on_nav_mesh() const { return s_->placed && s_->detour(); }
-std::vector<Vec3> NavAgent::path_corners() const { return s_->corners; }
+bool NavAgent::is_on_nav_mesh() const {
+    return s_->placed && s_->detour();
+}
+std::vector<Vec3> NavAgent::path_corners() const {
+    return s_->corners;
+}
 
 }  // namespace si

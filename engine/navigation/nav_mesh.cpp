@@ -16,8 +16,12 @@ namespace {
 constexpr int kMaxCellsPerSide = 8192;
 
 // Ratios like 2.0 / 0.2 must give 10 cells, not 9 or 11 from float rounding.
-int cells_up(float v) { return int(std::ceil(v - 1e-4f)); }
-int cells_down(float v) { return int(std::floor(v + 1e-4f)); }
+int cells_up(float v) {
+    return int(std::ceil(v - 1e-4f));
+}
+int cells_down(float v) {
+    return int(std::floor(v + 1e-4f));
+}
 
 struct RecastParts {
     rcHeightfield* solid = nullptr;
@@ -52,8 +56,8 @@ std::vector<std::string> NavMeshBuildSettings::problems() const {
     need(region_merge_size >= 0.0f, "region_merge_size", region_merge_size, "below 0");
     need(edge_max_length >= 0.0f, "edge_max_length", edge_max_length, "below 0");
     need(edge_max_error >= 0.1f, "edge_max_error", edge_max_error, "below 0.1");
-    need(verts_per_poly >= 3 && verts_per_poly <= DT_VERTS_PER_POLYGON, "verts_per_poly", float(verts_per_poly),
-         "outside 3 to 6");
+    need(verts_per_poly >= 3 && verts_per_poly <= DT_VERTS_PER_POLYGON, "verts_per_poly",
+         float(verts_per_poly), "outside 3 to 6");
     need(detail_sample_distance >= 0.0f, "detail_sample_distance", detail_sample_distance, "below 0");
     need(detail_sample_max_error >= 0.0f, "detail_sample_max_error", detail_sample_max_error, "below 0");
     return out;
@@ -68,10 +72,18 @@ float NavPath::length() const {
 NavMesh::NavMesh() = default;
 NavMesh::~NavMesh() = default;
 
-void NavMesh::clear() { detour_.reset(); }
-bool NavMesh::ready() const { return detour_ != nullptr; }
-int NavMesh::polygon_count() const { return detour_ ? detour_->polygons : 0; }
-const NavMeshBuildSettings& NavMesh::settings() const { return settings_; }
+void NavMesh::clear() {
+    detour_.reset();
+}
+bool NavMesh::ready() const {
+    return detour_ != nullptr;
+}
+int NavMesh::polygon_count() const {
+    return detour_ ? detour_->polygons : 0;
+}
+const NavMeshBuildSettings& NavMesh::settings() const {
+    return settings_;
+}
 
 bool NavMesh::build(const std::vector<Vec3>& triangles, const NavMeshBuildSettings& s, std::string* error) {
     clear();
@@ -111,36 +123,43 @@ bool NavMesh::build(const std::vector<Vec3>& triangles, const NavMeshBuildSettin
     rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width > kMaxCellsPerSide || cfg.height > kMaxCellsPerSide)
-        return fail(fmt::format("the static geometry spans {} x {} cells, more than {} a side; raise cell_size",
-                                cfg.width, cfg.height, kMaxCellsPerSide));
+        return fail(
+            fmt::format("the static geometry spans {} x {} cells, more than {} a side; raise cell_size",
+                        cfg.width, cfg.height, kMaxCellsPerSide));
 
     rcContext ctx(false);
     RecastParts parts;
     parts.solid = rcAllocHeightfield();
-    if (!parts.solid || !rcCreateHeightfield(&ctx, *parts.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs,
-                                             cfg.ch))
+    if (!parts.solid ||
+        !rcCreateHeightfield(&ctx, *parts.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return fail("out of memory for the height field");
     std::vector<unsigned char> areas(ntris, 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris, areas.data());
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris,
+                            areas.data());
     if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *parts.solid,
                               cfg.walkableClimb))
         return fail("rasterising the triangles failed");
-    if (s.filter_low_hanging_obstacles) rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *parts.solid);
+    if (s.filter_low_hanging_obstacles)
+        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *parts.solid);
     if (s.filter_ledge_spans) rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid);
-    if (s.filter_walkable_low_height_spans) rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *parts.solid);
+    if (s.filter_walkable_low_height_spans)
+        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *parts.solid);
 
     parts.chf = rcAllocCompactHeightfield();
     if (!parts.chf ||
         !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid, *parts.chf))
         return fail("building the compact height field failed");
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *parts.chf)) return fail("eroding by the agent radius failed");
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *parts.chf))
+        return fail("eroding by the agent radius failed");
     if (!rcBuildDistanceField(&ctx, *parts.chf)) return fail("building the distance field failed");
     if (!rcBuildRegions(&ctx, *parts.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
         return fail("building regions failed");
     parts.cset = rcAllocContourSet();
-    if (!parts.cset || !rcBuildContours(&ctx, *parts.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *parts.cset))
+    if (!parts.cset ||
+        !rcBuildContours(&ctx, *parts.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *parts.cset))
         return fail("building contours failed");
-    if (parts.cset->nconts == 0) return fail("nothing walkable (no surface faces up within the slope limit?)");
+    if (parts.cset->nconts == 0)
+        return fail("nothing walkable (no surface faces up within the slope limit?)");
     parts.pmesh = rcAllocPolyMesh();
     if (!parts.pmesh || !rcBuildPolyMesh(&ctx, *parts.cset, cfg.maxVertsPerPoly, *parts.pmesh))
         return fail("building polygons failed");
@@ -189,7 +208,8 @@ bool NavMesh::build(const std::vector<Vec3>& triangles, const NavMeshBuildSettin
         return fail("loading the nav mesh failed");
     }
     d->query = dtAllocNavMeshQuery();
-    if (!d->query || dtStatusFailed(d->query->init(d->mesh, 4096))) return fail("starting the path query failed");
+    if (!d->query || dtStatusFailed(d->query->init(d->mesh, 4096)))
+        return fail("starting the path query failed");
     d->polygons = parts.pmesh->npolys;
     detour_ = std::move(d);
     return true;
@@ -214,7 +234,8 @@ NavPath NavMesh::find_path(Vec3 from, Vec3 to, Vec3 search) const {
     int npolys = 0;
     const float sp[3] = {start.x, start.y, start.z};
     float ep[3] = {end.x, end.y, end.z};
-    dtStatus st = d.query->findPath(start_ref, end_ref, sp, ep, &d.filter, polys.data(), &npolys, kMaxPathPolys);
+    dtStatus st =
+        d.query->findPath(start_ref, end_ref, sp, ep, &d.filter, polys.data(), &npolys, kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) return out;
     bool partial = polys[npolys - 1] != end_ref || dtStatusDetail(st, DT_PARTIAL_RESULT);
     if (polys[npolys - 1] != end_ref) {
@@ -224,7 +245,8 @@ NavPath NavMesh::find_path(Vec3 from, Vec3 to, Vec3 search) const {
     }
     std::vector<float> pts(size_t(kMaxPathCorners) * 3);
     int n = 0;
-    d.query->findStraightPath(sp, ep, polys.data(), npolys, pts.data(), nullptr, nullptr, &n, kMaxPathCorners, 0);
+    d.query->findStraightPath(sp, ep, polys.data(), npolys, pts.data(), nullptr, nullptr, &n, kMaxPathCorners,
+                              0);
     out.corners.reserve(n);
     for (int i = 0; i < n; ++i) out.corners.emplace_back(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
     out.status = n == 0 ? NavPathStatus::Invalid : partial ? NavPathStatus::Partial : NavPathStatus::Complete;

@@ -1,8 +1,8 @@
 #pragma once
 // Internal to engine/navigation: include it only from that folder's .cpp files (Detour headers).
 
-#include <DetourNavMesh.h>
 #include <DetourCommon.h>
+#include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
 #include "engine/navigation/nav_mesh.h"

@@ -26,7 +26,9 @@ void NavMeshSettings::describe(TypeBuilder<NavMeshSettings>& t) {
     t.field("filter_walkable_low_height_spans", &NavMeshSettings::filter_walkable_low_height_spans);
 }
 
-void NavMeshSettings::on_enabled() { world().system<NavigationWorld>(); }
+void NavMeshSettings::on_enabled() {
+    world().system<NavigationWorld>();
+}
 
 NavMeshBuildSettings NavMeshSettings::build_settings() const {
     NavMeshBuildSettings s;
@@ -51,8 +53,8 @@ NavMeshBuildSettings NavMeshSettings::build_settings() const {
     const NavMeshBuildSettings defaults;
     auto fix = [&](auto& field, auto fallback, bool ok, const char* name) {
         if (ok) return;
-        log_warning("NavMeshSettings on \"{}\": field \"{}\": {} is out of range; {} is used", object().path(), name,
-                    field, fallback);
+        log_warning("NavMeshSettings on \"{}\": field \"{}\": {} is out of range; {} is used",
+                    object().path(), name, field, fallback);
         field = fallback;
     };
     fix(s.cell_size, defaults.cell_size, s.cell_size > 0.0f, "cell_size");
@@ -66,7 +68,8 @@ NavMeshBuildSettings NavMeshSettings::build_settings() const {
     fix(s.region_merge_size, defaults.region_merge_size, s.region_merge_size >= 0.0f, "region_merge_size");
     fix(s.edge_max_length, defaults.edge_max_length, s.edge_max_length >= 0.0f, "edge_max_length");
     fix(s.edge_max_error, defaults.edge_max_error, s.edge_max_error >= 0.1f, "edge_max_error");
-    fix(s.verts_per_poly, defaults.verts_per_poly, s.verts_per_poly >= 3 && s.verts_per_poly <= 6, "verts_per_poly");
+    fix(s.verts_per_poly, defaults.verts_per_poly, s.verts_per_poly >= 3 && s.verts_per_poly <= 6,
+        "verts_per_poly");
     fix(s.detail_sample_distance, defaults.detail_sample_distance, s.detail_sample_distance >= 0.0f,
         "detail_sample_distance");
     fix(s.detail_sample_max_error, defaults.detail_sample_max_error, s.detail_sample_max_error >= 0.0f,

@@ -27,7 +27,9 @@ NavMeshBuildSettings NavigationWorld::scene_settings() const {
     return NavMeshBuildSettings{};
 }
 
-bool NavigationWorld::rebuild() { return rebuild(scene_settings()); }
+bool NavigationWorld::rebuild() {
+    return rebuild(scene_settings());
+}
 
 bool NavigationWorld::rebuild(const NavMeshBuildSettings& settings) {
     built_once_ = true;
@@ -35,7 +37,8 @@ bool NavigationWorld::rebuild(const NavMeshBuildSettings& settings) {
     std::vector<Vec3> tris = static_geometry();
     if (tris.empty()) {
         mesh_.clear();
-        log_warning("navigation: no static colliders to bake a nav mesh from (mark level geometry \"static\")");
+        log_warning(
+            "navigation: no static colliders to bake a nav mesh from (mark level geometry \"static\")");
         return false;
     }
     std::string error;
@@ -43,7 +46,8 @@ bool NavigationWorld::rebuild(const NavMeshBuildSettings& settings) {
         log_error("navigation: the nav mesh was not baked: {}", error);
         return false;
     }
-    log_info("navigation: nav mesh baked: {} polygons from {} triangles", mesh_.polygon_count(), tris.size() / 3);
+    log_info("navigation: nav mesh baked: {} polygons from {} triangles", mesh_.polygon_count(),
+             tris.size() / 3);
     return true;
 }
 
@@ -56,7 +60,8 @@ std::vector<Vec3> NavigationWorld::static_geometry() const {
     auto* physics = world_.system_if_present<PhysicsWorld>();
     if (!physics) return out;
     for (Collider* c : physics->colliders()) {
-        if (!c->object().is_static() || c->is_trigger || dynamic_cast<CharacterMover*>(c) || c->attached_body())
+        if (!c->object().is_static() || c->is_trigger || dynamic_cast<CharacterMover*>(c) ||
+            c->attached_body())
             continue;
         c->append_world_triangles(out);
     }
@@ -67,6 +72,8 @@ std::optional<Vec3> NavigationWorld::nearest_point(Vec3 p, float max_distance) c
     return mesh_.nearest_point(p, Vec3(max_distance));
 }
 
-NavPath NavigationWorld::find_path(Vec3 from, Vec3 to) const { return mesh_.find_path(from, to); }
+NavPath NavigationWorld::find_path(Vec3 from, Vec3 to) const {
+    return mesh_.find_path(from, to);
+}
 
 }  // namespace si

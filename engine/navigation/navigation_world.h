@@ -31,7 +31,8 @@ public:
     uint64_t version() const { return version_; }
 
     const NavMesh& nav_mesh() const { return mesh_; }
-    // The settings of the scene's NavMeshSettings (checked, bad values replaced by defaults), or the defaults.
+    // The settings of the scene's NavMeshSettings (checked, bad values replaced by defaults), or the
+    // defaults.
     NavMeshBuildSettings scene_settings() const;
     // World-space triangles of the static colliders, three points each.
     std::vector<Vec3> static_geometry() const;

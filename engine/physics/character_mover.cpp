@@ -34,14 +34,15 @@ ShapePose CharacterMover::pose() const {
 }
 
 void CharacterMover::on_enabled() {
-    if (is_trigger) log_warning("CharacterMover on \"{}\": a mover cannot be a trigger; is_trigger is ignored",
-                                object().path());
+    if (is_trigger)
+        log_warning("CharacterMover on \"{}\": a mover cannot be a trigger; is_trigger is ignored",
+                    object().path());
     if (object().get_component<PhysicsBody>())
         log_warning("CharacterMover on \"{}\": the object also has a PhysicsBody; the two will fight over it",
                     object().path());
     if (radius <= 0.0f || height <= 0.0f)
-        log_warning("CharacterMover on \"{}\": radius {} and height {} must be above 0", object().path(), radius,
-                    height);
+        log_warning("CharacterMover on \"{}\": radius {} and height {} must be above 0", object().path(),
+                    radius, height);
     Collider::on_enabled();
 }
 

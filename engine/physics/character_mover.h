@@ -16,10 +16,10 @@ public:
     static constexpr const char* kTypeName = "CharacterMover";
     Vec3 centre{0.0f, 1.0f, 0.0f};  // of the capsule, in the object's local space
     float radius = 0.5f;
-    float height = 2.0f;       // end to end
-    float step_offset = 0.3f;  // highest step climbed without a jump
-    float slope_limit = 45.0f; // degrees; steeper ground is a wall
-    float skin_width = 0.02f;  // gap kept to surfaces so the next move starts free
+    float height = 2.0f;        // end to end
+    float step_offset = 0.3f;   // highest step climbed without a jump
+    float slope_limit = 45.0f;  // degrees; steeper ground is a wall
+    float skin_width = 0.02f;   // gap kept to surfaces so the next move starts free
 
     static void describe(TypeBuilder<CharacterMover>& t);
     ShapeDesc shape() const override;

@@ -57,9 +57,9 @@ void box_triangles(Vec3 h, std::vector<Vec3>& out) {
         Vec3 n, u, v;
     };
     const Face faces[] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
     };
     for (const Face& f : faces) {
         Vec3 c = f.n * h, u = f.u * h, v = f.v * h;
@@ -99,9 +99,12 @@ void capsule_profile(float r, float half_straight, int segments, std::vector<Vec
 // so the winding stays outward).
 Vec3 to_axis(Vec3 p, Axis axis) {
     switch (axis) {
-        case Axis::X: return Vec3(p.y, -p.x, p.z);
-        case Axis::Z: return Vec3(p.x, -p.z, p.y);
-        default: return p;
+        case Axis::X:
+            return Vec3(p.y, -p.x, p.z);
+        case Axis::Z:
+            return Vec3(p.x, -p.z, p.y);
+        default:
+            return p;
     }
 }
 
@@ -190,7 +193,9 @@ bool shape_contains(const ShapeDesc& d, const ShapePose& pose, Vec3 world_point)
 
 // ----- Collider -----
 
-void Collider::describe(TypeBuilder<Collider>& t) { t.field("is_trigger", &Collider::is_trigger); }
+void Collider::describe(TypeBuilder<Collider>& t) {
+    t.field("is_trigger", &Collider::is_trigger);
+}
 
 Collider::~Collider() {
     // Only when the world itself goes away without lifecycle calls.
@@ -208,11 +213,17 @@ PhysicsBody* Collider::attached_body() const {
     return nullptr;
 }
 
-void Collider::append_world_triangles(std::vector<Vec3>& out) const { shape_world_triangles(shape(), pose(), out); }
+void Collider::append_world_triangles(std::vector<Vec3>& out) const {
+    shape_world_triangles(shape(), pose(), out);
+}
 
-bool Collider::contains_point(Vec3 world_point) const { return shape_contains(shape(), pose(), world_point); }
+bool Collider::contains_point(Vec3 world_point) const {
+    return shape_contains(shape(), pose(), world_point);
+}
 
-void Collider::on_enabled() { world().system<PhysicsWorld>().add_collider(*this); }
+void Collider::on_enabled() {
+    world().system<PhysicsWorld>().add_collider(*this);
+}
 
 void Collider::on_disabled() {
     if (physics_) physics_->remove_collider(*this);
@@ -293,6 +304,8 @@ PhysicsBody* RaycastHit::body() const {
     return c ? c->attached_body() : nullptr;
 }
 
-SceneObject& Contact::other_object() const { return other->object(); }
+SceneObject& Contact::other_object() const {
+    return other->object();
+}
 
 }  // namespace si

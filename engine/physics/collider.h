@@ -33,10 +33,10 @@ SI_ENUM_NAMES(PrimitiveMesh, "Cube", "Sphere", "Capsule", "Cylinder", "Plane", "
 struct ShapeDesc {
     ShapeKind kind = ShapeKind::Box;
     Vec3 centre{0.0f};
-    Vec3 size{1.0f};       // box
-    float radius = 0.5f;   // sphere, capsule
-    float height = 2.0f;   // capsule, end to end
-    Axis axis = Axis::Y;   // capsule
+    Vec3 size{1.0f};      // box
+    float radius = 0.5f;  // sphere, capsule
+    float height = 2.0f;  // capsule, end to end
+    Axis axis = Axis::Y;  // capsule
     PrimitiveMesh mesh = PrimitiveMesh::Cube;
     friend bool operator==(const ShapeDesc&, const ShapeDesc&) = default;
 };

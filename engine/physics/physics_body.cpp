@@ -58,10 +58,18 @@ void PhysicsBody::set_angular_velocity(Vec3 degrees_per_second) {
 void PhysicsBody::add_force(Vec3 force, ForceMode mode) {
     if (is_kinematic) return;  // nothing pushes a kinematic body
     switch (mode) {
-        case ForceMode::Force: pending_force_ += force; break;
-        case ForceMode::Acceleration: pending_accel_ += force; break;
-        case ForceMode::Impulse: set_velocity(velocity() + force / (mass > 0.0f ? mass : 1.0f)); break;
-        case ForceMode::VelocityChange: set_velocity(velocity() + force); break;
+        case ForceMode::Force:
+            pending_force_ += force;
+            break;
+        case ForceMode::Acceleration:
+            pending_accel_ += force;
+            break;
+        case ForceMode::Impulse:
+            set_velocity(velocity() + force / (mass > 0.0f ? mass : 1.0f));
+            break;
+        case ForceMode::VelocityChange:
+            set_velocity(velocity() + force);
+            break;
     }
 }
 
@@ -72,8 +80,12 @@ void PhysicsBody::add_relative_force(Vec3 local_force, ForceMode mode) {
 void PhysicsBody::add_torque(Vec3 torque, ForceMode mode) {
     if (is_kinematic) return;
     switch (mode) {
-        case ForceMode::Force: pending_torque_ += torque; break;
-        case ForceMode::Acceleration: pending_angular_accel_ += torque * deg2rad; break;
+        case ForceMode::Force:
+            pending_torque_ += torque;
+            break;
+        case ForceMode::Acceleration:
+            pending_angular_accel_ += torque * deg2rad;
+            break;
         case ForceMode::Impulse:
             if (btRigidBody* rb = rigid(*this, record_)) {
                 rb->applyTorqueImpulse(to_bt(torque));
@@ -83,7 +95,9 @@ void PhysicsBody::add_torque(Vec3 torque, ForceMode mode) {
                 angular_velocity_ += torque / (0.1f * (mass > 0.0f ? mass : 1.0f));
             }
             break;
-        case ForceMode::VelocityChange: set_angular_velocity(angular_velocity() + torque); break;
+        case ForceMode::VelocityChange:
+            set_angular_velocity(angular_velocity() + torque);
+            break;
     }
 }
 
@@ -135,7 +149,9 @@ void PhysicsBody::wake_up() {
     if (btRigidBody* rb = rigid(*this, record_)) rb->activate(true);
 }
 
-void PhysicsBody::on_enabled() { world().system<PhysicsWorld>().add_body(*this); }
+void PhysicsBody::on_enabled() {
+    world().system<PhysicsWorld>().add_body(*this);
+}
 
 void PhysicsBody::on_disabled() {
     if (physics_) physics_->remove_body(*this);

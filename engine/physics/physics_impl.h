@@ -22,10 +22,18 @@ namespace si {
 class CharacterMover;
 struct BodyRec;
 
-inline btVector3 to_bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
-inline Vec3 from_bt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion to_bt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quat from_bt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 to_bt(Vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 from_bt(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion to_bt(Quat q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat from_bt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 // Bullet objects point back at these through their user pointer; the user index says which.
 enum ProxyKind : int { kProxyCollider = 1, kProxyBody = 2 };
@@ -43,7 +51,7 @@ struct ColliderRec {
     // Owner: the nearest registered PhysicsBody or CharacterMover at or above the collider's object.
     BodyRec* body = nullptr;
     CharacterMover* owner_mover = nullptr;
-    uint32_t owner_key = 0;  // 0: static scenery
+    uint32_t owner_key = 0;              // 0: static scenery
     SceneObject* parent_seen = nullptr;  // the object's parent when the owner was found
     bool rehome_pending = true;
     bool excluded = false;  // a mesh under a body: no part in the simulation
@@ -105,7 +113,7 @@ struct PairSide {
 enum class ReportKind : uint8_t { TriggerEnter, TriggerStay, TriggerLeave, ContactEnter, ContactStay };
 
 struct PairState {
-    uint64_t key = 0;  // (lower id << 32) | higher id
+    uint64_t key = 0;          // (lower id << 32) | higher id
     ColliderRec* a = nullptr;  // lower id
     ColliderRec* b = nullptr;
     std::vector<ContactPoint> points;  // contacts: normals point towards a
@@ -133,11 +141,13 @@ class IdTable {
 public:
     using Entry = std::pair<uint32_t, std::unique_ptr<T>>;
     void insert(uint32_t id, std::unique_ptr<T> p) {
-        auto it = std::lower_bound(v_.begin(), v_.end(), id, [](const Entry& e, uint32_t k) { return e.first < k; });
+        auto it = std::lower_bound(v_.begin(), v_.end(), id,
+                                   [](const Entry& e, uint32_t k) { return e.first < k; });
         v_.insert(it, Entry{id, std::move(p)});
     }
     void erase(uint32_t id) {
-        auto it = std::lower_bound(v_.begin(), v_.end(), id, [](const Entry& e, uint32_t k) { return e.first < k; });
+        auto it = std::lower_bound(v_.begin(), v_.end(), id,
+                                   [](const Entry& e, uint32_t k) { return e.first < k; });
         if (it != v_.end() && it->first == id) v_.erase(it);
     }
     size_t size() const { return v_.size(); }

@@ -1,9 +1,9 @@
 // Ray casts, overlap tests and the sweeps of character movers.
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/physics/physics_impl.h"
 
@@ -88,7 +88,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     void exact(ColliderRec* rec) const {
         if (!impl.query_accepts(*rec, mask, triggers) || impl.rec_contains(*rec, origin)) return;
         ShapeRayHit h;
-        if (ray_shape(impl.world_shape(*rec), origin, dir, length, &h)) take(Found{rec, h.t / length, h.normal, -1});
+        if (ray_shape(impl.world_shape(*rec), origin, dir, length, &h))
+            take(Found{rec, h.t / length, h.normal, -1});
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -107,7 +108,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         int index = child_of(o, r.m_localShapeInfo);
         ColliderRec* rec = impl.resolve(o, o->getUserIndex() == kProxyBody ? index : -1);
         if (!rec || !impl.query_accepts(*rec, mask, triggers)) return m_closestHitFraction;
-        btVector3 n = normal_in_world ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n =
+            normal_in_world ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         take(Found{rec, float(r.m_hitFraction), normalized(from_bt(n)), index});
         return m_closestHitFraction;
     }
@@ -131,7 +133,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     bool triggers;
     mutable std::vector<ColliderRec*> found;  // exact tests in needsCollision, as for rays
 
-    OverlapCallback(const PhysicsImpl& i, const btCollisionObject* p, Vec3 centre, float radius, uint32_t m, bool t)
+    OverlapCallback(const PhysicsImpl& i, const btCollisionObject* p, Vec3 centre, float radius, uint32_t m,
+                    bool t)
         : impl(i), probe(p), mask(m), triggers(t) {
         sphere.kind = ShapeKind::Sphere;
         sphere.centre = centre;
@@ -181,7 +184,8 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         ColliderRec* rec = impl.resolve(o, o->getUserIndex() == kProxyBody ? index : -1);
         if (!rec || rec->trigger || rec->excluded || !impl.layers_collide(mover.layer, rec->layer))
             return m_closestHitFraction;
-        btVector3 n = normal_in_world ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n =
+            normal_in_world ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (n.length2() < 1e-12f) return m_closestHitFraction;
         n.normalize();
         // Surfaces we slide along or move away from do not stop the move.
@@ -230,7 +234,8 @@ bool PhysicsImpl::mover_ignores(const ColliderRec& mover, const btCollisionObjec
     return !layers_collide(mover.layer, s.layer);
 }
 
-SweepResult PhysicsImpl::sweep(const ColliderRec& mover, const btConvexShape& shape, Vec3 from, Vec3 to) const {
+SweepResult PhysicsImpl::sweep(const ColliderRec& mover, const btConvexShape& shape, Vec3 from,
+                               Vec3 to) const {
     if (glm::length(to - from) < 1e-7f) return {};
     btTransform a(btQuaternion::getIdentity(), to_bt(from)), b(btQuaternion::getIdentity(), to_bt(to));
     SweepCallback cb(*this, mover, a.getOrigin(), b.getOrigin());
@@ -312,8 +317,8 @@ bool PhysicsWorld::linecast(Vec3 from, Vec3 to, RaycastHit* hit, uint32_t mask, 
     return raycast(from, to - from, hit, glm::length(to - from), mask, triggers);
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, float max_distance, uint32_t mask,
-                                                  QueryTriggers triggers) {
+std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, float max_distance,
+                                                  uint32_t mask, QueryTriggers triggers) {
     PhysicsImpl& m = *impl_;
     if (m.auto_sync) m.sync_poses();
     m.ensure_structure();
@@ -327,8 +332,10 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
     std::sort(f.begin(), f.end(), [](const auto& a, const auto& b) {
         return a.rec->id != b.rec->id ? a.rec->id < b.rec->id : a.fraction < b.fraction;
     });
-    f.erase(std::unique(f.begin(), f.end(), [](const auto& a, const auto& b) { return a.rec == b.rec; }), f.end());
-    std::stable_sort(f.begin(), f.end(), [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
+    f.erase(std::unique(f.begin(), f.end(), [](const auto& a, const auto& b) { return a.rec == b.rec; }),
+            f.end());
+    std::stable_sort(f.begin(), f.end(),
+                     [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
     for (const auto& x : f) out.push_back(make_hit(x, origin, s.dir, s.length));
     return out;
 }

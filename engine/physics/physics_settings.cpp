@@ -24,8 +24,8 @@ void PhysicsSettings::on_enabled() {
         const LayerPair& pair = ignore_collisions[i];
         auto a = layer_from_name(pair.a), b = layer_from_name(pair.b);
         if (!a || !b) {
-            log_warning("PhysicsSettings on \"{}\": ignore_collisions[{}]: unknown layer \"{}\"", object().path(), i,
-                        a ? pair.b : pair.a);
+            log_warning("PhysicsSettings on \"{}\": ignore_collisions[{}]: unknown layer \"{}\"",
+                        object().path(), i, a ? pair.b : pair.a);
             continue;
         }
         p.set_layer_collision(*a, *b, false);
@@ -54,7 +54,8 @@ void TriggerLogger::on_contact_enter(const Contact& contact) {
 }
 
 void TriggerLogger::on_contact_stay(const Contact& contact) {
-    if (log_contacts && log_stay) log_info("{}: contact stay: {}", object().path(), contact.other->object().path());
+    if (log_contacts && log_stay)
+        log_info("{}: contact stay: {}", object().path(), contact.other->object().path());
 }
 
 void register_physics_types() {

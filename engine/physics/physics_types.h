@@ -44,8 +44,8 @@ struct RaycastHit {
 };
 
 struct ContactPoint {
-    Vec3 point{0.0f};   // world position, midway between the two surfaces
-    Vec3 normal{0.0f};  // points from the other collider towards this one
+    Vec3 point{0.0f};      // world position, midway between the two surfaces
+    Vec3 normal{0.0f};     // points from the other collider towards this one
     float separation = 0;  // negative while the two overlap
 };
 

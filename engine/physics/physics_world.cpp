@@ -34,7 +34,8 @@ private:
 // the rest take Bullet's usual path.
 class Dispatcher : public btCollisionDispatcher {
 public:
-    Dispatcher(btCollisionConfiguration* config, PhysicsImpl& impl) : btCollisionDispatcher(config), impl_(impl) {
+    Dispatcher(btCollisionConfiguration* config, PhysicsImpl& impl)
+        : btCollisionDispatcher(config), impl_(impl) {
         setNearCallback(&Dispatcher::near);
     }
 
@@ -56,11 +57,15 @@ uint64_t pair_key(const ColliderRec& a, const ColliderRec& b) {
 
 float volume_of(const ColliderRec& r) {
     switch (r.desc.kind) {
-        case ShapeKind::Box: return 8.0f * r.dims.half_extents.x * r.dims.half_extents.y * r.dims.half_extents.z;
-        case ShapeKind::Sphere: return 4.0f / 3.0f * pi * r.dims.radius * r.dims.radius * r.dims.radius;
+        case ShapeKind::Box:
+            return 8.0f * r.dims.half_extents.x * r.dims.half_extents.y * r.dims.half_extents.z;
+        case ShapeKind::Sphere:
+            return 4.0f / 3.0f * pi * r.dims.radius * r.dims.radius * r.dims.radius;
         case ShapeKind::Capsule:
-            return pi * r.dims.radius * r.dims.radius * (2.0f * r.dims.half_straight + 4.0f / 3.0f * r.dims.radius);
-        case ShapeKind::Mesh: return 0.0f;
+            return pi * r.dims.radius * r.dims.radius *
+                   (2.0f * r.dims.half_straight + 4.0f / 3.0f * r.dims.radius);
+        case ShapeKind::Mesh:
+            return 0.0f;
     }
     return 0.0f;
 }
@@ -95,7 +100,8 @@ PhysicsImpl::PhysicsImpl(PhysicsWorld& o) : owner(o), world(o.world()) {
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                    config.get());
     dyn->setGravity(to_bt(gravity));
     // Objects that did not move keep their bounds; the ones we move are updated by hand.
     dyn->setForceUpdateAllAabbs(false);
@@ -213,7 +219,8 @@ bool PhysicsImpl::test_trigger_pair(const btCollisionObject* o0, const btCollisi
     }
     const WorldShape ts = world_shape(*trig);
     auto test = [&](ColliderRec* o) {
-        if (pair_reportable(*trig, *o) && shapes_overlap(ts, world_shape(*o))) trigger_hits.emplace_back(trig, o);
+        if (pair_reportable(*trig, *o) && shapes_overlap(ts, world_shape(*o)))
+            trigger_hits.emplace_back(trig, o);
     };
     if (single) test(single);
     if (many)
@@ -294,9 +301,10 @@ void PhysicsImpl::attach(ColliderRec& r) {
             r.excluded = true;
             if (!r.warned_excluded) {
                 r.warned_excluded = true;
-                log_warning("MeshCollider on \"{}\": a triangle mesh cannot move with the PhysicsBody on \"{}\"; "
-                            "it is left out",
-                            r.c->object().path(), r.body->b->object().path());
+                log_warning(
+                    "MeshCollider on \"{}\": a triangle mesh cannot move with the PhysicsBody on \"{}\"; "
+                    "it is left out",
+                    r.c->object().path(), r.body->b->object().path());
             }
             return;
         }
@@ -507,8 +515,13 @@ void PhysicsImpl::drop_pairs_of(ColliderRec& r, bool report) {
                 continue;
             }
             if (report && is_trigger) {
-                Report rep{ReportKind::TriggerLeave, Ref<Collider>(it->a->c), Ref<Collider>(it->b->c),
-                           ObjectRef(it->a->owner_object()), ObjectRef(it->b->owner_object()), {}, Vec3(0.0f)};
+                Report rep{ReportKind::TriggerLeave,
+                           Ref<Collider>(it->a->c),
+                           Ref<Collider>(it->b->c),
+                           ObjectRef(it->a->owner_object()),
+                           ObjectRef(it->b->owner_object()),
+                           {},
+                           Vec3(0.0f)};
                 queue.push_back(std::move(rep));
             }
             it = pairs.erase(it);
@@ -620,18 +633,20 @@ void PhysicsImpl::apply_forces(double dt) {
         if (!b.in_world) continue;
         btRigidBody& rb = *b.rb;
         if (b.kinematic) {
-            pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ = Vec3(0.0f);
+            pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ =
+                Vec3(0.0f);
             b.pre_velocity = from_bt(rb.getLinearVelocity());
             continue;
         }
-        if (pb.pending_force_ != Vec3(0.0f) || pb.pending_torque_ != Vec3(0.0f) || pb.pending_accel_ != Vec3(0.0f) ||
-            pb.pending_angular_accel_ != Vec3(0.0f)) {
+        if (pb.pending_force_ != Vec3(0.0f) || pb.pending_torque_ != Vec3(0.0f) ||
+            pb.pending_accel_ != Vec3(0.0f) || pb.pending_angular_accel_ != Vec3(0.0f)) {
             rb.activate(true);
             rb.applyCentralForce(to_bt(pb.pending_force_));
             rb.applyTorque(to_bt(pb.pending_torque_));
             rb.setLinearVelocity(rb.getLinearVelocity() + to_bt(pb.pending_accel_ * step));
             rb.setAngularVelocity(rb.getAngularVelocity() + to_bt(pb.pending_angular_accel_ * step));
-            pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ = Vec3(0.0f);
+            pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ =
+                Vec3(0.0f);
         }
         if (rb.isActive()) {
             float lin = 1.0f / (1.0f + std::max(0.0f, pb.drag) * step);
@@ -725,8 +740,13 @@ void PhysicsImpl::gather() {
     std::vector<PairState> now_contacts = collapse(touch, true);
 
     auto report = [&](ReportKind kind, const PairState& p) {
-        Report rep{kind, Ref<Collider>(p.a->c), Ref<Collider>(p.b->c), ObjectRef(p.a->owner_object()),
-                   ObjectRef(p.b->owner_object()), p.points, velocity_of(*p.a) - velocity_of(*p.b)};
+        Report rep{kind,
+                   Ref<Collider>(p.a->c),
+                   Ref<Collider>(p.b->c),
+                   ObjectRef(p.a->owner_object()),
+                   ObjectRef(p.b->owner_object()),
+                   p.points,
+                   velocity_of(*p.a) - velocity_of(*p.b)};
         queue.push_back(std::move(rep));
     };
     // Triggers: enter, stay and leave in key order.
@@ -811,11 +831,21 @@ void PhysicsImpl::deliver_side(const Report& rep, bool a_side) {
             Collider* other = other_ref.get();
             if (!other || !self_ref) return;
             switch (rep.kind) {
-                case ReportKind::TriggerEnter: comp->on_trigger_enter(*other); break;
-                case ReportKind::TriggerStay: comp->on_trigger_stay(*other); break;
-                case ReportKind::TriggerLeave: comp->on_trigger_leave(*other); break;
-                case ReportKind::ContactEnter: comp->on_contact_enter(contact); break;
-                case ReportKind::ContactStay: comp->on_contact_stay(contact); break;
+                case ReportKind::TriggerEnter:
+                    comp->on_trigger_enter(*other);
+                    break;
+                case ReportKind::TriggerStay:
+                    comp->on_trigger_stay(*other);
+                    break;
+                case ReportKind::TriggerLeave:
+                    comp->on_trigger_leave(*other);
+                    break;
+                case ReportKind::ContactEnter:
+                    comp->on_contact_enter(contact);
+                    break;
+                case ReportKind::ContactStay:
+                    comp->on_contact_stay(contact);
+                    break;
             }
         }
     }
@@ -851,7 +881,9 @@ void PhysicsWorld::object_destroyed(SceneObject& object) {
     for (PhysicsBody* b : stale_bodies) forget_body(*b);
 }
 
-Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+Vec3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
 
 void PhysicsWorld::set_gravity(Vec3 g) {
     impl_->gravity = g;
@@ -863,8 +895,12 @@ void PhysicsWorld::set_gravity(Vec3 g) {
     }
 }
 
-bool PhysicsWorld::queries_hit_triggers() const { return impl_->queries_hit_triggers; }
-void PhysicsWorld::set_queries_hit_triggers(bool hit) { impl_->queries_hit_triggers = hit; }
+bool PhysicsWorld::queries_hit_triggers() const {
+    return impl_->queries_hit_triggers;
+}
+void PhysicsWorld::set_queries_hit_triggers(bool hit) {
+    impl_->queries_hit_triggers = hit;
+}
 
 void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
     if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
@@ -886,11 +922,19 @@ void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
         if (bd->in_world) impl_->refresh_filter(bd->rb.get(), bd->layer);
 }
 
-bool PhysicsWorld::layers_collide(int a, int b) const { return impl_->layers_collide(a, b); }
+bool PhysicsWorld::layers_collide(int a, int b) const {
+    return impl_->layers_collide(a, b);
+}
 
-void PhysicsWorld::sync_transforms() { impl_->sync_poses(); }
-void PhysicsWorld::set_auto_sync_transforms(bool on) { impl_->auto_sync = on; }
-bool PhysicsWorld::auto_sync_transforms() const { return impl_->auto_sync; }
+void PhysicsWorld::sync_transforms() {
+    impl_->sync_poses();
+}
+void PhysicsWorld::set_auto_sync_transforms(bool on) {
+    impl_->auto_sync = on;
+}
+bool PhysicsWorld::auto_sync_transforms() const {
+    return impl_->auto_sync;
+}
 
 std::vector<Collider*> PhysicsWorld::colliders() const {
     std::vector<Collider*> out;
@@ -899,7 +943,9 @@ std::vector<Collider*> PhysicsWorld::colliders() const {
     return out;
 }
 
-size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::body_count() const {
+    return impl_->bodies.size();
+}
 
 void PhysicsWorld::add_collider(Collider& c) {
     PhysicsImpl& m = *impl_;
@@ -984,7 +1030,8 @@ void PhysicsWorld::add_body(PhysicsBody& b) {
     rec->ref.reset(&b);
     rec->key = ++m.next_body_key;
     rec->compound = std::make_unique<btCompoundShape>(true, 0);
-    btRigidBody::btRigidBodyConstructionInfo ci(1.0f, nullptr, rec->compound.get(), btVector3(0.1f, 0.1f, 0.1f));
+    btRigidBody::btRigidBodyConstructionInfo ci(1.0f, nullptr, rec->compound.get(),
+                                                btVector3(0.1f, 0.1f, 0.1f));
     rec->rb = std::make_unique<btRigidBody>(ci);
     rec->rb->setUserPointer(rec.get());
     rec->rb->setUserIndex(kProxyBody);

@@ -43,7 +43,9 @@ float point_box_sq(Vec3 local, Vec3 h) {
     return dot(q, q);
 }
 
-Vec3 to_local(const WorldShape& box, Vec3 p) { return rotate(inverse(box.rotation), p - box.centre); }
+Vec3 to_local(const WorldShape& box, Vec3 p) {
+    return rotate(inverse(box.rotation), p - box.centre);
+}
 
 // Squared distance from a segment to a box: the distance to a convex set is convex along the
 // segment, so a golden-section search finds its least value.
@@ -74,8 +76,10 @@ float segment_box_sq(const WorldShape& box, Vec3 p, Vec3 q) {
 
 bool box_box(const WorldShape& a, const WorldShape& b) {
     // Separating axes: three faces of each, and the nine edge pairs.
-    Vec3 ax[3] = {rotate(a.rotation, Vec3(1, 0, 0)), rotate(a.rotation, Vec3(0, 1, 0)), rotate(a.rotation, Vec3(0, 0, 1))};
-    Vec3 bx[3] = {rotate(b.rotation, Vec3(1, 0, 0)), rotate(b.rotation, Vec3(0, 1, 0)), rotate(b.rotation, Vec3(0, 0, 1))};
+    Vec3 ax[3] = {rotate(a.rotation, Vec3(1, 0, 0)), rotate(a.rotation, Vec3(0, 1, 0)),
+                  rotate(a.rotation, Vec3(0, 0, 1))};
+    Vec3 bx[3] = {rotate(b.rotation, Vec3(1, 0, 0)), rotate(b.rotation, Vec3(0, 1, 0)),
+                  rotate(b.rotation, Vec3(0, 0, 1))};
     Vec3 d = b.centre - a.centre;
     auto separated = [&](Vec3 axis) {
         float len = glm::length(axis);
@@ -124,7 +128,7 @@ bool shapes_overlap(const WorldShape& a, const WorldShape& b) {
         float r;
         as_segment(round, p, q, r);
         float d2 = round.kind == ShapeKind::Sphere ? point_box_sq(to_local(box, p), box.half_extents)
-                                                  : segment_box_sq(box, p, q);
+                                                   : segment_box_sq(box, p, q);
         return d2 < r * r;
     }
     Vec3 p1, q1, p2, q2;

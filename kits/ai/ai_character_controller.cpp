@@ -14,7 +14,9 @@ void AiCharacterController::describe(TypeBuilder<AiCharacterController>& t) {
     t.field("forward_parameter", &AiCharacterController::forward_parameter);
 }
 
-void AiCharacterController::on_enabled() { find_parts(); }
+void AiCharacterController::on_enabled() {
+    find_parts();
+}
 
 void AiCharacterController::find_parts() {
     agent_.reset(get_component<NavAgent>());
@@ -26,7 +28,8 @@ void AiCharacterController::find_parts() {
         a->update_rotation = false;
     } else if (!warned_) {
         warned_ = true;
-        log_warning("AiCharacterController on \"{}\": the object has no NavAgent to walk with", object().path());
+        log_warning("AiCharacterController on \"{}\": the object has no NavAgent to walk with",
+                    object().path());
     }
 }
 
@@ -37,7 +40,8 @@ void AiCharacterController::on_frame() {
     if (SceneObject* t = target.get()) agent->set_destination(t->transform().position());
 
     const float dt = float(world().time().delta_time());
-    Vec3 walk = agent->remaining_distance() > agent->stopping_distance ? agent->desired_velocity() : Vec3(0.0f);
+    Vec3 walk =
+        agent->remaining_distance() > agent->stopping_distance ? agent->desired_velocity() : Vec3(0.0f);
 
     CharacterMover* mover = mover_.get();
     if (mover && mover->registered()) {
@@ -52,11 +56,15 @@ void AiCharacterController::on_frame() {
 
     Vec3 flat(walk.x, 0.0f, walk.z);
     if (Animator* a = animator_.get(); a && !forward_parameter.empty() && a->has_parameter(forward_parameter))
-        a->set_float(forward_parameter, agent->speed > 0.0f ? clamp01(glm::length(flat) / agent->speed) : 0.0f);
+        a->set_float(forward_parameter,
+                     agent->speed > 0.0f ? clamp01(glm::length(flat) / agent->speed) : 0.0f);
     if (glm::length(flat) > 0.01f)
-        transform().set_rotation(rotate_towards(transform().rotation(), look_rotation(flat), agent->angular_speed * dt));
+        transform().set_rotation(
+            rotate_towards(transform().rotation(), look_rotation(flat), agent->angular_speed * dt));
 }
 
-void register_ai_types() { TypeRegistry::global().add<AiCharacterController>(); }
+void register_ai_types() {
+    TypeRegistry::global().add<AiCharacterController>();
+}
 
 }  // namespace si

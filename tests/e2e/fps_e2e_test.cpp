@@ -17,7 +17,7 @@ using test::run_game;
 using test::TempFolder;
 
 std::filesystem::path input_script() {
-    return std::filesystem::path(__FILE__).parent_path() / "data" / "fps_demo_input.json";
+    return std::filesystem::path(SI_TESTS_DIR) / "e2e" / "data" / "fps_demo_input.json";
 }
 
 std::vector<nlohmann::json> run_demo(const TempFolder& tmp, const std::string& name) {

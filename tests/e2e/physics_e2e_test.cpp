@@ -28,8 +28,8 @@ struct DemoRun {
 
 DemoRun run_demo(const TempFolder& tmp, const std::string& trace_name) {
     auto trace = tmp.path / trace_name;
-    auto r = run_game({"--headless", "--scene", test::assets_dir() + "/scenes/physics_demo.json", "--seconds", "5",
-                       "--trace", trace.string(), "--data-dir", (tmp.path / "data").string()},
+    auto r = run_game({"--headless", "--scene", test::assets_dir() + "/scenes/physics_demo.json", "--seconds",
+                       "5", "--trace", trace.string(), "--data-dir", (tmp.path / "data").string()},
                       tmp.path);
     DemoRun out;
     out.exit_code = r.exit_code;

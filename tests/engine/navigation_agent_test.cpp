@@ -34,7 +34,9 @@ NavAgent& agent_at(World& w, Vec3 at) {
     return o.add_component<NavAgent>();
 }
 
-float flat(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+float flat(Vec3 a, Vec3 b) {
+    return glm::length(Vec2(a.x - b.x, a.z - b.z));
+}
 
 // Frames until remaining_distance <= limit (or -1 after max frames).
 int walk_until_arrived(World& w, NavAgent& a, float limit, int max_frames = 1200) {

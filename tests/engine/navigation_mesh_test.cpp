@@ -65,7 +65,8 @@ struct RadiusCase {
 };
 
 TEST(NavigationMesh, TheAgentRadiusOfTheSceneDecidesWhetherANarrowGapIsPassable) {
-    for (RadiusCase c : {RadiusCase{0.3f, NavPathStatus::Complete}, RadiusCase{0.8f, NavPathStatus::Partial}}) {
+    for (RadiusCase c :
+         {RadiusCase{0.3f, NavPathStatus::Complete}, RadiusCase{0.8f, NavPathStatus::Partial}}) {
         World w;
         floor_with_wall(w, 0, 1.2f);  // a 1.2 m opening
         SceneObject& settings = w.create_object("Navigation");
@@ -136,8 +137,10 @@ TEST(NavigationMesh, BadSettingsAreNamedAndReplacedByDefaults) {
     s.agent_radius = -1;
     s.verts_per_poly = 9;
     NavMeshBuildSettings b = s.build_settings();
-    EXPECT_TRUE(log.contains(R"(NavMeshSettings on "Navigation": field "agent_radius": -1 is out of range; 0.6 is used)"));
-    EXPECT_TRUE(log.contains(R"(NavMeshSettings on "Navigation": field "verts_per_poly": 9 is out of range; 6 is used)"));
+    EXPECT_TRUE(log.contains(
+        R"(NavMeshSettings on "Navigation": field "agent_radius": -1 is out of range; 0.6 is used)"));
+    EXPECT_TRUE(log.contains(
+        R"(NavMeshSettings on "Navigation": field "verts_per_poly": 9 is out of range; 6 is used)"));
     EXPECT_TRUE(b.problems().empty());
     EXPECT_FLOAT_EQ(b.agent_radius, 0.6f);
 

@@ -1,12 +1,13 @@
 // Physics bodies: falling and resting, kinematic following, the four force modes, drag,
 // gravity at run time, the centre of mass, and several colliders forming one body.
 
+#include "engine/physics/physics_body.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/physics/collider.h"
-#include "engine/physics/physics_body.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 

@@ -66,7 +66,7 @@ TEST(CharacterMover, AWallStopsItAndADiagonalMoveSlidesAlongTheWall) {
     EXPECT_TRUE(flags & kCollisionSides);
     EXPECT_TRUE(flags & kCollisionBelow);
     EXPECT_NEAR(me.pos().x, 2.5f - 0.5f, 0.05f);  // the capsule's radius off the face
-    EXPECT_GT(me.pos().z, 5.0f);                   // kept going along the wall
+    EXPECT_GT(me.pos().z, 5.0f);                  // kept going along the wall
     EXPECT_NEAR(me.pos().y, 0.0f, 0.05f);
 }
 
@@ -76,7 +76,8 @@ struct StepCase {
 };
 
 TEST(CharacterMover, ClimbsStepsUpToTheStepOffsetAndNoHigher) {
-    for (StepCase c : {StepCase{0.2f, true}, StepCase{0.29f, true}, StepCase{0.45f, false}, StepCase{1.0f, false}}) {
+    for (StepCase c :
+         {StepCase{0.2f, true}, StepCase{0.29f, true}, StepCase{0.45f, false}, StepCase{1.0f, false}}) {
         World w;
         block(w, "Ground", Vec3(0, -0.5f, 0), Vec3(40, 1, 40));
         block(w, "Step", Vec3(5, c.height / 2, 0), Vec3(4, c.height, 10));  // front face at x = 3

@@ -12,7 +12,8 @@
 namespace si {
 namespace {
 
-SceneObject& box_at(World& w, const char* name, Vec3 at, Vec3 size = Vec3(1), int layer = 0, bool trigger = false) {
+SceneObject& box_at(World& w, const char* name, Vec3 at, Vec3 size = Vec3(1), int layer = 0,
+                    bool trigger = false) {
     SceneObject& o = w.create_object(name);
     o.transform().set_position(at);
     o.set_layer(layer);
@@ -70,7 +71,8 @@ TEST(PhysicsQueries, MasksAndTheTriggerSettingDecideWhatARayMeets) {
     // Along +X: a trigger at 2, an Ignore Raycast box at 4, a "Player" box at 6, a Default box at 8.
     const int player = *layer_from_name("Player");
     const MaskCase cases[] = {
-        {"defaults: triggers hit, Ignore Raycast skipped", kDefaultRaycastMask, QueryTriggers::UseGlobal, true, "Zone"},
+        {"defaults: triggers hit, Ignore Raycast skipped", kDefaultRaycastMask, QueryTriggers::UseGlobal,
+         true, "Zone"},
         {"global setting off", kDefaultRaycastMask, QueryTriggers::UseGlobal, false, "Hero"},
         {"query overrides the setting: ignore", kDefaultRaycastMask, QueryTriggers::Ignore, true, "Hero"},
         {"query overrides the setting: collide", kDefaultRaycastMask, QueryTriggers::Collide, false, "Zone"},

@@ -1,9 +1,8 @@
 // Trigger and contact reports: when they come, to whom, which pairs report at all, and what
 // ending an overlap by hand produces.
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -106,8 +105,8 @@ TEST(PhysicsTriggers, BothSidesHearAndAFallingBodyPassesThrough) {
     rock.add_component<PhysicsBody>();
     rock.add_component<Recorder>().out = &log;
     for (int i = 0; i < 60; ++i) w.step(kStep);
-    EXPECT_EQ(drop_stays(log),
-              (std::vector<std::string>{"Zone enter Rock", "Rock enter Zone", "Zone leave Rock", "Rock leave Zone"}));
+    EXPECT_EQ(drop_stays(log), (std::vector<std::string>{"Zone enter Rock", "Rock enter Zone",
+                                                         "Zone leave Rock", "Rock leave Zone"}));
     EXPECT_LT(rock.transform().position().y, -1.0f);  // triggers never block
 }
 
@@ -126,9 +125,12 @@ TEST(PhysicsTriggers, EndingAnOverlapByHandReportsTheLeaveOnce) {
          [](World&, SceneObject& z, SceneObject&) { z.get_component<BoxCollider>()->set_enabled(false); },
          {"Zone leave Ball", "Ball leave Zone"}},
         // An inactive object hears nothing, its partner still does.
-        {"ball deactivated", [](World&, SceneObject&, SceneObject& b) { b.set_active(false); }, {"Zone leave Ball"}},
+        {"ball deactivated",
+         [](World&, SceneObject&, SceneObject& b) { b.set_active(false); },
+         {"Zone leave Ball"}},
         {"ball destroyed", [](World& w, SceneObject&, SceneObject& b) { w.destroy(b); }, {"Zone leave Ball"}},
-        {"ball destroyed at once", [](World& w, SceneObject&, SceneObject& b) { w.destroy_immediate(b); },
+        {"ball destroyed at once",
+         [](World& w, SceneObject&, SceneObject& b) { w.destroy_immediate(b); },
          {"Zone leave Ball"}},
         // Without its body the ball is static scenery, and static against static never reports.
         {"ball body disabled",
@@ -158,7 +160,8 @@ TEST(PhysicsTriggers, EnteringAndLeavingInOneStepReportsBoth) {
         ball.get_component<SphereCollider>()->set_enabled(false);
     };
     w.step(kStep);
-    EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Ball", "Ball enter Zone", "Zone leave Ball", "Ball leave Zone"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Ball", "Ball enter Zone", "Zone leave Ball",
+                                             "Ball leave Zone"}));
     log.clear();
     w.step(kStep);
     EXPECT_TRUE(log.empty());
@@ -212,7 +215,8 @@ TEST(PhysicsTriggers, OnlyPairsWithABodyOrAMoverReport) {
          },
          true},
         {"character mover", [](SceneObject& o) { o.add_component<CharacterMover>().centre = Vec3(0); }, true},
-        {"static trigger", [](SceneObject& o) { o.add_component<SphereCollider>().is_trigger = true; }, false},
+        {"static trigger", [](SceneObject& o) { o.add_component<SphereCollider>().is_trigger = true; },
+         false},
         {"trigger on a kinematic body",
          [](SceneObject& o) {
              o.add_component<SphereCollider>().is_trigger = true;
@@ -228,7 +232,8 @@ TEST(PhysicsTriggers, OnlyPairsWithABodyOrAMoverReport) {
         c.make(other);
         for (int i = 0; i < 3; ++i) w.step(kStep);
         if (c.reports)
-            EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Other", "Zone stay Other", "Zone stay Other"}))
+            EXPECT_EQ(log,
+                      (std::vector<std::string>{"Zone enter Other", "Zone stay Other", "Zone stay Other"}))
                 << c.mover_kind;
         else
             EXPECT_TRUE(log.empty()) << c.mover_kind;
@@ -246,14 +251,15 @@ TEST(PhysicsTriggers, EachColliderReportsOnItsOwnAndChildrenAlsoReportToTheirBod
     arm.add_component<Recorder>().out = &log;
     w.step(kStep);
     // Two colliders in the zone: two enters on each side; the arm's report also reaches its body.
-    EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Body", "Body enter Zone", "Zone enter Arm", "Arm enter Zone",
-                                             "Body enter Zone"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Body", "Body enter Zone", "Zone enter Arm",
+                                             "Arm enter Zone", "Body enter Zone"}));
     // Up and out: both colliders leave, each on its own.
     log.clear();
     body.transform().set_position(Vec3(0, 1.75f, 0));  // body sphere spans y 1.25..2.25, arm 2.05..2.65
     w.step(kStep);
-    EXPECT_EQ(drop_stays(log), (std::vector<std::string>{"Zone leave Body", "Body leave Zone", "Zone leave Arm",
-                                                         "Arm leave Zone", "Body leave Zone"}));
+    EXPECT_EQ(drop_stays(log),
+              (std::vector<std::string>{"Zone leave Body", "Body leave Zone", "Zone leave Arm",
+                                        "Arm leave Zone", "Body leave Zone"}));
     log.clear();
     // Back down so that only the body's own sphere reaches in (0.7..1.7); the arm (1.5..2.1) stays out.
     body.transform().set_position(Vec3(0, 1.2f, 0));
@@ -345,7 +351,8 @@ std::vector<std::string> pile_run() {
         b.add_component<Recorder>().out = &log;
     }
     for (int i = 0; i < 150; ++i) w.step(kStep);
-    for (auto& o : w.objects()) log.push_back(fmt::format("{} {}", o->name(), to_string(o->transform().position())));
+    for (auto& o : w.objects())
+        log.push_back(fmt::format("{} {}", o->name(), to_string(o->transform().position())));
     return log;
 }
 

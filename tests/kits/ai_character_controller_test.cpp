@@ -1,6 +1,8 @@
 // The AI character controller: follows its target through the navigation agent, holds still
 // within the stopping distance, and with no target finishes the last walk and stays.
 
+#include "kits/ai/ai_character_controller.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/animation/animator.h"
@@ -10,7 +12,6 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_data.h"
 #include "engine/scene/world.h"
-#include "kits/ai/ai_character_controller.h"
 #include "support/spy.h"
 
 namespace si {
@@ -19,7 +20,9 @@ namespace {
 using test::kFrame;
 using test::run_frames;
 
-float flat(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+float flat(Vec3 a, Vec3 b) {
+    return glm::length(Vec2(a.x - b.x, a.z - b.z));
+}
 
 struct Scene {
     World w;
@@ -43,7 +46,8 @@ struct Scene {
                                         "states": [{"name": "Move"}]})",
                                     "graph", nullptr);
             std::string err;
-            enemy->add_component<Animator>().controller = AnimatorController::from_value(*graph, w.assets(), &err);
+            enemy->add_component<Animator>().controller =
+                AnimatorController::from_value(*graph, w.assets(), &err);
             EXPECT_TRUE(err.empty()) << err;
         }
         agent = &enemy->add_component<NavAgent>();
