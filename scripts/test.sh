@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: a normal optimised build, then a Debug build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer (the benchmarks are built once, in the first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,4 +13,4 @@ run() {
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
 run build/release -DCMAKE_BUILD_TYPE=Release
-run build/asan -DCMAKE_BUILD_TYPE=Debug -DSI_SANITIZE=ON
+run build/asan -DCMAKE_BUILD_TYPE=Debug -DSI_SANITIZE=ON -DSI_BUILD_BENCH=OFF

@@ -226,7 +226,7 @@ NavPath NavMesh::find_path(Vec3 from, Vec3 to, Vec3 search) const {
     NavPath out;
     if (!detour_) return out;
     const Detour& d = *detour_;
-    Vec3 start, end;
+    Vec3 start{0.0f}, end{0.0f};
     dtPolyRef start_ref = nearest_poly(d, from, search, &start);
     dtPolyRef end_ref = nearest_poly(d, to, search, &end);
     if (!start_ref || !end_ref) return out;

@@ -61,8 +61,11 @@ TEST(PhysicsDemo, ACrateFallsThroughATriggerOntoTheGroundAndAnAgentWalksRoundThe
     DemoRun run = run_demo(tmp, "t.jsonl");
     ASSERT_EQ(run.exit_code, 0) << run.err;
     ASSERT_FALSE(run.trace.empty());
-    for (const auto& e : run.trace)
-        if (e.value("ev", "") == "log") EXPECT_EQ(e.value("level", ""), "info") << e.dump();
+    for (const auto& e : run.trace) {
+        if (e.value("ev", "") == "log") {
+            EXPECT_EQ(e.value("level", ""), "info") << e.dump();
+        }
+    }
     EXPECT_TRUE(std::any_of(run.trace.begin(), run.trace.end(), [](const nlohmann::json& e) {
         return e.value("msg", "").rfind("navigation: nav mesh baked:", 0) == 0;
     }));
