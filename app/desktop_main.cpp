@@ -81,14 +81,7 @@ int run_window(const RunOptions& options, Window& window) {
     const bool screenshot = options.screenshot_file.has_value();
 
     std::optional<InputScript> script;
-    if (options.input_file) {
-        std::string error;
-        script = InputScript::load(*options.input_file, &error);
-        if (!script) {
-            std::fprintf(stderr, "silent-isle: %s\n", error.c_str());
-            return 2;
-        }
-    }
+    if (!load_input_script(options, &script)) return 2;
 
     ImGuiLayer imgui;
     FontSet fonts(options.assets_dir);

@@ -17,6 +17,14 @@
 
 namespace si::app {
 
+bool load_input_script(const RunOptions& options, std::optional<InputScript>* script) {
+    if (!options.input_file) return true;
+    std::string error;
+    *script = InputScript::load(*options.input_file, &error);
+    if (!*script) std::fprintf(stderr, "silent-isle: %s\n", error.c_str());
+    return script->has_value();
+}
+
 std::unique_ptr<GameSession> GameSession::start(const RunOptions& options) {
     game::register_game_types();
     std::unique_ptr<GameSession> s(new GameSession());

@@ -3,6 +3,7 @@
 // the same way for the headless runner and the desktop front end.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/run_options.h"
@@ -15,6 +16,9 @@ class Trace;
 }  // namespace si
 
 namespace si::app {
+
+// Reads --input when it was given; prints the fault and returns false when the file is bad.
+bool load_input_script(const RunOptions& options, std::optional<InputScript>* script);
 
 class GameSession {
 public:

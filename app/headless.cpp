@@ -13,14 +13,7 @@ namespace si::app {
 
 int run_headless(const RunOptions& options) {
     std::optional<InputScript> script;
-    if (options.input_file) {
-        std::string error;
-        script = InputScript::load(*options.input_file, &error);
-        if (!script) {
-            std::fprintf(stderr, "silent-isle: %s\n", error.c_str());
-            return 2;
-        }
-    }
+    if (!load_input_script(options, &script)) return 2;
     auto session = GameSession::start(options);
     if (!session) return 1;
     World& world = session->world();

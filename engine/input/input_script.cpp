@@ -1,5 +1,7 @@
 #include "engine/input/input_script.h"
 
+#include "engine/core/text_file.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -214,14 +216,9 @@ std::optional<InputScript> InputScript::parse(std::string_view json_text, std::s
 }
 
 std::optional<InputScript> InputScript::load(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = fmt::format("{}: cannot read the file", file.string());
-        return std::nullopt;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file.string(), error);
+    auto text = read_text_file(file, error);
+    if (!text) return std::nullopt;
+    return parse(*text, file.string(), error);
 }
 
 std::vector<InputScriptEvent> InputScript::take_due(double unscaled_time) {

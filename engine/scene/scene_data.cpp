@@ -1,5 +1,7 @@
 #include "engine/scene/scene_data.h"
 
+#include "engine/core/text_file.h"
+
 #include <fmt/format.h>
 
 #include <fstream>
@@ -57,14 +59,9 @@ std::optional<Value> parse_json(std::string_view text, std::string_view source, 
 }
 
 std::optional<Value> read_json_file(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = fmt::format("{}: cannot read the file", file.string());
-        return std::nullopt;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_json(ss.str(), file.string(), error);
+    auto text = read_text_file(file, error);
+    if (!text) return std::nullopt;
+    return parse_json(*text, file.string(), error);
 }
 
 }  // namespace si
