@@ -299,6 +299,16 @@ public:
         return *this;
     }
 
+    // A reference the component cannot work without: a scene or template that leaves it empty is
+    // refused at load with the object path and the field, instead of failing when first used.
+    template <typename F>
+    TypeBuilder& required(std::string name, F T::*member) {
+        FieldInfo f = make_field<T, F>(std::move(name), member);
+        f.is_set = [member](const void* owner) { return bool(static_cast<const T*>(owner)->*member); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     template <typename C>
     TypeBuilder& operation(std::string name, void (C::*fn)()) {
         info_.operations.push_back({std::move(name), ArgKind::None,
@@ -341,6 +351,10 @@ public:
             g.copy = [c = f.copy](void* dst, const void* src, const CloneMap& m) {
                 c(static_cast<B*>(static_cast<T*>(dst)), static_cast<const B*>(static_cast<const T*>(src)), m);
             };
+            if (f.is_set)
+                g.is_set = [s = f.is_set](const void* owner) {
+                    return s(static_cast<const B*>(static_cast<const T*>(owner)));
+                };
             info_.fields.push_back(std::move(g));
         }
         info_.operations.insert(info_.operations.end(), base.operations.begin(), base.operations.end());

@@ -286,6 +286,17 @@ void SceneBuilder::read_fields() {
                 fault(p.path, fmt::format("component {}: field \"{}\": {}", type.name, key, err));
         }
     }
+    // Required references are checked once every value is in (a template's own and its overrides).
+    std::vector<const Component*> checked;
+    for (auto& p : pending) {
+        if (std::find(checked.begin(), checked.end(), p.component) != checked.end()) continue;
+        checked.push_back(p.component);
+        const TypeInfo& type = p.component->type();
+        const void* self = type.cast_to_self(p.component);
+        for (const FieldInfo& f : type.fields)
+            if (f.is_set && !f.is_set(self))
+                fault(p.path, fmt::format("component {}: field \"{}\" must be set", type.name, f.name));
+    }
 }
 
 void SceneBuilder::discard() {

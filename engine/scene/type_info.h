@@ -54,6 +54,8 @@ struct FieldInfo {
     // Returns an error text ("expected number, got string"); empty when the value was taken.
     std::function<std::string(void* owner, const Value& v, LoadContext& ctx)> read;
     std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
+    // Set for a reference the scene data must fill: the loader refuses the scene when it is empty.
+    std::function<bool(const void* owner)> is_set;
 };
 
 struct OperationInfo {

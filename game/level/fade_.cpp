@@ -1,7 +1,9 @@
 #include "game/level/fade_.h"
 
+#include "engine/core/log.h"
 #include "engine/ui/image.h"
 #include "game/level/game_manager.h"
+#include "game/level/object_lists.h"
 
 namespace game {
 
@@ -32,10 +34,12 @@ void Fade_::FadeFromBlack() {
 si::Routine Fade_::Start_Fade() {
     FadeToBlack();
     co_await si::wait_seconds(2);
-    // The lists of the latest call: a second call during this fade replaced them.
-    for (auto& o : Activate)
+    // The lists of the latest call: a second call during this fade replaced them. Each list is
+    // copied as its loop begins: switching an object on can run a Fade_Call, whose Fade_Func
+    // replaces the lists under the loop; the off list is then already the new call's.
+    for (const auto& o : std::vector<si::ObjectRef>(Activate))
         if (o) o->set_active(true);
-    for (auto& o : Deactivate)
+    for (const auto& o : std::vector<si::ObjectRef>(Deactivate))
         if (o) o->set_active(false);
     FadeFromBlack();
     co_await si::wait_seconds(2);
@@ -49,7 +53,13 @@ void Fade_Call::describe(si::TypeBuilder<Fade_Call>& t) {
 }
 
 void Fade_Call::on_enabled() {
-    GameManager::shared().Fade_Script->Fade_Func(ObjectToActivate, ObjectToDeactivate);
+    // The fader is published when the level's GameManager is created; an object switched on
+    // earlier in the scene's creation order (or in a scene without one) finds none.
+    if (Fade_* fader = GameManager::shared().Fade_Script.get())
+        fader->Fade_Func(ObjectToActivate, ObjectToDeactivate);
+    else
+        si::log_error("{}: no screen fader is published (GameManager.Fade_Script); no fade",
+                      describe_owner(*this));
     if (Change_Instructions) GameManager::Change_Task(Text_Instruction);
 }
 

@@ -10,8 +10,8 @@
 namespace game {
 
 void GameManager::describe(si::TypeBuilder<GameManager>& t) {
-    t.field("uicontroller", &GameManager::uicontroller);
-    t.field("Player", &GameManager::Player);
+    t.required("uicontroller", &GameManager::uicontroller);
+    t.required("Player", &GameManager::Player);
     t.field("LevelEnemies", &GameManager::LevelEnemies);
     t.field("Txt_Chapter", &GameManager::Txt_Chapter);
     t.field("Txt_LvlDescription", &GameManager::Txt_LvlDescription);
@@ -19,7 +19,7 @@ void GameManager::describe(si::TypeBuilder<GameManager>& t) {
     t.field("Starting_Story", &GameManager::Starting_Story);
     t.field("Ending_Story", &GameManager::Ending_Story);
     t.field("Story", &GameManager::Story);
-    t.field("Fade_Obj", &GameManager::Fade_Obj);
+    t.required("Fade_Obj", &GameManager::Fade_Obj);
     t.field("StartCrouch", &GameManager::StartCrouch);
     t.routine("LevelComplete", &GameManager::LevelComplete);
     t.routine("LevelFail", &GameManager::LevelFail);
@@ -48,9 +48,13 @@ void GameManager::on_created() {
     s.EnemiesKilled = 0;
     s.EnemiesToKill = LevelEnemies;
     s.Fade_Script.reset(Fade_Obj->get_component<Fade_>());
+    if (!s.Fade_Script) si::log_error("GameManager: Fade_Obj \"{}\" carries no Fade_", Fade_Obj->path());
     s._Player = Player;
     s.GameOver = false;
-    Player->get_component<si::FpsWalker>()->crouched = StartCrouch;
+    if (auto* walker = Player->get_component<si::FpsWalker>())
+        walker->crouched = StartCrouch;
+    else
+        si::log_error("GameManager: Player \"{}\" carries no FpsWalker", Player->path());
     // The framework knows nothing of the level state; the level tells it what a death means.
     install_player_death_hook(world());
 }

@@ -13,26 +13,26 @@
 namespace game {
 
 void UIController::describe(si::TypeBuilder<UIController>& t) {
-    t.field("GM", &UIController::GM);
-    t.field("Level_Start", &UIController::Level_Start);
-    t.field("Level_Complete", &UIController::Level_Complete);
-    t.field("Level_Fail", &UIController::Level_Fail);
-    t.field("Level_Load", &UIController::Level_Load);
-    t.field("Level_Pause", &UIController::Level_Pause);
-    t.field("B_Pause", &UIController::B_Pause);
-    t.field("AsyncProgress", &UIController::AsyncProgress);
-    t.field("AsyncImage", &UIController::AsyncImage);
-    t.field("Txt_Chapter", &UIController::Txt_Chapter);
-    t.field("Txt_LvlDescription", &UIController::Txt_LvlDescription);
-    t.field("LastPanel", &UIController::LastPanel);
-    t.field("HealthBar", &UIController::HealthBar);
-    t.field("In_Game", &UIController::In_Game);
-    t.field("Dialogue", &UIController::Dialogue);
-    t.field("Txt_Current_Task", &UIController::Txt_Current_Task);
-    t.field("Txt_Level_Failed", &UIController::Txt_Level_Failed);
-    t.field("InGame", &UIController::InGame);
-    t.field("Txt_Task", &UIController::Txt_Task);
-    t.field("Fade_Image", &UIController::Fade_Image);
+    t.required("GM", &UIController::GM);
+    t.required("Level_Start", &UIController::Level_Start);
+    t.required("Level_Complete", &UIController::Level_Complete);
+    t.required("Level_Fail", &UIController::Level_Fail);
+    t.required("Level_Load", &UIController::Level_Load);
+    t.required("Level_Pause", &UIController::Level_Pause);
+    t.required("B_Pause", &UIController::B_Pause);
+    t.required("AsyncProgress", &UIController::AsyncProgress);
+    t.required("AsyncImage", &UIController::AsyncImage);
+    t.required("Txt_Chapter", &UIController::Txt_Chapter);
+    t.required("Txt_LvlDescription", &UIController::Txt_LvlDescription);
+    t.required("LastPanel", &UIController::LastPanel);
+    t.required("HealthBar", &UIController::HealthBar);
+    t.required("In_Game", &UIController::In_Game);
+    t.required("Dialogue", &UIController::Dialogue);
+    t.required("Txt_Current_Task", &UIController::Txt_Current_Task);
+    t.required("Txt_Level_Failed", &UIController::Txt_Level_Failed);
+    t.required("InGame", &UIController::InGame);
+    t.required("Txt_Task", &UIController::Txt_Task);
+    t.required("Fade_Image", &UIController::Fade_Image);
     t.operation("Btn_Start", &UIController::Btn_Start);
     t.operation("Btn_Pause", &UIController::Btn_Pause);
     t.operation("Btn_Resume", &UIController::Btn_Resume);

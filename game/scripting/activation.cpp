@@ -136,6 +136,9 @@ void Get_Position::describe(si::TypeBuilder<Get_Position>& t) {
 }
 
 void Get_Position::on_disabled() {
+    // When its own object goes away (destroyed, or its scene unloaded), `Looking` may have gone
+    // first in the same teardown: nothing to move then, and no fault of the level data to report.
+    if (!Looking && object().destroyed()) return;
     if (require_set(Looking, *this, "Looking")) Looking->transform().set_position(transform().position());
 }
 

@@ -1,5 +1,6 @@
 #include "game/scripting/level_triggers.h"
 
+#include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "game/level/game_manager.h"
 #include "game/level/object_lists.h"
@@ -50,6 +51,11 @@ void EdgeClimbTriggerActivate::describe(si::TypeBuilder<EdgeClimbTriggerActivate
     t.field("triggerToActivate", &EdgeClimbTriggerActivate::triggerToActivate);
 }
 
-void EdgeClimbTriggerActivate::on_trigger_enter(si::Collider&) { triggerToActivate->set_enabled(true); }
+void EdgeClimbTriggerActivate::on_trigger_enter(si::Collider&) {
+    if (triggerToActivate)
+        triggerToActivate->set_enabled(true);
+    else
+        si::log_error("{}: triggerToActivate is not set", describe_owner(*this));
+}
 
 }  // namespace game

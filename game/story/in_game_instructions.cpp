@@ -54,6 +54,7 @@ void In_Game_Instructions::Btn_Next() {
 }
 
 si::Routine In_Game_Instructions::PlayText() {
+    if (!page_at(CurrentIndex, Story, *this)) co_return;
     TypedPage page(Story[CurrentIndex], *this, "Story", CurrentIndex);
     ++CurrentIndex;
     while (!page.done()) {

@@ -62,6 +62,7 @@ void Instructions::Btn_Next() {
 }
 
 si::Routine Instructions::PlayText() {
+    if (!page_at(CurrentIndex, Story, *this)) co_return;
     TypedPage page(Story[CurrentIndex], *this, "Story", CurrentIndex);
     ++CurrentIndex;
     while (!page.done()) {

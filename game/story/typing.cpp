@@ -165,4 +165,11 @@ void check_page_index(int& index, const si::Component& owner) {
     index = 0;
 }
 
+bool page_at(int index, const std::vector<std::string>& story, const si::Component& owner) {
+    if (index >= 0 && index < int(story.size())) return true;
+    si::log_error("{}: PlayText has no page at CurrentIndex {} ({} page{}); nothing typed",
+                  describe_owner(owner), index, story.size(), story.size() == 1 ? "" : "s");
+    return false;
+}
+
 }  // namespace game

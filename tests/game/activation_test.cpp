@@ -316,6 +316,31 @@ TEST(Get_Position, MovesLookingToItsWorldPositionWhenDisabledOrDestroyedKeepingR
     }
 }
 
+// A scene change takes the level's objects down one after another: a `Looking` that went first is
+// simply gone, while one that is kept across the load is still moved; an unset one is still named.
+TEST(Get_Position, SceneUnloadMovesALookingThatIsLeftAndSaysNothingOfOneAlreadyGone) {
+    si::test::TempFolder folder;
+    auto level = folder.write("level.json", R"({"name": "Level", "objects": [
+      {"name": "Player"},
+      {"name": "Spot", "position": [7, 0, 7], "components": [{"type": "Get_Position", "Looking": "Player"}]},
+      {"name": "Seat", "position": [2, 3, 4], "components": [{"type": "Get_Position"}]},
+      {"name": "Unset", "components": [{"type": "Get_Position"}]}
+    ]})");
+    auto next = folder.write("next.json", R"({"name": "Next", "objects": [{"name": "Shore"}]})");
+    Stage s;
+    auto& camera = s.object("Camera");
+    s.w.keep_across_loads(camera);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(s.w.scenes().load_file_now(level, 1, &errors)) << ::testing::PrintToString(errors);
+    s.w.find("Seat")->get_component<Get_Position>()->Looking.reset(&camera);
+    si::LogCapture log;
+    s.w.find("Unset")->set_active(false);
+    EXPECT_TRUE(log.contains("Get_Position on \"Unset\": Looking is not set"));
+    ASSERT_TRUE(s.w.scenes().load_file_now(next, 2, &errors)) << ::testing::PrintToString(errors);
+    EXPECT_NEAR(si::distance(camera.transform().position(), {2, 3, 4}), 0, 1e-5);
+    EXPECT_FALSE(log.contains("Get_Position on \"Spot\"")) << "Player went down before Spot";
+}
+
 TEST(Positions_Offset, MovesPlayerToTheMarkerAndHidesTheMarkerInTheFrameItIsEnabled) {
     Stage s;
     auto& player = s.object("Player");

@@ -10,6 +10,7 @@
 #include "game/level/ui_controller.h"
 #include "kits/fps/fps_player.h"
 #include "kits/fps/fps_walker.h"
+#include "game/game_types.h"
 #include "level_fixture.h"
 
 namespace game {
@@ -263,6 +264,37 @@ TEST(Fader, ASecondCallDuringAFadeReplacesTheListsForBothRoutines) {
     EXPECT_FALSE(wall.active_self());  // the second routine switches it off again
 }
 
+TEST(Fader, AFadeCallSwitchedOnByAFadeChainsASecondFadeAndTheFirstListStillRunsToItsEnd) {
+    LevelRun run(1);
+    run.frames(1);
+    auto& gate = run.find("Gate");
+    auto& wall = run.find("Wall");
+    auto& caller = run.w().create_object("Caller");
+    caller.set_active(false);
+    auto& fc = caller.add_component<Fade_Call>();
+    fc.ObjectToDeactivate = {si::ObjectRef(&wall)};
+    auto* fader = run.find("Canvas/Fader").get_component<Fade_>();
+    // Switching the caller on replaces the fader's lists while the first fade walks them.
+    fader->Fade_Func({si::ObjectRef(&caller), si::ObjectRef(&gate)}, {});
+    run.seconds(2);
+    EXPECT_TRUE(caller.active_self());
+    EXPECT_TRUE(gate.active_self());   // the rest of the first call's on list
+    EXPECT_FALSE(wall.active_self());  // the off list is already the chained call's
+    EXPECT_EQ(run.w().routines().count(), 2u);
+    wall.set_active(true);
+    run.seconds(2);
+    EXPECT_FALSE(wall.active_self());  // the chained fade switches it at its own black screen
+}
+
+TEST(Fader, AFadeCallWithNoFaderPublishedReportsItInsteadOfFading) {
+    si::World w;
+    si::LogCapture log;
+    auto& o = w.create_object("EarlyCaller");
+    o.add_component<Fade_Call>();
+    EXPECT_TRUE(log.contains("Fade_Call on \"EarlyCaller\": no screen fader is published"));
+    EXPECT_EQ(w.routines().count(), 0u);
+}
+
 TEST(Fader, FadeCallRunsAFadePerEnableAndRewritesTheTaskAtOnce) {
     LevelRun run(1);
     run.frames(1);
@@ -279,6 +311,30 @@ TEST(Fader, FadeCallRunsAFadePerEnableAndRewritesTheTaskAtOnce) {
     EXPECT_EQ(run.w().routines().count(), 2u);
     run.seconds(2);
     EXPECT_TRUE(run.find("Gate").active_self());
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST(LevelData, AHudOrLevelStateWithAnUnsetReferenceIsRefusedAtLoadNamingTheField) {
+    register_game_types();
+    si::test::TempFolder tmp;
+    auto scene = tmp.write("broken.json", R"({"objects": [
+      {"name": "Game", "components": [{"type": "GameManager", "Fade_Obj": "Fader"}]},
+      {"name": "Fader"}]})");
+    si::World w;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(w.scenes().load_file_now(scene, 1, &errors));
+    auto has = [&](const std::string& text) {
+        return std::any_of(errors.begin(), errors.end(), [&](auto& e) { return e.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("object \"Game\": component GameManager: field \"uicontroller\" must be set"));
+    EXPECT_TRUE(has("object \"Game\": component GameManager: field \"Player\" must be set"));
+    EXPECT_FALSE(has("field \"Fade_Obj\""));
+    EXPECT_EQ(w.find("Game"), nullptr);
 }
 
 }  // namespace

@@ -104,6 +104,12 @@ TEST(EdgeClimbTriggerActivate, AnyEntryEnablesTheOtherVolume) {
     trig.triggerToActivate.reset(&other);
     trig.on_trigger_enter(t.visitor_collider);
     EXPECT_TRUE(other.enabled());
+
+    // Without its volume the entry is reported, not a crash.
+    trig.triggerToActivate.reset();
+    si::LogCapture log;
+    trig.on_trigger_enter(t.visitor_collider);
+    EXPECT_TRUE(log.contains("EdgeClimbTriggerActivate on \"Volume\": triggerToActivate is not set"));
 }
 
 TEST(TriggerSystem, AnUnsetListEntryIsReportedAndTheRestIsSwitched) {

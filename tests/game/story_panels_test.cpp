@@ -306,6 +306,51 @@ TEST(StoryInGameInstructions, AnEmptyListEntryIsReportedAndSkipped) {
     EXPECT_FALSE(s.hidden_after.active_self());
 }
 
+// ----- both instruction panels -----
+
+TEST(StoryInstructionPanels, PlayTextStartedByAMessageWithNoPageLeftIsNamedAndReadsNothing) {
+    // While the last page is typed (and during the pause after it) CurrentIndex is already past
+    // the list; a "PlayText" message then must not read beyond it.
+    struct Case {
+        const char* name;
+        std::function<si::Component&(Stage&)> make;
+    };
+    const Case cases[] = {
+        {"Instructions",
+         [](Stage& s) -> si::Component& {
+             s.gm.Story = {"abc"};
+             auto& c = s.panel.add_component<Instructions>();
+             c.UC.reset(&s.uc);
+             c.txt.reset(&s.label);
+             return c;
+         }},
+        {"In_Game_Instructions",
+         [](Stage& s) -> si::Component& {
+             auto& c = s.panel.add_component<In_Game_Instructions>();
+             c.Story = {"abc"};
+             c.txt.reset(&s.label);
+             return c;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        si::Component& panel = c.make(s);
+        s.panel.set_active(true);
+        run_frames(s.w, 3);
+        EXPECT_EQ(s.label.text(), "ab");
+        si::LogCapture log;
+        s.panel.send_message("PlayText");
+        EXPECT_TRUE(
+            log.contains(std::string(c.name) +
+                         " on \"Panel\": PlayText has no page at CurrentIndex 1 (1 page); nothing typed"));
+        EXPECT_EQ(s.label.text(), "ab");  // nothing typed by the message
+        EXPECT_TRUE(panel.routine_running("PlayText"));
+        run_frames(s.w, 3);
+        EXPECT_EQ(s.label.text(), "abc");  // the page already under way goes on
+    }
+}
+
 // ----- Start_Screen -----
 
 TEST(StoryStartScreen, PagesStandLineUnderLineAndTheFadeObjectComesAt160s) {
