@@ -13,6 +13,7 @@
 #include "engine/core/trace.h"
 #include "engine/settings/memory_settings.h"
 #include "engine/ui/button.h"
+#include "game/ads/ads_call.h"
 #include "game/frontend/home_button_controllers.h"
 #include "game/level/progress.h"
 #include "kits/ads/ad_network_sim.h"
@@ -312,6 +313,26 @@ TEST_F(Ads, TheRewardMakesTheMenuLevelButtonsSelectableAtOnce) {
     ads->RewardedAdCompletedCallback();
     EXPECT_EQ(settings.get_int(kLevelsUnlocked, 1), 4);
     for (auto& b : menu.levels) EXPECT_TRUE(b->interactable);
+}
+
+TEST_F(Ads, AdsCallForwardsEachOperationByNameToTheManagerWithItsAdScene) {
+    // Scene data reaches these by name, so the name-to-operation binding is what matters.
+    struct Case {
+        const char* operation;
+        const char* forwarded;
+        int ad;
+    };
+    auto& call = w.create_object("Buttons").add_component<AdsCall>();
+    for (const Case& c : {Case{"Addscall", "ShowInterstitial", 4}, Case{"AddsBanner", "ShowBanner", 8},
+                          Case{"BigBannerCall", "ShowBigBanner", 9}}) {
+        SCOPED_TRACE(c.operation);
+        trace = si::Trace();
+        ASSERT_TRUE(call.invoke(c.operation, si::Arg(c.ad)));
+        ASSERT_EQ(trace.lines().size(), 1u);
+        auto j = nlohmann::json::parse(trace.lines()[0]);
+        EXPECT_EQ(j["op"], c.forwarded);
+        EXPECT_EQ(j["arg"], c.ad);
+    }
 }
 
 TEST_F(Ads, OneManagerPerRun) {

@@ -63,6 +63,26 @@ struct Start {
         }
         return out;
     }
+    // The answer's steps as they happened, from the trace: the dialog switched, stored values,
+    // the ad manager's initialization, the time scale and the answer's own log line.
+    std::vector<std::string> steps_since(size_t first) const {
+        std::vector<std::string> out;
+        for (size_t i = first; i < trace.lines().size(); ++i) {
+            auto j = nlohmann::json::parse(trace.lines()[i]);
+            const std::string ev = j.value("ev", "");
+            if (ev == "active" && j["path"] == "Dialog")
+                out.push_back(j["value"].get<bool>() ? "dialog on" : "dialog off");
+            else if (ev == "setting")
+                out.push_back(j["key"].get<std::string>() + "=" + std::to_string(j["value"].get<int>()));
+            else if (ev == "ad" && j["op"] == "Initialize")
+                out.push_back(j["arg"].get<bool>() ? "Initialize(true)" : "Initialize(false)");
+            else if (ev == "timescale")
+                out.push_back("timescale " + std::to_string(int(j["value"].get<double>())));
+            else if (ev == "log" && j["msg"].get<std::string>().rfind("Consent:", 0) == 0)
+                out.push_back("log");
+        }
+        return out;
+    }
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
         for (auto& l : log->lines()) out.push_back(l.message);
@@ -90,11 +110,15 @@ TEST(Consent, EachAnswerStoresItsValuesInitializesAdsAndDecidesTheNextStart) {
         bool consent;
         bool asked_again;
         const char* next_line;  // logged at the next start; empty when the dialog is asked again
+        std::vector<std::string> steps;
     };
     const Case cases[] = {
-        {"Yes", 1, 1, "Consent: Yes pressed Consent Given 1", true, false, "Consent Given as True"},
-        {"No", 1, 0, "Consent: No pressed Consent Given 0", false, false, "Consent Given as False"},
-        {"Decline", -1, 0, "Consent: Decline pressed Consent Given 0", false, true, ""},
+        {"Yes", 1, 1, "Consent: Yes pressed Consent Given 1", true, false, "Consent Given as True",
+         {"dialog off", "showConsent=1", "setConsent=1", "Initialize(true)", "timescale 1", "log"}},
+        {"No", 1, 0, "Consent: No pressed Consent Given 0", false, false, "Consent Given as False",
+         {"dialog off", "showConsent=1", "setConsent=0", "log", "timescale 1", "Initialize(false)"}},
+        {"Decline", -1, 0, "Consent: Decline pressed Consent Given 0", false, true, "",
+         {"dialog off", "setConsent=0", "log", "Initialize(false)", "timescale 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -102,7 +126,9 @@ TEST(Consent, EachAnswerStoresItsValuesInitializesAdsAndDecidesTheNextStart) {
         {
             Start s(settings);
             s.log->clear();
+            size_t before = s.trace.lines().size();
             ASSERT_TRUE(s.consent->invoke(c.answer));
+            EXPECT_EQ(s.steps_since(before), c.steps);
             EXPECT_FALSE(s.dialog->active_self());
             EXPECT_EQ(settings.has_key(kShowConsent) ? settings.get_int(kShowConsent, 0) : -1,
                       c.show_consent);
