@@ -334,8 +334,8 @@ TEST_F(DesktopScreenshot, TheDebugOverlayShowsAtTheTopLeftWhenToggled) {
 // image with the chapter title and a Start button) over the 3D scene.
 TEST_F(DesktopScreenshot, BuildIndexOneShowsTheLevelsStartPanelOverThe3DScene) {
     auto build = nlohmann::json::parse(slurp(fs::path(test::assets_dir()) / "build.json"));
-    if (!build.contains("scenes") || build["scenes"].size() < 2 || build["scenes"][1].is_null())
-        GTEST_SKIP() << "assets/build.json has no build index 1 yet";
+    ASSERT_TRUE(build.contains("scenes") && build["scenes"].size() >= 2 && !build["scenes"][1].is_null())
+        << "assets/build.json has no build index 1";
     SHOOT_OR_SKIP(img, {"--build-index", "1"}, 1.0, "level1");
     EXPECT_EQ(img->width, kWidth);
     EXPECT_EQ(img->height, kHeight);
