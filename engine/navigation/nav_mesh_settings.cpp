@@ -31,23 +31,7 @@ void NavMeshSettings::on_enabled() {
 }
 
 NavMeshBuildSettings NavMeshSettings::build_settings() const {
-    NavMeshBuildSettings s;
-    s.agent_radius = agent_radius;
-    s.agent_height = agent_height;
-    s.agent_max_climb = agent_max_climb;
-    s.agent_max_slope = agent_max_slope;
-    s.cell_size = cell_size;
-    s.cell_height = cell_height;
-    s.region_min_size = region_min_size;
-    s.region_merge_size = region_merge_size;
-    s.edge_max_length = edge_max_length;
-    s.edge_max_error = edge_max_error;
-    s.verts_per_poly = verts_per_poly;
-    s.detail_sample_distance = detail_sample_distance;
-    s.detail_sample_max_error = detail_sample_max_error;
-    s.filter_low_hanging_obstacles = filter_low_hanging_obstacles;
-    s.filter_ledge_spans = filter_ledge_spans;
-    s.filter_walkable_low_height_spans = filter_walkable_low_height_spans;
+    NavMeshBuildSettings s = *this;
 
     // Each bad value alone falls back to its default, so one slip does not lose the rest.
     const NavMeshBuildSettings defaults;

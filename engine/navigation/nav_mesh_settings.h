@@ -7,25 +7,10 @@
 
 namespace si {
 
-class NavMeshSettings : public Component {
+// The bake settings of a scene, as scene data gives them (the fields of NavMeshBuildSettings).
+class NavMeshSettings : public Component, public NavMeshBuildSettings {
 public:
     static constexpr const char* kTypeName = "NavMeshSettings";
-    float agent_radius = 0.6f;
-    float agent_height = 2.0f;
-    float agent_max_climb = 0.9f;
-    float agent_max_slope = 45.0f;
-    float cell_size = 0.3f;
-    float cell_height = 0.2f;
-    float region_min_size = 8.0f;
-    float region_merge_size = 20.0f;
-    float edge_max_length = 12.0f;
-    float edge_max_error = 1.3f;
-    int verts_per_poly = 6;
-    float detail_sample_distance = 6.0f;
-    float detail_sample_max_error = 1.0f;
-    bool filter_low_hanging_obstacles = true;
-    bool filter_ledge_spans = true;
-    bool filter_walkable_low_height_spans = true;
 
     static void describe(TypeBuilder<NavMeshSettings>& t);
     void on_enabled() override;  // makes sure navigation runs in this scene

@@ -299,6 +299,13 @@ public:
         return *this;
     }
 
+    // A field that the component inherits from a plain (non-component) base struct.
+    template <typename F, typename B>
+        requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T> && !std::is_base_of_v<Component, B>)
+    TypeBuilder& field(std::string name, F B::*member) {
+        return field(std::move(name), static_cast<F T::*>(member));
+    }
+
     // A reference the component cannot work without: a scene or template that leaves it empty is
     // refused at load with the object path and the field, instead of failing when first used.
     template <typename F>
