@@ -11,6 +11,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/sqlite_settings.h"
 #include "game/game_types.h"
+#include "game/level/progress.h"
 
 namespace si::app {
 
@@ -93,7 +94,9 @@ int run_validate(const std::string& assets_dir, const std::vector<std::string>& 
 
 int run_settings_list(const std::optional<std::string>& data_dir) {
     auto s = open_settings(data_dir);
-    for (auto& [k, v] : s->list()) std::printf("%s %d\n", k.c_str(), v);
+    auto stored = s->list();
+    if (stored.empty()) std::printf("no stored settings\n");
+    for (auto& [k, v] : stored) std::printf("%s %d\n", k.c_str(), v);
     return 0;
 }
 
@@ -108,6 +111,17 @@ int run_settings_get(const std::optional<std::string>& data_dir, const std::stri
 }
 
 int run_settings_set(const std::optional<std::string>& data_dir, const std::string& key, int value) {
+    // A tester may store anything on purpose, so these only warn; the value is stored all the same.
+    if (const game::StoredKey* known = game::find_stored_key(key)) {
+        if (value < known->min || value > known->max)
+            std::fprintf(stderr, "silent-isle: warning: %s %d is outside what play stores (%d to %d); stored anyway\n",
+                         key.c_str(), value, known->min, known->max);
+    } else {
+        std::string keys;
+        for (const game::StoredKey& k : game::kStoredKeys) keys += (keys.empty() ? "" : ", ") + std::string(k.key);
+        std::fprintf(stderr, "silent-isle: warning: the game does not use the key \"%s\" (it uses %s); stored anyway\n",
+                     key.c_str(), keys.c_str());
+    }
     auto s = open_settings(data_dir);
     return s->set_int(key, value) ? 0 : 1;
 }

@@ -174,7 +174,29 @@ void World::destroy(Component& component) {
     delayed_destroys_.push_back({{}, Ref<Component>(&component), -1});
 }
 
-void World::destroy_immediate(SceneObject& object) { destroy_now(object); }
+void World::destroy_immediate(SceneObject& object) {
+    if (passes_open_ == 0) {
+        destroy_now(object);
+        return;
+    }
+    // Freeing it now would pull the object out from under the call that is running.
+    if (object.destroyed_) return;
+    object.destroyed_ = true;
+    deferred_destroys_.emplace_back(&object);
+}
+
+World::PassScope::~PassScope() {
+    if (--world.passes_open_ == 0) world.run_deferred_destroys();
+}
+
+void World::run_deferred_destroys() {
+    while (!deferred_destroys_.empty()) {
+        auto due = std::move(deferred_destroys_);
+        deferred_destroys_.clear();
+        for (auto& ref : due)
+            if (ref) destroy_now(*ref);
+    }
+}
 
 void World::destroy_now(SceneObject& object) {
     // Collect the hierarchy first: calls below may change it.
@@ -347,6 +369,8 @@ void World::add_system(std::type_index t, std::unique_ptr<WorldSystem> s) {
 }
 
 void World::for_each_system(const std::function<void(WorldSystem&)>& f) {
+    // Systems call components too (trigger reports, clicks, animation events).
+    PassScope pass(*this);
     // A system may create another while running; walk by index.
     for (size_t i = 0; i < systems_.size(); ++i) f(*systems_[i].second);
 }
@@ -354,6 +378,7 @@ void World::for_each_system(const std::function<void(WorldSystem&)>& f) {
 // ----- the frame -----
 
 void World::run_first_frames() {
+    PassScope pass(*this);
     while (!pending_first_frame_.empty()) {
         auto pending = std::move(pending_first_frame_);
         pending_first_frame_.clear();
@@ -366,6 +391,7 @@ void World::run_first_frames() {
 }
 
 void World::run_pass(uint32_t hook, void (Component::*fn)()) {
+    PassScope pass(*this);
     const size_t n = live_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
@@ -387,7 +413,6 @@ void World::compact_live() {
 }
 
 void World::step(double unscaled_dt) {
-    in_frame_ = true;
     time_.advance(unscaled_dt);
     input_->begin_frame();
     for_each_system([](WorldSystem& s) { s.input(); });
@@ -405,7 +430,10 @@ void World::step(double unscaled_dt) {
     if (physics_accumulator_ < 0) physics_accumulator_ = 0;
 
     run_pass(kHookFrame, &Component::on_frame);
-    routines_.resume_due();
+    {
+        PassScope pass(*this);
+        routines_.resume_due();
+    }
     for_each_system([&](WorldSystem& s) { s.animate(time_.delta_time()); });
     run_pass(kHookAfterFrame, &Component::on_after_frame);
     for_each_system([](WorldSystem& s) { s.render(); });
@@ -420,7 +448,6 @@ void World::step(double unscaled_dt) {
     scenes_->end_of_frame();
     for_each_system([](WorldSystem& s) { s.end_of_frame(); });
     compact_live();
-    in_frame_ = false;
 }
 
 void World::quit() {

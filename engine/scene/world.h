@@ -72,6 +72,8 @@ public:
     // Destroyed at the end of this frame, or after a delay in scaled seconds.
     void destroy(SceneObject& object, double delay = 0);
     void destroy(Component& component);
+    // At once; but while a pass is calling components (the caller may be one of the object's own),
+    // it waits for the end of that pass.
     void destroy_immediate(SceneObject& object);
     void keep_across_loads(SceneObject& object);
     // A copy of an object and its children; references inside the copy point into the copy.
@@ -144,6 +146,16 @@ private:
     void component_went_dead(Component& c);
     void add_component_lifecycle(Component& c);
     void destroy_now(SceneObject& object);
+    // Open while the frame walks components or systems; the last one to close carries out the
+    // immediate destroys asked for meanwhile.
+    struct PassScope {
+        explicit PassScope(World& w) : world(w) { ++world.passes_open_; }
+        ~PassScope();
+        PassScope(const PassScope&) = delete;
+        PassScope& operator=(const PassScope&) = delete;
+        World& world;
+    };
+    void run_deferred_destroys();
     void destroy_component_now(Component& c);
     void run_first_frames();
     void run_pass(uint32_t hook, void (Component::*fn)());
@@ -185,7 +197,8 @@ private:
     double physics_accumulator_ = 0;
     std::function<void()> gui_driver_;
     bool quit_called_ = false;
-    bool in_frame_ = false;
+    int passes_open_ = 0;
+    std::vector<ObjectRef> deferred_destroys_;  // destroy_immediate during a pass
 };
 
 template <typename T>

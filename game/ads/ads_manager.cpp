@@ -100,6 +100,7 @@ AdPlaceholder* AdsManager::record(int sceneIndex, const char* op) {
 
 void AdsManager::Initialize(bool usercon) {
     if (si::Trace* t = world().trace()) t->event("ad", {{"op", "Initialize"}, {"arg", usercon}});
+    shared().initialized = true;
     shared().userConsent = usercon;
     si::log_info(usercon ? "FromAdsTrue" : "FromAdsFalse");
     InitializePlacementNetwork();
@@ -135,14 +136,34 @@ void AdsManager::RequestInterstitial() {
     shared().interstitial->load(createAdRequest());
 }
 
+// A new view replaces the old; a banner asked for (before Initialize, or on the old view) goes on
+// showing in the new one, and the old view stays up until the new one has its ad.
 void AdsManager::RequestBanner() {
-    shared().bannerView =
+    Shared& s = shared();
+    auto old = std::move(s.bannerView);
+    s.bannerView =
         std::make_shared<rn::BannerView>(RequestNetworkBannerId, rn::AdSize::Banner, rn::AdPosition::Top);
+    if (!s.bannerWanted) return;
+    if (old) s.retiringBannerView = std::move(old);
+    s.bannerView->load(createAdRequest());
+    s.bannerView->show();
 }
 
 void AdsManager::RequestBigBanner() {
-    shared().bigBannerView = std::make_shared<rn::BannerView>(
-        RequestNetworkBigBannerId, rn::AdSize::MediumRectangle, rn::AdPosition::BottomRight);
+    Shared& s = shared();
+    auto old = std::move(s.bigBannerView);
+    s.bigBannerView = std::make_shared<rn::BannerView>(RequestNetworkBigBannerId, rn::AdSize::MediumRectangle,
+                                                       rn::AdPosition::BottomRight);
+    if (!s.bigBannerWanted) return;
+    if (old) s.retiringBigBannerView = std::move(old);
+    s.bigBannerView->load(createAdRequest());
+    s.bigBannerView->show();
+}
+
+void AdsManager::on_frame() {
+    Shared& s = shared();
+    if (s.retiringBannerView && s.bannerView && s.bannerView->has_ad()) s.retiringBannerView.reset();
+    if (s.retiringBigBannerView && s.bigBannerView && s.bigBannerView->has_ad()) s.retiringBigBannerView.reset();
 }
 
 void AdsManager::RewardedEvents() {
@@ -206,7 +227,15 @@ void AdsManager::CallInterstitialAd(int sceneIndex, bool fail) {
     InterstitialCallByEnumIndex(sceneIndex, r->interstitialAds[i]);
 }
 
+bool AdsManager::before_consent(const char* op) const {
+    if (shared().initialized) return false;
+    // Before the consent answer no network is asked (and none is initialized by a fail-over).
+    si::log_info("AdsManager: {} before Initialize; no advert before the consent answer", op);
+    return true;
+}
+
 void AdsManager::InterstitialCallByEnumIndex(int sceneIndex, InterstitialAdNetwork network) {
+    if (before_consent("interstitial")) return;
     switch (network) {
         case InterstitialAdNetwork::PlacementNetwork:
             ShowPlacementNetworkInterstitial(sceneIndex);
@@ -222,7 +251,9 @@ void AdsManager::InterstitialCallByEnumIndex(int sceneIndex, InterstitialAdNetwo
 template <typename Ready, typename Show, typename Refresh, typename FailOver>
 bool AdsManager::show_or_fail_over(Ready ready, Show show, Refresh refresh, FailOver fail_over) {
     if (ready()) {
-        show();
+        // A network that refuses (another advert is on screen) showed nothing: say so, and leave
+        // the fail-over state as it was, since any other network would be refused as well.
+        if (!show()) return false;
         adfail_ = false;
         return true;
     }
@@ -241,7 +272,7 @@ si::Routine AdsManager::waitToCallFail() {
 
 void AdsManager::ShowRequestNetworkInterstitial(int sceneIndex) {
     show_or_fail_over([&] { return shared().interstitial && shared().interstitial->is_loaded(); },
-                      [&] { shared().interstitial->show(); }, [&] { RequestInterstitial(); },
+                      [&] { return shared().interstitial->show(); }, [&] { RequestInterstitial(); },
                       [&] {
                           CallInterstitialAd(sceneIndex, true);
                           return false;  // interstitials report nothing to their caller
@@ -249,7 +280,7 @@ void AdsManager::ShowRequestNetworkInterstitial(int sceneIndex) {
 }
 
 void AdsManager::ShowPlacementNetworkInterstitial(int sceneIndex) {
-    show_or_fail_over([] { return pn::is_ready(); }, [] { pn::show(); },
+    show_or_fail_over([] { return pn::is_ready(); }, [] { return pn::show(); },
                       [&] { InitializePlacementNetwork(); },
                       [&] {
                           CallInterstitialAd(sceneIndex, true);
@@ -285,6 +316,7 @@ bool AdsManager::CallRewardedAd(int sceneIndex, bool fail) {
 }
 
 bool AdsManager::RewardedCallByEnumIndex(int sceneIndex, RewardedAdNetwork network) {
+    if (before_consent("rewarded video")) return false;
     switch (network) {
         case RewardedAdNetwork::PlacementNetwork:
             return ShowPlacementNetworkRewarded(sceneIndex);
@@ -297,7 +329,7 @@ bool AdsManager::RewardedCallByEnumIndex(int sceneIndex, RewardedAdNetwork netwo
 
 bool AdsManager::ShowRequestNetworkRewarded(int sceneIndex) {
     return show_or_fail_over([&] { return rewardBasedVideo_ && rewardBasedVideo_->is_loaded(); },
-                             [&] { rewardBasedVideo_->show(); },
+                             [&] { return rewardBasedVideo_->show(); },
                              [&] {
                                  // Before Initialize the manager holds no video to ask for.
                                  if (rewardBasedVideo_) RequestRewardBasedVideo();
@@ -312,7 +344,7 @@ bool AdsManager::ShowPlacementNetworkRewarded(int sceneIndex) {
         if (AdsManager* m = shared().Instance.get()) m->AdCallbackhanler(result);
     };
     return show_or_fail_over(
-        [] { return pn::is_ready(kRewardedPlacement); }, [&] { pn::show(kRewardedPlacement, options); },
+        [] { return pn::is_ready(kRewardedPlacement); }, [&] { return pn::show(kRewardedPlacement, options); },
         [&] { InitializePlacementNetwork(); }, [&] { return CallRewardedAd(sceneIndex, true); });
 }
 
@@ -343,27 +375,37 @@ void AdsManager::RewardedAdCompletedCallback() {
 void AdsManager::ShowBanner(int sceneIndex) {
     trace("ShowBanner", sceneIndex);
     AdPlaceholder* r = record(sceneIndex, "ShowBanner");
-    if (!r || r->bannerAd != BannerAdNetwork::RequestNetwork || !shared().bannerView) return;
+    if (!r || r->bannerAd != BannerAdNetwork::RequestNetwork) return;
+    shared().bannerWanted = true;  // without a view yet, Initialize shows it
+    if (!shared().bannerView) return;
     shared().bannerView->load(createAdRequest());
     shared().bannerView->show();
 }
 
 void AdsManager::HideBanner() {
     trace("HideBanner");
-    if (shared().bannerView) shared().bannerView->hide();
+    Shared& s = shared();
+    s.bannerWanted = false;
+    s.retiringBannerView.reset();
+    if (s.bannerView) s.bannerView->hide();
 }
 
 void AdsManager::ShowBigBanner(int sceneIndex) {
     trace("ShowBigBanner", sceneIndex);
     AdPlaceholder* r = record(sceneIndex, "ShowBigBanner");
-    if (!r || r->bigBannerAd != BigBannerAdNetwork::RequestNetwork || !shared().bigBannerView) return;
+    if (!r || r->bigBannerAd != BigBannerAdNetwork::RequestNetwork) return;
+    shared().bigBannerWanted = true;
+    if (!shared().bigBannerView) return;
     shared().bigBannerView->load(createAdRequest());
     shared().bigBannerView->show();
 }
 
 void AdsManager::HideBigBanner() {
     trace("HideBigBanner");
-    if (shared().bigBannerView) shared().bigBannerView->hide();
+    Shared& s = shared();
+    s.bigBannerWanted = false;
+    s.retiringBigBannerView.reset();
+    if (s.bigBannerView) s.bigBannerView->hide();
 }
 
 // ----- RequestNetwork rewarded-video events -----

@@ -90,6 +90,15 @@ public:
         std::shared_ptr<si::request_network::BannerView> bannerView;
         std::shared_ptr<si::request_network::BannerView> bigBannerView;
         bool rewardedHandlersSubscribed = false;
+        // Our additions: whether Initialize has run (no advert before the consent answer); a
+        // banner asked for and not hidden since, so that one asked for before its view existed
+        // shows once Initialize makes it; and a replaced view kept on screen until its
+        // successor has an ad.
+        bool initialized = false;
+        bool bannerWanted = false;
+        bool bigBannerWanted = false;
+        std::shared_ptr<si::request_network::BannerView> retiringBannerView;
+        std::shared_ptr<si::request_network::BannerView> retiringBigBannerView;
     };
     static Shared& shared() { return si::World::current().system<Shared>(); }
 
@@ -116,6 +125,7 @@ public:
     bool adfail() const { return adfail_; }
 
     void on_created() override;
+    void on_frame() override;
     void on_destroyed() override;
 
     si::Routine waitToCallFail();
@@ -138,8 +148,10 @@ private:
     bool ShowPlacementNetworkRewarded(int sceneIndex);
     // The fail-over pattern shared by the four network routines above: show when ready, else
     // (once per attempt) refresh the network and hand over to the record's fail-over network.
+    // `show` returns whether the network put the ad up (it refuses while another is on screen).
     template <typename Ready, typename Show, typename Refresh, typename FailOver>
     bool show_or_fail_over(Ready ready, Show show, Refresh refresh, FailOver fail_over);
+    bool before_consent(const char* op) const;
 
     void HandleRewardBasedVideoLoaded();
     void HandleRewardBasedVideoFailedToLoad(const std::string& message);

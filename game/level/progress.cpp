@@ -6,6 +6,12 @@
 
 namespace game {
 
+const StoredKey* find_stored_key(std::string_view key) {
+    for (const StoredKey& k : kStoredKeys)
+        if (k.key == key) return &k;
+    return nullptr;
+}
+
 int levels_unlocked() { return si::World::current().settings().get_int(kLevelsUnlocked, 1); }
 
 void send_level_progression(std::string_view parameter, int number) {

@@ -66,12 +66,8 @@ void Radar::on_physics_step() {
         warned_layers_ = true;
         return;
     }
+    // Only the border blips need the aiming helper; blips in range are shown without it.
     si::SceneObject* help = helpTransform.get();
-    if (!help) {
-        if (!warned_help_) si::log_error("Radar on \"{}\": helpTransform is not set", object().path());
-        warned_help_ = true;
-        return;
-    }
 
     const si::Vec3 centre = transform().position();
     for (size_t i = 0; i < lists.radarObjects.size(); ++i) {
@@ -88,6 +84,15 @@ void Radar::on_physics_step() {
         }
         const si::Vec3 at = blip->transform().position();
         if (si::distance(at, centre) > switchDistance) {
+            if (!help) {
+                if (!warned_help_)
+                    si::log_error("Radar on \"{}\": helpTransform is not set; border blips are not shown",
+                                  object().path());
+                warned_help_ = true;
+                border->set_layer(*invisible_layer);
+                blip->set_layer(*invisible_layer);
+                continue;
+            }
             help->transform().look_at(at);
             border->transform().set_position(centre + switchDistance * help->transform().forward());
             border->set_layer(*radar_layer);

@@ -53,18 +53,20 @@ bool is_ready(std::string_view placement) {
     return slot && slot->loaded;
 }
 
-void show() {
+bool show() {
     AdNetworkSim& s = sim();
-    if (!show_ready(s, s.default_placement(), nullptr))
-        log_info("PlacementNetwork: placement \"{}\" is not ready; nothing shown", s.default_placement());
+    if (show_ready(s, s.default_placement(), nullptr)) return true;
+    log_info("PlacementNetwork: placement \"{}\" is not ready; nothing shown", s.default_placement());
+    return false;
 }
 
-void show(std::string_view placement, ShowOptions options) {
+bool show(std::string_view placement, ShowOptions options) {
     AdNetworkSim& s = sim();
-    if (show_ready(s, placement, options.result_callback)) return;
+    if (show_ready(s, placement, options.result_callback)) return true;
     log_info("PlacementNetwork: placement \"{}\" is not ready; nothing shown", placement);
     if (options.result_callback)
         s.post([cb = std::move(options.result_callback)] { cb(ShowResult::Failed); });
+    return false;
 }
 
 }  // namespace si::placement_network

@@ -31,10 +31,11 @@ bool is_initialized();
 // the ads as test ads in the trace.
 void initialize(std::string game_id, bool test_mode);
 
+// Placements exist only once initialized: before it nothing is ready.
 bool is_ready();
-void show();
+bool show();  // false when nothing went up
 bool is_ready(std::string_view placement);
-// Not ready (or another ad on screen): the callback gets Failed, on the main loop.
-void show(std::string_view placement, ShowOptions options);
+// Not ready (or another ad on screen): false, and the callback gets Failed, on the main loop.
+bool show(std::string_view placement, ShowOptions options);
 
 }  // namespace si::placement_network

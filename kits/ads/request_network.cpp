@@ -13,6 +13,12 @@ constexpr const char* kNetwork = "RequestNetwork";
 AdNetworkSim& sim(World& w) {
     return AdNetworkSim::of(w);
 }
+
+bool refused_before_initialize(World& w, const char* what) {
+    if (sim(w).request_initialized) return false;
+    log_info("RequestNetwork: {} load before initialize; refused", what);
+    return true;
+}
 }  // namespace
 
 void initialize(std::string app_id) {
@@ -44,6 +50,7 @@ Interstitial::Interstitial(std::string ad_unit_id)
 Interstitial::~Interstitial() = default;
 
 void Interstitial::load(const AdRequest& request) {
+    if (refused_before_initialize(*world_, "interstitial")) return;
     sim(*world_).load(slot_, request.extras_text());
 }
 
@@ -51,12 +58,14 @@ bool Interstitial::is_loaded() const {
     return slot_->loaded;
 }
 
-void Interstitial::show() {
+bool Interstitial::show() {
     if (!slot_->loaded) {
         log_info("RequestNetwork: interstitial shown before it loaded; nothing to show");
-        return;
+        return false;
     }
-    if (sim(*world_).open_full_screen(slot_, false, nullptr)) slot_->loaded = false;  // one load, one show
+    if (!sim(*world_).open_full_screen(slot_, false, nullptr)) return false;
+    slot_->loaded = false;  // one load, one show
+    return true;
 }
 
 // ----- BannerView -----
@@ -74,6 +83,7 @@ BannerView::BannerView(std::string ad_unit_id, AdSize size, AdPosition position)
 BannerView::~BannerView() = default;
 
 void BannerView::load(const AdRequest& request) {
+    if (refused_before_initialize(*world_, "banner")) return;
     sim(*world_).load(slot_, request.extras_text());
 }
 void BannerView::show() {
@@ -102,6 +112,10 @@ RewardedVideo::~RewardedVideo() = default;
 
 void RewardedVideo::load(const AdRequest& request, const std::string& ad_unit_id) {
     if (ad_unit_id.empty()) log_warning("RequestNetwork: rewarded video loaded with an empty ad unit id");
+    if (refused_before_initialize(world_, "rewarded video")) {
+        sim(world_).post([this] { on_failed_to_load.fire(std::string("Not initialized")); });
+        return;
+    }
     sim(world_).load(slot_, request.extras_text());
 }
 
@@ -109,20 +123,21 @@ bool RewardedVideo::is_loaded() const {
     return slot_->loaded;
 }
 
-void RewardedVideo::show() {
+bool RewardedVideo::show() {
     if (!slot_->loaded) {
         log_info("RequestNetwork: rewarded video shown before it loaded; nothing to show");
-        return;
+        return false;
     }
     AdNetworkSim& s = sim(world_);
     bool opened = s.open_full_screen(slot_, true, [this, &s](bool finished) {
         if (finished) on_rewarded.fire(Reward{s.settings.reward_type, s.settings.reward_amount});
         on_closed.fire();
     });
-    if (!opened) return;
+    if (!opened) return false;
     slot_->loaded = false;
     s.post([this] { on_opening.fire(); });
     s.post([this] { on_started.fire(); });
+    return true;
 }
 
 }  // namespace si::request_network

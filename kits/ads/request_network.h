@@ -25,9 +25,9 @@ struct AdSlot;
 
 namespace si::request_network {
 
-// Initializes the SDK. Loads work before it as well; it is recorded for the trace and the
-// simulation's bookkeeping only. The application id is configuration, not a secret, but it is
-// not written anywhere.
+// Initializes the SDK. As with a real network, a load before it is refused: the ad stays empty
+// (the rewarded video reports a failed load). The application id is configuration, not a
+// secret, but it is not written anywhere.
 void initialize(std::string app_id);
 bool is_initialized();
 
@@ -67,7 +67,7 @@ public:
 
     void load(const AdRequest& request);
     bool is_loaded() const;
-    void show();
+    bool show();  // false when nothing went up (not loaded, or another ad on screen)
 
 private:
     World* world_;
@@ -136,7 +136,7 @@ public:
 
     void load(const AdRequest& request, const std::string& ad_unit_id);
     bool is_loaded() const;
-    void show();
+    bool show();  // false when nothing went up (not loaded, or another ad on screen)
 
     AdEvent<> on_loaded;
     AdEvent<std::string> on_failed_to_load;  // the network's message

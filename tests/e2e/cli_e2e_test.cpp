@@ -30,6 +30,41 @@ TEST(SettingsCommand, ValuesRoundTripAcrossProcesses) {
     EXPECT_NE(missing.err.find("\"setConsent\" is not stored"), std::string::npos);
 }
 
+TEST(SettingsCommand, AnUnknownKeyOrAnUnplayableValueIsWarnedAboutAndStoredAnyway) {
+    struct Case {
+        std::vector<std::string> set;  // key, value
+        std::string warning;           // empty: none
+    };
+    const std::vector<Case> cases = {
+        {{"Foo", "1"}, "warning: the game does not use the key \"Foo\" (it uses LevelsUnlocked, showConsent, "
+                       "setConsent, Coming_From_OtherScene); stored anyway"},
+        {{"levelsunlocked", "2"}, "does not use the key \"levelsunlocked\""},
+        {{"LevelsUnlocked", "99"}, "warning: LevelsUnlocked 99 is outside what play stores (1 to 8); stored anyway"},
+        {{"setConsent", "2"}, "warning: setConsent 2 is outside what play stores (0 to 1)"},
+        {{"LevelsUnlocked", "8"}, ""},
+        {{"Coming_From_OtherScene", "1"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set[0] + " " + c.set[1]);
+        TempFolder tmp;
+        std::string dir = (tmp.path / "data").string();
+        auto set = run_game({"settings", "set", c.set[0], c.set[1], "--data-dir", dir}, tmp.path);
+        EXPECT_EQ(set.exit_code, 0);
+        if (c.warning.empty())
+            EXPECT_EQ(set.err.find("warning"), std::string::npos) << set.err;
+        else
+            EXPECT_NE(set.err.find(c.warning), std::string::npos) << set.err;
+        EXPECT_EQ(run_game({"settings", "get", c.set[0], "--data-dir", dir}, tmp.path).out, c.set[1] + "\n");
+    }
+}
+
+TEST(SettingsCommand, AnEmptyStoreSaysSo) {
+    TempFolder tmp;
+    auto list = run_game({"settings", "list", "--data-dir", (tmp.path / "data").string()}, tmp.path);
+    EXPECT_EQ(list.exit_code, 0);
+    EXPECT_EQ(list.out, "no stored settings\n");
+}
+
 TEST(SettingsCommand, ADamagedFileIsReportedMovedAsideAndReplaced) {
     TempFolder tmp;
     fs::path dir = tmp.path / "data";

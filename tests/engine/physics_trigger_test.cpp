@@ -167,17 +167,17 @@ TEST(PhysicsTriggers, EnteringAndLeavingInOneStepReportsBoth) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST(PhysicsTriggers, ACallbackMayDestroyEitherSideOnTheSpot) {
+TEST(PhysicsTriggers, ACallbackMayDestroyEitherSideImmediately) {
     struct Case {
         const char* who;
         bool zone_destroys_itself;
         std::vector<std::string> want;
     };
+    // An immediate destroy inside a report waits for the step's reports to be delivered (the
+    // caller may be on the object itself); then the survivor hears the other side leave.
     const Case cases[] = {
-        // The ball goes at once: the zone hears it leave, the ball's own enter call never comes.
-        {"the other side", false, {"Zone enter Ball", "Zone leave Ball"}},
-        // The zone goes at once: the ball hears the zone leave instead of entering it.
-        {"its own side", true, {"Zone enter Ball", "Ball leave Zone"}},
+        {"the other side", false, {"Zone enter Ball", "Ball enter Zone", "Zone leave Ball"}},
+        {"its own side", true, {"Zone enter Ball", "Ball enter Zone", "Ball leave Zone"}},
     };
     for (const Case& c : cases) {
         World w;

@@ -237,6 +237,61 @@ TEST(Objects, DelayedDestroyHappensAfterScaledSeconds) {
     EXPECT_FALSE(ref);
 }
 
+// Destroys its own object at once from its frame call, and goes on using itself afterwards, as
+// game code does ("destroy, then log what was destroyed").
+class SelfDestroyer : public Component {
+public:
+    static constexpr const char* kTypeName = "TestSelfDestroyer";
+    bool armed = false;
+    std::string seen_after;
+    static void describe(TypeBuilder<SelfDestroyer>&) {}
+    void on_frame() override {
+        if (!armed) return;
+        world().destroy_immediate(object());
+        seen_after = object().name();
+    }
+};
+
+// Reads, after the frame pass, whether the doomed object is still there.
+class Watcher : public Component {
+public:
+    static constexpr const char* kTypeName = "TestWatcher";
+    ObjectRef target;
+    std::vector<bool> seen;
+    static void describe(TypeBuilder<Watcher>&) {}
+    void on_after_frame() override { seen.push_back(bool(target)); }
+};
+
+TEST(Objects, AnImmediateDestroyDuringAPassWaitsForTheEndOfThatPass) {
+    World w;
+    CallLog log;
+    auto& doomed = w.create_object("Doomed");
+    auto& self = doomed.add_component<SelfDestroyer>();
+    doomed.add_component<Spy>().log = &log;
+    auto& watcher = w.create_object("Watcher").add_component<Watcher>();
+    watcher.target.reset(&doomed);
+    ObjectRef ref(&doomed);
+    w.step(kFrame);
+    log.clear();
+    watcher.seen.clear();
+
+    self.armed = true;
+    w.step(kFrame);
+    EXPECT_EQ(self.seen_after, "Doomed") << "the caller's object outlives its own call";
+    std::erase(log.calls, "Doomed.physics");
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"Doomed.frame", "Doomed.disabled", "Doomed.destroyed"}))
+        << "the rest of the pass runs, then the destroy";
+    EXPECT_EQ(watcher.seen, std::vector<bool>{false}) << "gone before the after-frame pass";
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(w.find("Doomed"), nullptr);
+
+    // Outside a pass it is at once.
+    auto& other = w.create_object("Other");
+    ObjectRef other_ref(&other);
+    w.destroy_immediate(other);
+    EXPECT_FALSE(other_ref);
+}
+
 TEST(Objects, KeptObjectsSurviveUnloadOthersGetTheirCalls) {
     World w;
     CallLog log;

@@ -176,6 +176,8 @@ TEST_F(Ads, RequestsCarryTheConsentExtraButTheRewardedVideoRequestDoesNot) {
         SCOPED_TRACE(c.consent);
         ads->adPlaceholdersList[8].bannerAd = BannerAdNetwork::RequestNetwork;
         ads->adPlaceholdersList[9].bigBannerAd = BigBannerAdNetwork::RequestNetwork;
+        ads->HideBanner();  // as a level does: no banner is carried into the next Initialize
+        ads->HideBigBanner();
         size_t first = sim.requests().size();
         ads->Initialize(c.consent);
         ads->ShowBanner(8);
@@ -214,6 +216,82 @@ TEST_F(Ads, BannersShowOnlyWhereTheRecordAsksAndHidingBeforeInitializeDoesNothin
     EXPECT_EQ(w.find("AdBanner_Top"), nullptr);
     for (auto& l : log.lines()) EXPECT_NE(l.level, si::LogLevel::Warning) << l.message;
     EXPECT_EQ(ad_events("HideBanner"), 2);
+}
+
+// The menu asks for its top banner before the consent component has initialized anything, and
+// every later arrival initializes again one frame after asking; pause asks for the big banner.
+TEST_F(Ads, ABannerAskedForBeforeItsViewExistsShowsOnceInitializedAndOutlivesARepeatedInitialize) {
+    ads->adPlaceholdersList[8].bannerAd = BannerAdNetwork::RequestNetwork;
+    ads->adPlaceholdersList[9].bigBannerAd = BigBannerAdNetwork::RequestNetwork;
+    ads->ShowBanner(8);
+    ads->ShowBigBanner(9);
+    ads->ShowBigBanner(3);  // a record that asks for none leaves the big banner wanted
+    EXPECT_TRUE(sim.requests().empty()) << "no request before Initialize";
+    initialize(true, true, true);
+    sim.complete_loads(si::AdFormat::Banner, true);
+    run_frames(w, 1);
+    ASSERT_NE(w.find("AdBanner_Top"), nullptr);
+    ASSERT_NE(w.find("AdBanner_BottomRight"), nullptr);
+
+    // A repeated Initialize replaces the views: what is on screen stays until the new views
+    // have their ads, then the new ones carry on.
+    ads->Initialize(true);
+    run_frames(w, 3);
+    EXPECT_NE(w.find("AdBanner_Top"), nullptr);
+    EXPECT_NE(w.find("AdBanner_BottomRight"), nullptr);
+    sim.complete_loads(si::AdFormat::Banner, true);
+    run_frames(w, 3);
+    auto count = [&](const char* name) {
+        int n = 0;
+        for (auto& o : w.objects()) n += !o->destroyed() && o->active_in_hierarchy() && o->name() == name;
+        return n;
+    };
+    EXPECT_EQ(count("AdBanner_Top"), 1);
+    EXPECT_EQ(count("AdBanner_BottomRight"), 1);
+    ads->HideBanner();
+    ads->HideBigBanner();
+    run_frames(w, 1);
+    EXPECT_EQ(w.find("AdBanner_Top"), nullptr);
+    EXPECT_EQ(w.find("AdBanner_BottomRight"), nullptr);
+
+    // Hidden before Initialize: nothing comes up.
+    ads->Initialize(true);
+    sim.complete_loads(si::AdFormat::Banner, true);
+    run_frames(w, 2);
+    EXPECT_EQ(w.find("AdBanner_Top"), nullptr);
+}
+
+TEST_F(Ads, NoAdvertAndNoNetworkIsAskedBeforeTheConsentAnswer) {
+    ads->adPlaceholdersList[7] = interstitials({IN::RequestNetwork}, IN::PlacementNetwork);
+    ads->adPlaceholdersList[6] = rewarded({RN::RequestNetwork}, RN::PlacementNetwork);
+    si::LogCapture log;
+    ads->ShowInterstitial(7);  // Escape while the consent question is open
+    EXPECT_FALSE(ads->ShowRewardedVideo(6));
+    run_frames(w, 120);
+    ads->ShowInterstitial(7);
+    EXPECT_TRUE(sim.shows().empty());
+    EXPECT_TRUE(sim.requests().empty());
+    EXPECT_FALSE(si::placement_network::is_initialized()) << "a fail-over initialized a network before consent";
+    EXPECT_FALSE(ads->adfail());
+    EXPECT_TRUE(log.contains("AdsManager: interstitial before Initialize; no advert before the consent answer"));
+
+    initialize(false, true, true);
+    ads->ShowInterstitial(7);
+    EXPECT_EQ(shown(), std::vector<std::string>{"RequestNetwork"});
+}
+
+TEST_F(Ads, AShowRefusedBecauseAnotherAdvertIsUpIsReportedAsNotShown) {
+    ads->adPlaceholdersList[4] = interstitials({IN::RequestNetwork}, IN::None);
+    ads->adPlaceholdersList[6] = rewarded({RN::PlacementNetwork}, RN::RequestNetwork);
+    initialize(true, true, true);
+    ads->ShowInterstitial(4);
+    ASSERT_TRUE(sim.overlay_open());
+
+    EXPECT_FALSE(ads->ShowRewardedVideo(6)) << "the kit refused it";
+    EXPECT_EQ(sim.shows().size(), 1u);
+    EXPECT_TRUE(si::placement_network::is_ready("rewardedVideo"));
+    close_ad();
+    EXPECT_TRUE(ads->ShowRewardedVideo(6));
 }
 
 TEST_F(Ads, AnAdSceneWithoutARecordIsAWarningAndNoAd) {

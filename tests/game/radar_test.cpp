@@ -168,14 +168,20 @@ TEST(Radar, MissingPiecesAreNamedAndNothingIsMade) {
     RadarRig rig;
     rig.track("A", rig.centre + si::Vec3(20, 0, 0));
     rig.radar.trackedObjects.emplace_back();
+    rig.track("Near", rig.centre + si::Vec3(2, 0, 0));
     rig.radar.helpTransform.reset();
     si::LogCapture log;
     rig.start();
     run_frames(rig.w, 3);
     EXPECT_TRUE(log.contains("Radar on \"Radar\": trackedObjects[1] is not set"));
-    EXPECT_TRUE(log.contains("Radar on \"Radar\": helpTransform is not set"));
-    ASSERT_EQ(rig.lists().radarObjects.size(), 1u);
-    EXPECT_EQ(rig.lists().borderObjects[0]->layer(), si::kLayerDefault) << "no aim, so no blip switch";
+    EXPECT_TRUE(log.contains("Radar on \"Radar\": helpTransform is not set; border blips are not shown"));
+    ASSERT_EQ(rig.lists().radarObjects.size(), 2u);
+    // Without the aiming helper only the border blip cannot be placed: the far target shows
+    // nothing, and the one in range still shows its true blip.
+    EXPECT_EQ(rig.lists().radarObjects[0]->layer(), kInvisibleLayer);
+    EXPECT_EQ(rig.lists().borderObjects[0]->layer(), kInvisibleLayer);
+    EXPECT_EQ(rig.lists().radarObjects[1]->layer(), kRadarLayer);
+    EXPECT_EQ(rig.lists().borderObjects[1]->layer(), kInvisibleLayer);
 
     RadarRig bare;
     bare.track("A", {0, 0, 0});

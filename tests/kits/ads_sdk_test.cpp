@@ -34,6 +34,7 @@ struct AdSdk : ::testing::Test {
     AdSdk() {
         sim.settings.load_delay = 0.5;
         sim.settings.video_seconds = 2;
+        rn::initialize("app-1");
     }
     std::vector<nlohmann::json> traced(const std::string& ev) const {
         std::vector<nlohmann::json> out;
@@ -201,16 +202,56 @@ TEST_F(AdSdk, PlacementsFillAfterInitializeAndReportTheirResultOnTheMainLoop) {
     EXPECT_EQ(w.find("AdOverlay/Card/Countdown"), nullptr);
 }
 
-TEST_F(AdSdk, OnlyOneFullScreenAdAtATime) {
+TEST_F(AdSdk, OnlyOneFullScreenAdAtATimeAndARefusedShowSaysSo) {
     pn::initialize("game-1", false);
+    auto ad = std::make_shared<rn::Interstitial>("unit-1");
+    ad->load(rn::AdRequest());
+    auto& video = rn::RewardedVideo::instance();
+    video.load(rn::AdRequest(), "unit-r");
     run_frames(w, 30);
     std::vector<pn::ShowResult> results;
-    pn::show();
-    pn::show("rewardedVideo", pn::ShowOptions{[&](pn::ShowResult r) { results.push_back(r); }});
+    EXPECT_TRUE(pn::show());
+    EXPECT_FALSE(pn::show("rewardedVideo", pn::ShowOptions{[&](pn::ShowResult r) { results.push_back(r); }}));
+    EXPECT_FALSE(ad->show());
+    EXPECT_FALSE(video.show());
     run_frames(w, 1);
     EXPECT_EQ(results, std::vector<pn::ShowResult>{pn::ShowResult::Failed});
     EXPECT_TRUE(pn::is_ready("rewardedVideo"));  // not used up
+    EXPECT_TRUE(ad->is_loaded());
+    EXPECT_TRUE(video.is_loaded());
     EXPECT_EQ(sim.shows().size(), 1u);
+
+    sim.close_overlay();
+    EXPECT_TRUE(ad->show());
+}
+
+TEST_F(AdSdk, BeforeInitializeLoadsAreRefusedAndNothingIsReady) {
+    sim.request_initialized = false;  // this run's RequestNetwork has not been initialized
+    auto& video = rn::RewardedVideo::instance();
+    listen(video);
+    LogCapture log;
+    auto ad = std::make_shared<rn::Interstitial>("unit-1");
+    ad->load(rn::AdRequest());
+    auto banner = std::make_shared<rn::BannerView>("unit-b", rn::AdSize::Banner, rn::AdPosition::Top);
+    banner->load(rn::AdRequest());
+    banner->show();
+    video.load(rn::AdRequest(), "unit-r");
+    run_frames(w, 60);
+    EXPECT_TRUE(sim.requests().empty());
+    EXPECT_FALSE(ad->is_loaded());
+    EXPECT_FALSE(ad->show());
+    EXPECT_FALSE(video.is_loaded());
+    EXPECT_EQ(events, std::vector<std::string>{"failed:Not initialized"});
+    EXPECT_EQ(w.find("AdBanner_Top"), nullptr);
+    EXPECT_TRUE(log.contains("RequestNetwork: interstitial load before initialize; refused"));
+    EXPECT_FALSE(pn::is_ready());
+    EXPECT_FALSE(pn::show());
+    EXPECT_FALSE(sim.overlay_open());
+
+    rn::initialize("app-1");
+    ad->load(rn::AdRequest());
+    run_frames(w, 30);
+    EXPECT_TRUE(ad->is_loaded());
 }
 
 TEST_F(AdSdk, ABannerStripShowsWhileShownAndFilledAndGoesWithItsView) {
