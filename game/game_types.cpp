@@ -33,6 +33,7 @@ void register_game_types() {
     r.add<EdgeClimbTriggerActivate>();
     register_scripting_types();
     register_radar_types();
+    register_player_types();
     register_story_types();
     register_level_timer_types();
     register_enemies_types();

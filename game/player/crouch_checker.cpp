@@ -1,0 +1,51 @@
+#include "game/player/crouch_checker.h"
+
+#include "engine/physics/collider.h"
+#include "game/level/game_manager.h"
+#include "game/level/object_lists.h"
+#include "game/player/stealth_trace.h"
+#include "kits/fps/fps_walker.h"
+
+namespace game {
+
+void Crouch_Checker::describe(si::TypeBuilder<Crouch_Checker>& t) {
+    t.field("_Enemy", &Crouch_Checker::_Enemy);
+    t.required("In_Game", &Crouch_Checker::In_Game);
+    t.required("EnemyCaught", &Crouch_Checker::EnemyCaught);
+    t.routine("Find_Player", &Crouch_Checker::Find_Player);
+}
+
+void Crouch_Checker::on_first_frame() {
+    start_routine("Find_Player");
+}
+
+si::Routine Crouch_Checker::Find_Player() {
+    co_await si::wait_seconds(1);
+    si::SceneObject* player = GameManager::shared()._Player.get();
+    si::FpsWalker* walker = player ? player->get_component<si::FpsWalker>() : nullptr;
+    if (!walker)
+        si::log_error("{}: the level's player {} carries no FpsWalker; the zone catches nobody",
+                      describe_owner(*this), player ? "\"" + player->path() + "\"" : std::string("(none)"));
+    FP_Player.reset(walker);
+}
+
+void Crouch_Checker::on_trigger_enter(si::Collider& other) {
+    if (other.object().compare_tag("Player")) Player_Enter = true;
+}
+
+void Crouch_Checker::on_trigger_leave(si::Collider& other) {
+    if (other.object().compare_tag("Player")) Player_Enter = false;
+}
+
+void Crouch_Checker::on_physics_step() {
+    if (!FP_Player) return;
+    if (Player_Enter && !FP_Player->crouched) {
+        // A reference whose object was destroyed since the load reads as empty: skip it.
+        if (In_Game) In_Game->set_active(false);
+        if (EnemyCaught) EnemyCaught->set_active(true);
+        if (!caught_) trace_stealth(world(), "caught", true);
+        caught_ = true;
+    }
+}
+
+}  // namespace game
