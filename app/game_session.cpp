@@ -69,7 +69,11 @@ std::unique_ptr<GameSession> GameSession::start(const RunOptions& options) {
                          options.assets_dir.c_str());
             return nullptr;
         }
-        loaded = w.scenes().load_file_now(w.assets().resolve(e->path), e->index, &errors);
+        std::string path_error;
+        if (auto file = w.assets().resolve(e->path, &path_error))
+            loaded = w.scenes().load_file_now(*file, e->index, &errors);
+        else
+            errors.push_back(path_error);
     }
     if (!loaded) {
         for (auto& e : errors) std::fprintf(stderr, "silent-isle: %s\n", e.c_str());

@@ -1,5 +1,6 @@
 #include "engine/input/input_script.h"
 
+#include "engine/core/json_limits.h"
 #include "engine/core/text_file.h"
 
 #include <fmt/format.h>
@@ -25,12 +26,6 @@ constexpr double kDueSlack = 1e-9;
 
 constexpr std::array<std::string_view, 7> kKinds{"key",   "button", "axis", "pointer",
                                                  "touch", "click",  "quit"};
-
-int line_of(std::string_view text, size_t byte) {
-    int line = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) line += text[i] == '\n';
-    return line;
-}
 
 std::string prefix(std::string_view source) {
     return source.empty() ? std::string() : fmt::format("{}: ", source);
@@ -189,6 +184,7 @@ std::optional<InputScript> InputScript::parse(std::string_view json_text, std::s
         return std::nullopt;
     };
 
+    if (auto fault = json_text_fault(json_text); !fault.empty()) return fail(fault);
     Json root;
     try {
         root = Json::parse(json_text.begin(), json_text.end());
@@ -198,7 +194,9 @@ std::optional<InputScript> InputScript::parse(std::string_view json_text, std::s
         auto colon = what.find(": ", what.find("parse error"));
         std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
         return fail(
-            fmt::format("line {}: bad JSON: {}", line_of(json_text, e.byte ? e.byte - 1 : 0), detail));
+            fmt::format("line {}: bad JSON: {}", json_line_of(json_text, e.byte ? e.byte - 1 : 0), detail));
+    } catch (const Json::exception&) {
+        return fail("bad JSON: a number out of range");  // 1e400: too large for a double
     }
     if (!root.is_array()) return fail(fmt::format("expected an array of events, got {}", shown(root)));
 

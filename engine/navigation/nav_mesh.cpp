@@ -4,6 +4,7 @@
 #include <Recast.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/navigation/nav_mesh_internal.h"
@@ -15,12 +16,14 @@ namespace {
 // One tile of more cells than this a side is a mistake in the settings, not a level.
 constexpr int kMaxCellsPerSide = 8192;
 
-// Ratios like 2.0 / 0.2 must give 10 cells, not 9 or 11 from float rounding.
+// Ratios like 2.0 / 0.2 must give 10 cells, not 9 or 11 from float rounding. Held to a range an
+// int holds: a tiny cell size makes ratios whose conversion would be undefined.
+constexpr double kMaxCellCount = 1 << 24;
 int cells_up(float v) {
-    return int(std::ceil(v - 1e-4f));
+    return int(std::clamp(std::ceil(double(v) - 1e-4), -kMaxCellCount, kMaxCellCount));
 }
 int cells_down(float v) {
-    return int(std::floor(v + 1e-4f));
+    return int(std::clamp(std::floor(double(v) + 1e-4), -kMaxCellCount, kMaxCellCount));
 }
 
 struct RecastParts {
@@ -121,11 +124,14 @@ bool NavMesh::build(const std::vector<Vec3>& triangles, const NavMeshBuildSettin
     cfg.detailSampleDist = s.detail_sample_distance < 0.9f ? 0.0f : s.cell_size * s.detail_sample_distance;
     cfg.detailSampleMaxError = s.cell_height * s.detail_sample_max_error;
     rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    if (cfg.width > kMaxCellsPerSide || cfg.height > kMaxCellsPerSide)
+    // Counted in double before Recast counts in int: a tiny cell size would overflow it.
+    double cells_x = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
+    double cells_z = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
+    if (!(cells_x <= kMaxCellsPerSide && cells_z <= kMaxCellsPerSide))
         return fail(
             fmt::format("the static geometry spans {} x {} cells, more than {} a side; raise cell_size",
-                        cfg.width, cfg.height, kMaxCellsPerSide));
+                        cells_x, cells_z, kMaxCellsPerSide));
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     rcContext ctx(false);
     RecastParts parts;

@@ -15,8 +15,7 @@ public:
     static void describe(TypeBuilder<NavMeshSettings>& t);
     void on_enabled() override;  // makes sure navigation runs in this scene
 
-    // The values as bake settings. Values out of range are logged (naming this object and the
-    // field) and replaced by their defaults.
+    // The values as bake settings (the loader refuses values out of range).
     NavMeshBuildSettings build_settings() const;
 };
 

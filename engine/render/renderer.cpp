@@ -159,7 +159,7 @@ void TextMesh::describe(TypeBuilder<TextMesh>& t) {
     t.inherit<Renderer>();
     t.field("text", &TextMesh::text_);
     t.field("character_size", &TextMesh::character_size);
-    t.field("font_size", &TextMesh::font_size);
+    t.field("font_size", &TextMesh::font_size, between(0, 1024));
     t.field("color", &TextMesh::color);
     t.field("anchor", &TextMesh::anchor);
     t.field("alignment", &TextMesh::alignment);

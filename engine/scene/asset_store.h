@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -18,14 +19,18 @@ public:
     explicit AssetStore(std::filesystem::path root) : root_(std::move(root)) {}
 
     const std::filesystem::path& root() const { return root_; }
-    // A path relative to the content folder; absolute paths are taken as they are.
-    std::filesystem::path resolve(std::string_view path) const;
+    // A path relative to the content folder, as the file it names. Scene data is outside input:
+    // absolute paths and paths that lead out of the folder by ".." are refused with
+    // "<path>: outside the assets folder".
+    std::optional<std::filesystem::path> resolve(std::string_view path, std::string* error = nullptr) const;
 
     template <typename T>
     std::shared_ptr<const T> get(std::string_view path, std::string* error) {
         auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
         if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<const T>(it->second);
-        std::shared_ptr<T> loaded = T::load_asset(resolve(path), *this, error);
+        auto file = resolve(path, error);
+        if (!file) return nullptr;
+        std::shared_ptr<T> loaded = T::load_asset(*file, *this, error);
         if (loaded) cache_[key] = loaded;
         return loaded;
     }

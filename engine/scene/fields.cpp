@@ -1,6 +1,8 @@
 #include "engine/scene/fields.h"
 
 #include <cctype>
+#include <cmath>
+#include <limits>
 
 namespace si {
 
@@ -8,11 +10,22 @@ std::string expected(const char* what, const Value& got) {
     return fmt::format("expected {}, got {}", what, got.kind_name());
 }
 
+std::string number_fits(double d, double lowest, double highest, bool integral) {
+    if (integral && d != std::floor(d)) return fmt::format("expected a whole number, got {}", d);
+    if (d < lowest || d > highest)
+        return fmt::format("{} is out of range (the field holds {} to {})", d, lowest, highest);
+    return {};
+}
+
 std::string read_floats(float* out, int n, const Value& v) {
     if (!v.is_array() || int(v.as_array().size()) != n) return fmt::format("expected an array of {} numbers", n);
     for (int i = 0; i < n; ++i) {
         if (!v.as_array()[i].is_number()) return fmt::format("expected an array of {} numbers", n);
-        out[i] = float(v.as_array()[i].as_number());
+        double d = v.as_array()[i].as_number();
+        if (auto err = number_fits(d, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), false);
+            !err.empty())
+            return fmt::format("[{}]: {}", i, err);
+        out[i] = float(d);
     }
     return {};
 }

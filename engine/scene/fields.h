@@ -3,6 +3,8 @@
 //
 //   void Mover::describe(TypeBuilder<Mover>& t) {
 //       t.field("speed", &Mover::speed);          // editor-set field (default: the member's initialiser)
+//       t.field("laps", &Mover::laps, at_least(1)); // with the constraint its value must meet
+//       t.required("path", &Mover::path);         // a reference the scene data must set
 //       t.field("target", &Mover::target);        // ObjectRef or Ref<SomeComponent>
 //       t.operation("Go", &Mover::Go);            // no argument, or one int/float/string/bool/object
 //       t.routine("Patrol", &Mover::Patrol);      // Routine Patrol() or Routine Patrol(int)
@@ -11,8 +13,12 @@
 //
 // Field values are decoded by FieldCodec<T>; add a specialisation for a new field type.
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cmath>
 #include <fmt/format.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -31,12 +37,23 @@ template <typename T, typename = void>
 struct FieldCodec;  // read(T&, const Value&, LoadContext&) -> error text; remap(T&, const CloneMap&)
 
 // Enums are named in scene data: SI_ENUM_NAMES(MyEnum, "First", "Second") next to the enum
-// (values 0, 1, ... in that order). Numbers are taken too.
+// (values 0, 1, ... in that order). The index of a name is taken too; other numbers are refused.
 #define SI_ENUM_NAMES(E, ...) \
     [[maybe_unused]] inline constexpr auto si_enum_names(E*) { return std::to_array<std::string_view>({__VA_ARGS__}); }
 
 template <typename E>
 concept NamedEnum = std::is_enum_v<E> && requires(E* e) { si_enum_names(e); };
+
+// An enumeration whose numbers go past its names (a number with no enumerator of its own):
+// SI_ENUM_NUMBERS(MyEnum, 10) takes the numbers 0 to 9.
+#define SI_ENUM_NUMBERS(E, count) \
+    [[maybe_unused]] inline constexpr size_t si_enum_number_count(E*) { return count; }
+
+template <typename E>
+constexpr size_t enum_number_count() {
+    if constexpr (requires(E* e) { si_enum_number_count(e); }) return si_enum_number_count(static_cast<E*>(nullptr));
+    else return si_enum_names(static_cast<E*>(nullptr)).size();
+}
 
 template <typename E>
 std::string_view enum_name(E value) {
@@ -58,39 +75,47 @@ struct FieldCodec<bool> {
     static void remap(bool&, const CloneMap&) {}
 };
 
+// Numbers outside what the member can hold are refused: converting them would be undefined.
+std::string number_fits(double d, double lowest, double highest, bool integral);
+
 template <typename N>
 struct FieldCodec<N, std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v<N, bool>>> {
     static std::string read(N& out, const Value& v, LoadContext&) {
         if (!v.is_number()) return expected("number", v);
         double d = v.as_number();
-        if constexpr (std::is_integral_v<N>) {
-            if (d != double(int64_t(d))) return fmt::format("expected a whole number, got {}", d);
-        }
+        if (auto err = number_fits(d, double(std::numeric_limits<N>::lowest()), double(std::numeric_limits<N>::max()),
+                                   std::is_integral_v<N>);
+            !err.empty())
+            return err;
         out = N(d);
         return {};
     }
     static void remap(N&, const CloneMap&) {}
 };
 
+// An enum field is written by name; a number is taken only when it is the index of a name.
 template <typename E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static_assert(NamedEnum<E>, "an enum field needs SI_ENUM_NAMES next to its enum");
     static std::string read(E& out, const Value& v, LoadContext&) {
+        auto names = si_enum_names(static_cast<E*>(nullptr));
+        std::string list;
+        for (auto n : names) list += fmt::format("{}\"{}\"", list.empty() ? "" : ", ", n);
         if (v.is_number()) {
-            out = E(int(v.as_number()));
+            double d = v.as_number();
+            constexpr size_t count = enum_number_count<E>();
+            if (!(d >= 0 && d < double(count)) || d != std::floor(d))
+                return fmt::format("{} is not one of the values 0 to {} ({})", d, count - 1, list);
+            out = E(int(d));
             return {};
         }
-        if constexpr (NamedEnum<E>) {
-            if (v.is_string()) {
-                auto names = si_enum_names(static_cast<E*>(nullptr));
-                for (size_t i = 0; i < names.size(); ++i)
-                    if (names[i] == v.as_string()) {
-                        out = E(i);
-                        return {};
-                    }
-                std::string list;
-                for (auto n : names) list += fmt::format("{}\"{}\"", list.empty() ? "" : ", ", n);
-                return fmt::format("unknown value \"{}\" (one of {})", v.as_string(), list);
-            }
+        if (v.is_string()) {
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i] == v.as_string()) {
+                    out = E(i);
+                    return {};
+                }
+            return fmt::format("unknown value \"{}\" (one of {})", v.as_string(), list);
         }
         return expected("enum name or number", v);
     }
@@ -216,11 +241,14 @@ template <typename T>
 constexpr bool field_codec_exists = requires(T& t, const Value& v, LoadContext& c) { FieldCodec<T>::read(t, v, c); };
 
 template <typename Owner, typename T>
-FieldInfo make_field(std::string name, T Owner::*member) {
+FieldInfo make_field(std::string name, T Owner::*member, FieldRule rule = {}) {
     static_assert(field_codec_exists<T>, "no FieldCodec for this field type");
     FieldInfo f;
     f.name = std::move(name);
-    f.read = [member](void* owner, const Value& v, LoadContext& ctx) {
+    f.rule = rule;
+    f.read = [member, rule](void* owner, const Value& v, LoadContext& ctx) {
+        if (!rule.empty())
+            if (auto err = rule.check(v); !err.empty()) return err;
         return FieldCodec<T>::read(static_cast<Owner*>(owner)->*member, v, ctx);
     };
     f.copy = [member](void* dst, const void* src, const CloneMap& m) {
@@ -235,8 +263,8 @@ template <typename S>
 class RecordBuilder {
 public:
     template <typename T>
-    RecordBuilder& field(std::string name, T S::*member) {
-        fields.push_back(make_field<S, T>(std::move(name), member));
+    RecordBuilder& field(std::string name, T S::*member, FieldRule rule = {}) {
+        fields.push_back(make_field<S, T>(std::move(name), member, rule));
         return *this;
     }
     std::vector<FieldInfo> fields;
@@ -272,7 +300,10 @@ std::decay_t<A> arg_as(const Arg& a) {
     if constexpr (std::is_same_v<D, bool>) return std::holds_alternative<bool>(a) ? std::get<bool>(a) : false;
     else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) {
         if (auto* i = std::get_if<int>(&a)) return D(*i);
-        if (auto* f = std::get_if<float>(&a)) return D(int(*f));
+        // A float argument for a whole-number parameter: cut towards zero, held inside int's range
+        // (an out-of-range conversion would be undefined).
+        if (auto* f = std::get_if<float>(&a))
+            return std::isnan(*f) ? D{} : D(int(std::clamp(double(*f), double(INT32_MIN), double(INT32_MAX))));
         return D{};
     } else if constexpr (std::is_floating_point_v<D>) {
         if (auto* f = std::get_if<float>(&a)) return D(*f);
@@ -294,16 +325,16 @@ public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <typename F>
-    TypeBuilder& field(std::string name, F T::*member) {
-        info_.fields.push_back(make_field<T, F>(std::move(name), member));
+    TypeBuilder& field(std::string name, F T::*member, FieldRule rule = {}) {
+        info_.fields.push_back(make_field<T, F>(std::move(name), member, rule));
         return *this;
     }
 
     // A field that the component inherits from a plain (non-component) base struct.
     template <typename F, typename B>
         requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T> && !std::is_base_of_v<Component, B>)
-    TypeBuilder& field(std::string name, F B::*member) {
-        return field(std::move(name), static_cast<F T::*>(member));
+    TypeBuilder& field(std::string name, F B::*member, FieldRule rule = {}) {
+        return field(std::move(name), static_cast<F T::*>(member), rule);
     }
 
     // A reference the component cannot work without: a scene or template that leaves it empty is

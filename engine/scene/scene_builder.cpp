@@ -77,6 +77,7 @@ bool SceneBuilder::build_scene(const Value& doc) {
 }
 
 SceneObject* SceneBuilder::build_object(const Value& object, SceneObject* parent) {
+    template_chain_ = {source_};  // a template that places itself is refused at its first copy
     auto scope = std::make_unique<Scope>();
     scope->world = &world_;
     Scope& s = *scope;
@@ -91,6 +92,11 @@ SceneObject* SceneBuilder::build_object(const Value& object, SceneObject* parent
 
 SceneObject* SceneBuilder::create(const Value& v, SceneObject* parent, Scope& scope, const std::string& path,
                                   int depth) {
+    if (objects_made_ >= kMaxObjectsPerLoad) {
+        if (!over_object_limit_) fault(path, fmt::format("more than {} objects in one load", kMaxObjectsPerLoad));
+        over_object_limit_ = true;
+        return nullptr;
+    }
     if (depth > 64) {
         fault(path, "objects nested too deeply (a template that contains itself?)");
         return nullptr;
@@ -102,7 +108,8 @@ SceneObject* SceneBuilder::create(const Value& v, SceneObject* parent, Scope& sc
     static const char* kKeys[] = {"name",  "tag",        "layer",    "active",   "static",   "position",
                                   "rotation", "scale",   "components", "children", "template", "overrides"};
     for (auto& [key, value] : v.as_object())
-        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys))
+        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&key = key](const char* k) { return key == k; }) ==
+            std::end(kKeys))
             fault(path, fmt::format("unknown key \"{}\"", key));
 
     SceneObject* obj = nullptr;
@@ -118,6 +125,13 @@ SceneObject* SceneBuilder::create(const Value& v, SceneObject* parent, Scope& sc
             fault(path, fmt::format("\"template\": {}", err));
             return nullptr;
         }
+        // A template that places itself (directly or through others) would never end.
+        if (std::find(template_chain_.begin(), template_chain_.end(), tpl->source()) != template_chain_.end()) {
+            std::string chain;
+            for (auto& t : template_chain_) chain += t + " -> ";
+            fault(path, fmt::format("\"template\": {} places itself ({}{})", tpl->source(), chain, tpl->source()));
+            return nullptr;
+        }
         // The template's own references resolve inside the copy; the instance's additions in the scene.
         auto inner = std::make_unique<Scope>();
         inner->world = &world_;
@@ -125,12 +139,15 @@ SceneObject* SceneBuilder::create(const Value& v, SceneObject* parent, Scope& sc
         scopes_.push_back(std::move(inner));
         std::string saved = source_;
         source_ = tpl->source();
+        template_chain_.push_back(tpl->source());
         obj = create(tpl->object(), parent, inner_ref, path, depth + 1);
+        template_chain_.pop_back();
         source_ = saved;
         if (!obj) return nullptr;
         inner_ref.template_root = obj;
     } else {
         obj = &world_.create_object("", parent);
+        ++objects_made_;
     }
 
     if (const Value* n = v.find("name")) {

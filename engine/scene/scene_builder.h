@@ -3,6 +3,7 @@
 // scene with faults can be refused whole: every fault is collected with the file, the object path
 // and the field, and nothing of the refused scene stays in the world.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ class World;
 
 class SceneBuilder {
 public:
+    // No scene needs more; a load that would make more (templates placing one another many times
+    // over) is refused instead of filling memory.
+    static constexpr size_t kMaxObjectsPerLoad = 50000;
+
     SceneBuilder(World& world, std::string source);
     ~SceneBuilder();
 
@@ -43,6 +48,9 @@ private:
     std::vector<SceneObject*> roots_;
     std::vector<std::unique_ptr<Scope>> scopes_;
     std::vector<PendingComponent> pending_;
+    std::vector<std::string> template_chain_;  // the template files being expanded, outermost first
+    size_t objects_made_ = 0;
+    bool over_object_limit_ = false;
 };
 
 }  // namespace si

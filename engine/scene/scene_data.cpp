@@ -1,5 +1,6 @@
 #include "engine/scene/scene_data.h"
 
+#include "engine/core/json_limits.h"
 #include "engine/core/text_file.h"
 
 #include <fmt/format.h>
@@ -35,14 +36,13 @@ Value to_value(const nlohmann::ordered_json& j) {
     }
 }
 
-int line_of(std::string_view text, size_t byte) {
-    int line = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) line += text[i] == '\n';
-    return line;
-}
 }  // namespace
 
 std::optional<Value> parse_json(std::string_view text, std::string_view source, std::string* error) {
+    if (auto fault = json_text_fault(text); !fault.empty()) {
+        if (error) *error = fmt::format("{}: {}", source, fault);
+        return std::nullopt;
+    }
     try {
         auto j = nlohmann::ordered_json::parse(text.begin(), text.end());
         return to_value(j);
@@ -52,8 +52,13 @@ std::optional<Value> parse_json(std::string_view text, std::string_view source, 
             // nlohmann's text is "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
             auto colon = what.find(": ", what.find("parse error"));
             std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-            *error = fmt::format("{}: line {}: bad JSON: {}", source, line_of(text, e.byte ? e.byte - 1 : 0), detail);
+            *error = fmt::format("{}: line {}: bad JSON: {}", source, json_line_of(text, e.byte ? e.byte - 1 : 0),
+                                 detail);
         }
+        return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        // A number too large for a double (1e400) is the one other fault the reader reports.
+        if (error) *error = fmt::format("{}: bad JSON: a number out of range", source);
         return std::nullopt;
     }
 }

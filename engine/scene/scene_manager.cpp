@@ -18,12 +18,13 @@ SceneManager::~SceneManager() {
 }
 
 bool SceneManager::load_build_list(std::string* error) {
-    auto file = world_.assets().resolve("build.json");
-    auto doc = read_json_file(file, error);
+    auto file = world_.assets().resolve("build.json", error);
+    if (!file) return false;
+    auto doc = read_json_file(*file, error);
     if (!doc) return false;
     const Value* scenes = doc->find("scenes");
     if (!scenes || !scenes->is_array()) {
-        if (error) *error = fmt::format("{}: expected {{\"scenes\": [\"scenes/launch.json\", ...]}} (null for an unused index)", file.string());
+        if (error) *error = fmt::format("{}: expected {{\"scenes\": [\"scenes/launch.json\", ...]}} (null for an unused index)", file->string());
         return false;
     }
     std::vector<BuildEntry> list;
@@ -31,7 +32,7 @@ bool SceneManager::load_build_list(std::string* error) {
         const Value& s = scenes->as_array()[i];
         if (s.is_null()) continue;  // no scene at this build index yet
         if (!s.is_string()) {
-            if (error) *error = fmt::format("{}: scenes[{}]: expected the path of a scene file", file.string(), i);
+            if (error) *error = fmt::format("{}: scenes[{}]: expected the path of a scene file", file->string(), i);
             return false;
         }
         BuildEntry e;
@@ -40,8 +41,9 @@ bool SceneManager::load_build_list(std::string* error) {
         e.name = std::filesystem::path(e.path).stem().string();
         // The scene's own name, if it gives one, is the name it is loaded by.
         std::string ignored;
-        if (auto scene = read_json_file(world_.assets().resolve(e.path), &ignored))
-            if (const Value* n = scene->find("name"); n && n->is_string()) e.name = n->as_string();
+        if (auto scene_file = world_.assets().resolve(e.path, &ignored))
+            if (auto scene = read_json_file(*scene_file, &ignored))
+                if (const Value* n = scene->find("name"); n && n->is_string()) e.name = n->as_string();
         list.push_back(std::move(e));
     }
     build_list_ = std::move(list);
@@ -104,10 +106,12 @@ void SceneManager::request(const BuildEntry& e, bool async, std::shared_ptr<Scen
     p.entry = e;
     p.async = async;
     p.op = std::move(op);
-    auto file = world_.assets().resolve(e.path);
-    auto read = [file]() {
-        std::string error;
-        auto doc = read_json_file(file, &error);
+    std::string path_error;
+    auto file = world_.assets().resolve(e.path, &path_error);
+    auto read = [file, path_error]() {
+        std::string error = path_error;
+        std::optional<Value> doc;
+        if (file) doc = read_json_file(*file, &error);
         return std::make_pair(std::move(doc), std::move(error));
     };
     p.reading = async ? std::async(std::launch::async, read) : std::async(std::launch::deferred, read);
@@ -127,7 +131,8 @@ void SceneManager::end_of_frame() {
         if (p.op) p.op->done_ = true;
         return;
     }
-    activate(p.entry, *doc, world_.assets().resolve(p.entry.path), p.async);
+    std::string ignored;
+    activate(p.entry, *doc, world_.assets().resolve(p.entry.path, &ignored).value_or(p.entry.path), p.async);
     if (p.op) {
         p.op->progress_ = 1;
         p.op->done_ = true;

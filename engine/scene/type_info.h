@@ -15,6 +15,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/value.h"
+#include "engine/scene/field_rule.h"
 #include "engine/scene/routine.h"
 
 namespace si {
@@ -56,6 +57,8 @@ struct FieldInfo {
     std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
     // Set for a reference the scene data must fill: the loader refuses the scene when it is empty.
     std::function<bool(const void* owner)> is_set;
+    // The range, whole-number or non-empty constraint the value in the scene data must meet.
+    FieldRule rule;
 };
 
 struct OperationInfo {

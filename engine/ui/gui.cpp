@@ -6,8 +6,8 @@
 namespace si {
 
 void GuiSkin::describe(RecordBuilder<GuiSkin>& r) {
-    r.field("label_font_size", &GuiSkin::label_font_size);
-    r.field("button_font_size", &GuiSkin::button_font_size);
+    r.field("label_font_size", &GuiSkin::label_font_size, between(1, 1024));
+    r.field("button_font_size", &GuiSkin::button_font_size, between(1, 1024));
     r.field("label_color", &GuiSkin::label_color);
     r.field("button_text_color", &GuiSkin::button_text_color);
     r.field("button_color", &GuiSkin::button_color);

@@ -8,7 +8,7 @@ namespace si {
 void Text::describe(TypeBuilder<Text>& t) {
     t.inherit<Graphic>();
     t.field("text", &Text::text_);
-    t.field("font_size", &Text::font_size);
+    t.field("font_size", &Text::font_size, between(1, 1024));
     t.field("alignment", &Text::alignment);
 }
 

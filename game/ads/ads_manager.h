@@ -32,6 +32,7 @@ enum class AdScene { Mainmenu, Loading1, Loading2, Pause, Complete, Fail, Reward
 SI_ENUM_NAMES(AdScene, "Mainmenu", "Loading1", "Loading2", "Pause", "Complete", "Fail", "Rewarded", "AppExit",
               "SelectionScene")
 inline constexpr int kBigBannerScene = 9;  // pause and outcome screens; no enumerator of its own
+SI_ENUM_NUMBERS(AdScene, kBigBannerScene + 1)
 
 // One enum per ad format. Only RequestNetwork and PlacementNetwork show anything; note that
 // PlacementNetwork and MediationNetwork swap places between interstitials and rewarded videos.

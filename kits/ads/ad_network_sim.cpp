@@ -242,38 +242,17 @@ void AdNetworkSim::animate(double) {
 // ----- AdNetworkSettings -----
 
 void AdNetworkSettings::describe(TypeBuilder<AdNetworkSettings>& t) {
-    t.field("load_delay", &AdNetworkSettings::load_delay);
-    t.field("request_fill", &AdNetworkSettings::request_fill);
-    t.field("placement_fill", &AdNetworkSettings::placement_fill);
-    t.field("video_seconds", &AdNetworkSettings::video_seconds);
-    t.field("placement_retry_seconds", &AdNetworkSettings::placement_retry_seconds);
-    t.field("placements", &AdNetworkSettings::placements);
+    t.field("load_delay", &AdNetworkSettings::load_delay, at_least(0));
+    t.field("request_fill", &AdNetworkSettings::request_fill, between(0, 1));
+    t.field("placement_fill", &AdNetworkSettings::placement_fill, between(0, 1));
+    t.field("video_seconds", &AdNetworkSettings::video_seconds, at_least(0));
+    t.field("placement_retry_seconds", &AdNetworkSettings::placement_retry_seconds, at_least(0));
+    t.field("placements", &AdNetworkSettings::placements, non_empty());
     t.field("reward_type", &AdNetworkSettings::reward_type);
     t.field("reward_amount", &AdNetworkSettings::reward_amount);
 }
 
 void AdNetworkSettings::on_created() {
-    auto check01 = [&](const char* name, float& v) {
-        if (v >= 0.0f && v <= 1.0f) return;
-        log_warning("AdNetworkSettings on \"{}\": {} {} is outside 0 to 1; using {}", object().path(), name,
-                    v, std::isnan(v) ? 0.0f : clamp01(v));
-        v = std::isnan(v) ? 0.0f : clamp01(v);
-    };
-    auto check_positive = [&](const char* name, float& v, float fallback) {
-        if (v >= 0.0f) return;
-        log_warning("AdNetworkSettings on \"{}\": {} {} is negative; using {}", object().path(), name, v,
-                    fallback);
-        v = fallback;
-    };
-    check01("request_fill", request_fill);
-    check01("placement_fill", placement_fill);
-    check_positive("load_delay", load_delay, 1.0f);
-    check_positive("video_seconds", video_seconds, 5.0f);
-    check_positive("placement_retry_seconds", placement_retry_seconds, 30.0f);
-    if (placements.empty()) {
-        log_warning("AdNetworkSettings on \"{}\": placements is empty; using \"video\"", object().path());
-        placements = {"video"};
-    }
     AdSimSettings& s = AdNetworkSim::of(world()).settings;
     s.load_delay = load_delay;
     s.request_fill = request_fill;

@@ -128,22 +128,9 @@ TEST(NavigationMesh, SceneLoadsBakeOnlyWhereNavigationIsWantedAndSayWhyNot) {
     }
 }
 
-TEST(NavigationMesh, BadSettingsAreNamedAndReplacedByDefaults) {
-    World w;
-    LogCapture log;
-    floor_with_wall(w, 6, 10);
-    SceneObject& o = w.create_object("Navigation");
-    auto& s = o.add_component<NavMeshSettings>();
-    s.agent_radius = -1;
-    s.verts_per_poly = 9;
-    NavMeshBuildSettings b = s.build_settings();
-    EXPECT_TRUE(log.contains(
-        R"(NavMeshSettings on "Navigation": field "agent_radius": -1 is out of range; 0.6 is used)"));
-    EXPECT_TRUE(log.contains(
-        R"(NavMeshSettings on "Navigation": field "verts_per_poly": 9 is out of range; 6 is used)"));
-    EXPECT_TRUE(b.problems().empty());
-    EXPECT_FLOAT_EQ(b.agent_radius, 0.6f);
-
+// Scene data is held to the field rules at load (the scene loader's tests); settings made in code
+// reach the baker as they are.
+TEST(NavigationMesh, BadSettingsStraightToTheBakerAreRefusedWithTheFieldNamed) {
     // Straight to the baker, bad values are refused with the field named.
     NavMeshBuildSettings bad;
     bad.cell_size = 0;
@@ -153,6 +140,11 @@ TEST(NavigationMesh, BadSettingsAreNamedAndReplacedByDefaults) {
     EXPECT_FALSE(mesh.build(tri, bad, &why));
     EXPECT_NE(why.find("cell_size"), std::string::npos) << why;
     EXPECT_FALSE(mesh.ready());
+    // A cell so small that the cell count would overflow an int inside Recast.
+    NavMeshBuildSettings tiny;
+    tiny.cell_size = 1e-30f;
+    EXPECT_FALSE(mesh.build(tri, tiny, &why));
+    EXPECT_NE(why.find("raise cell_size"), std::string::npos) << why;
     EXPECT_FALSE(mesh.build({}, NavMeshBuildSettings{}, &why));
     EXPECT_EQ(why, "no triangles to build from");
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "engine/core/trace.h"
+#include "engine/engine_types.h"
 #include "engine/scene/object_template.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_data.h"
@@ -43,7 +44,13 @@ public:
     std::vector<Entry> entries;
     Color tint;
     TemplateRef stone;
+    float ratio = 0.5f;
+    int laps = 1;
+    std::vector<std::string> names{"x"};
     static void describe(TypeBuilder<Fixture>& t) {
+        t.field("ratio", &Fixture::ratio, between(0, 1));
+        t.field("laps", &Fixture::laps, at_least(1));
+        t.field("names", &Fixture::names, non_empty());
         t.field("count", &Fixture::count);
         t.field("speed", &Fixture::speed);
         t.field("mood", &Fixture::mood);
@@ -80,6 +87,7 @@ struct Registered {
     Registered() {
         TypeRegistry::global().add<test::Spy>();
         TypeRegistry::global().add<Fixture>();
+        register_engine_types();
     }
 };
 
@@ -152,7 +160,10 @@ class BrokenScenes : public SceneLoading, public ::testing::WithParamInterface<B
 
 TEST_P(BrokenScenes, AreRefusedWithFileObjectPathAndFieldAndLeaveTheCurrentSceneAlone) {
     const BrokenCase& c = GetParam();
-    auto file = dir.write("broken.json", c.scene);
+    std::string text = c.scene;
+    if (std::string_view(c.name) == "NestedTooDeeply") text = std::string(19000, '[') + std::string(19000, ']');
+    if (std::string_view(c.name) == "TrailingBytesAfterANul") text = std::string(R"({"objects": []})") + '\0' + "junk";
+    auto file = dir.write("broken.json", text);
     WorldOptions wo;
     wo.assets_dir = dir.path.string();
     World w(wo);
@@ -194,8 +205,100 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"MissingTemplate", R"({"objects": [{"name": "A", "template": "templates/none.json"}]})",
                    "cannot read the file"},
         BrokenCase{"BadJson", "{\n  \"objects\": [\n    {\"name\": \"A\",,}\n  ]\n}", "line 3: bad JSON"},
-        BrokenCase{"NoObjects", R"({"name": "x"})", "\"objects\" must be an array"}),
+        BrokenCase{"NoObjects", R"({"name": "x"})", "\"objects\" must be an array"},
+        // Values the field descriptions' rules and types refuse.
+        BrokenCase{"OutsideItsRange",
+                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "ratio": 1.5}]}]})",
+                   "object \"A\": component TestFixture: field \"ratio\": 1.5 is outside 0 to 1"},
+        BrokenCase{"BelowItsMinimum",
+                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "laps": 0}]}]})",
+                   "field \"laps\": 0 is below 1"},
+        BrokenCase{"EmptyWhereAValueIsNeeded",
+                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "names": []}]}]})",
+                   "field \"names\": must not be empty"},
+        BrokenCase{"WholeNumberTooLargeForTheField",
+                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "count": 3000000000}]}]})",
+                   "field \"count\": 3000000000 is out of range"},
+        BrokenCase{"EnumNumberPastItsNames",
+                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "mood": 7}]}]})",
+                   "field \"mood\": 7 is not one of the values 0 to 2"},
+        BrokenCase{"EnumNumberNotWhole",
+                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "mood": 1.5}]}]})",
+                   "field \"mood\": 1.5 is not one of the values 0 to 2"},
+        BrokenCase{"CapsuleAxisPastItsNames",
+                   R"({"objects": [{"name": "A", "components": [{"type": "CapsuleCollider", "axis": 7}]}]})",
+                   "component CapsuleCollider: field \"axis\": 7 is not one of the values 0 to 2"},
+        BrokenCase{"TextAlignmentNotWhole",
+                   R"({"objects": [{"name": "A", "components": [{"type": "Text", "alignment": 1.5}]}]})",
+                   "field \"alignment\": 1.5 is not one of the values"},
+        BrokenCase{"FontSizePastAnInt",
+                   R"({"objects": [{"name": "A", "components": [{"type": "Text", "font_size": 3000000000}]}]})",
+                   "field \"font_size\": 3000000000 is outside 1 to 1024"},
+        BrokenCase{"NavMeshPolygonOfTooManyCorners",
+                   R"({"objects": [{"name": "N", "components": [{"type": "NavMeshSettings", "verts_per_poly": 99}]}]})",
+                   "component NavMeshSettings: field \"verts_per_poly\": 99 is outside 3 to 6"},
+        BrokenCase{"NavMeshCellOfNoSize",
+                   R"({"objects": [{"name": "N", "components": [{"type": "NavMeshSettings", "cell_size": 0}]}]})",
+                   "field \"cell_size\": 0 is not above 0"},
+        BrokenCase{"PositionTooLargeForAFloat", R"({"objects": [{"name": "A", "position": [1, 1e39, 0]}]})",
+                   "object \"A\": \"position\": [1]: 1e+39 is out of range"},
+        // Files that once ended the process.
+        BrokenCase{"NumberTooLargeForADouble", R"({"objects": [{"name": "A", "position": [-1, 1e400, 4]}]})",
+                   "bad JSON: a number out of range"},
+        BrokenCase{"NestedTooDeeply", "", "line 1: bad JSON: nested more than 256 levels deep"},
+        BrokenCase{"TrailingBytesAfterANul", "", "line 1: bad JSON: a NUL byte"},
+        BrokenCase{"AbsoluteTemplatePath", R"({"objects": [{"name": "A", "template": "/dev/zero"}]})",
+                   "object \"A\": \"template\": /dev/zero: outside the assets folder"},
+        BrokenCase{"TemplatePathOutOfTheFolder", R"({"objects": [{"name": "A", "template": "../../etc/shadow"}]})",
+                   "\"template\": ../../etc/shadow: outside the assets folder"},
+        BrokenCase{"TemplatePathThatIsAFolder", R"({"objects": [{"name": "A", "template": "."}]})",
+                   "not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Templates that place copies of themselves, or of each other many times over, are refused with
+// the file and the object path before memory runs out.
+TEST_F(SceneLoading, TemplatesThatMultiplyWithoutEndAreRefused) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> templates;
+        const char* message;
+    };
+    // Eight copies of the next template at each of six levels: 8^6 objects.
+    std::vector<std::pair<std::string, std::string>> wide;
+    for (int level = 0; level < 6; ++level) {
+        std::string children;
+        for (int i = 0; i < 8; ++i)
+            children += fmt::format("{}{{\"template\": \"t{}.json\", \"name\": \"C{}\"}}", i ? ", " : "", level + 1, i);
+        wide.emplace_back(fmt::format("t{}.json", level), fmt::format(R"({{"object": {{"name": "L{}", "children": [{}]}}}})", level, children));
+    }
+    wide.emplace_back("t6.json", R"({"object": {"name": "Leaf"}})");
+    const Case cases[] = {
+        {"itself twice",
+         {{"t0.json",
+           R"({"object":{"name":"T","children":[{"template":"t0.json","name":"L"},{"template":"t0.json","name":"R"}]}})"}},
+         "t0.json places itself ("},
+        {"through another",
+         {{"t0.json", R"({"object":{"name":"A","children":[{"template":"t1.json","name":"B"}]}})"},
+          {"t1.json", R"({"object":{"name":"B","children":[{"template":"t0.json","name":"A"}]}})"}},
+         "t0.json places itself ("},
+        {"wide without a cycle", wide, "more than 50000 objects in one load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        for (auto& [name, text] : c.templates) d.write(name, text);
+        auto file = d.write("scene.json", R"({"objects": [{"name": "Top", "template": "t0.json"}]})");
+        WorldOptions wo;
+        wo.assets_dir = d.path.string();
+        World w(wo);
+        std::vector<std::string> errors;
+        EXPECT_FALSE(w.scenes().load_file_now(file, 1, &errors));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("object \"Top"), std::string::npos) << errors[0];
+        EXPECT_TRUE(w.objects().empty());
+    }
+}
 
 TEST_F(SceneLoading, BuildListLoadsByIndexAndNameAtTheEndOfTheFrameReplacingAllButKeptObjects) {
     dir.write("build.json", R"({"scenes": ["scenes/zero.json", "scenes/one.json"]})");

@@ -79,7 +79,7 @@ struct FrontEndRun {
         std::vector<std::string> errors;
         const si::BuildEntry* e = world->scenes().entry(build_index);
         EXPECT_NE(e, nullptr);
-        bool ok = e && world->scenes().load_file_now(world->assets().resolve(e->path), build_index, &errors);
+        bool ok = e && world->scenes().load_file_now(world->assets().resolve(e->path).value(), build_index, &errors);
         EXPECT_TRUE(ok) << (errors.empty() ? "" : errors.front());
     }
 

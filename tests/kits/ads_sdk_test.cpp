@@ -9,6 +9,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/scene/scene_builder.h"
+#include "engine/scene/scene_data.h"
 #include "engine/scene/world.h"
 #include "engine/ui/click.h"
 #include "engine/ui/text.h"
@@ -311,19 +313,38 @@ TEST_F(AdSdk, InManualModeTheTestDecidesLoadsAndVideos) {
     EXPECT_FALSE(pn::is_ready("rewardedVideo"));
 }
 
-TEST_F(AdSdk, SettingsFromSceneDataAreCheckedAndApplied) {
-    LogCapture log;
-    auto& o = w.create_object("Ads");
-    auto& s = o.add_component<AdNetworkSettings>();  // created with its defaults first
-    s.request_fill = 1.5f;
-    s.load_delay = -1;
-    s.placements.clear();
-    s.on_created();
-    EXPECT_TRUE(log.contains("request_fill 1.5 is outside 0 to 1; using 1"));
-    EXPECT_TRUE(log.contains("load_delay -1 is negative"));
-    EXPECT_TRUE(log.contains("placements is empty"));
-    EXPECT_FLOAT_EQ(sim.settings.request_fill, 1.0f);
-    EXPECT_DOUBLE_EQ(sim.settings.load_delay, 1.0);
+TEST_F(AdSdk, SettingsFromSceneDataAreCheckedAtLoadAndApplied) {
+    TypeRegistry::global().add<AdNetworkSettings>();
+    auto build = [&](const std::string& fields, std::vector<std::string>* errors) {
+        std::string error;
+        auto doc = parse_json(R"({"objects": [{"name": "Ads", "components": [{"type": "AdNetworkSettings", )" +
+                                  fields + "}]}]}",
+                              "ads.json", &error);
+        EXPECT_TRUE(doc) << error;
+        w.hold_adoption();
+        SceneBuilder b(w, "ads.json");
+        bool ok = b.build_scene(*doc);
+        *errors = b.errors();
+        if (!ok) b.discard();
+        w.adopt_held();
+        return ok;
+    };
+    std::vector<std::string> errors;
+    struct Bad {
+        const char* fields;
+        const char* message;
+    };
+    for (const Bad& c : {Bad{R"("request_fill": 1.5)", "field \"request_fill\": 1.5 is outside 0 to 1"},
+                         Bad{R"("load_delay": -3)", "field \"load_delay\": -3 is below 0"},
+                         Bad{R"("placements": [])", "field \"placements\": must not be empty"}}) {
+        EXPECT_FALSE(build(c.fields, &errors)) << c.fields;
+        ASSERT_EQ(errors.size(), 1u) << c.fields;
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+    }
+    ASSERT_TRUE(build(R"("request_fill": 0.25, "load_delay": 2, "placements": ["video"])", &errors))
+        << (errors.empty() ? "" : errors[0]);
+    EXPECT_FLOAT_EQ(sim.settings.request_fill, 0.25f);
+    EXPECT_DOUBLE_EQ(sim.settings.load_delay, 2.0);
     EXPECT_EQ(sim.settings.placements, std::vector<std::string>{"video"});
 }
 
