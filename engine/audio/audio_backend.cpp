@@ -1,5 +1,6 @@
 #include "engine/audio/audio_backend.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace si {
@@ -13,6 +14,8 @@ void mix_voices(const std::vector<AudioVoice>& voices, float* out, int frames, i
         // Source frames per output frame.
         const double step = double(v.rate) * c.sample_rate() / output_rate;
         double at = v.position * c.sample_rate();
+        const float pan = std::isfinite(v.pan) ? std::clamp(v.pan, -1.0f, 1.0f) : 0.0f;
+        const float side[2] = {v.volume * std::min(1.0f, 1 - pan), v.volume * std::min(1.0f, 1 + pan)};
         for (int i = 0; i < frames; ++i, at += step) {
             double f = at;
             if (v.loop) {
@@ -27,7 +30,7 @@ void mix_voices(const std::vector<AudioVoice>& voices, float* out, int frames, i
             if (i1 >= c.frames()) i1 = v.loop ? 0 : i0;
             for (int ch = 0; ch < 2; ++ch) {
                 float a = c.sample(i0, ch), b = c.sample(i1, ch);
-                out[2 * i + ch] += (a + (b - a) * frac) * v.volume;
+                out[2 * i + ch] += (a + (b - a) * frac) * side[ch];
             }
         }
     }

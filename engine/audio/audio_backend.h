@@ -16,7 +16,8 @@ struct AudioVoice {
     uint64_t id = 0;  // the same for as long as the voice sounds; never reused in a run
     AudioClipRef clip;
     double position = 0;  // seconds into the clip, on the game's clock
-    float volume = 1;     // final gain, 0 to 1 (source volume x one-shot volume)
+    float volume = 1;     // final gain, 0 to 1 (source volume x one-shot volume x distance)
+    float pan = 0;        // -1 all left, 0 centre, 1 all right (where the source is heard from)
     float pitch = 1;      // clip seconds per second of the voice's clock
     // Clip seconds per second of real time right now: pitch x the time scale the voice runs on
     // (0 while the game is paused, for voices on scaled time).
@@ -49,8 +50,9 @@ private:
 
 // Adds `frames` stereo frames at `output_rate` of every voice, starting at its position and moving
 // at its rate, into `out` (interleaved left, right; not cleared first). Linear interpolation between
-// samples; a looping voice comes round, any other goes quiet at its end. For backends that mix
-// themselves.
+// samples; a looping voice comes round, any other goes quiet at its end. Panning turns the far
+// side down and leaves the near side as it is, so a centred voice plays at its volume on both.
+// For backends that mix themselves.
 void mix_voices(const std::vector<AudioVoice>& voices, float* out, int frames, int output_rate);
 
 }  // namespace si

@@ -12,6 +12,10 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
     t.field("volume", &AudioSource::volume);
     t.field("pitch", &AudioSource::pitch);
     t.field("ignore_time_scale", &AudioSource::ignore_time_scale);
+    t.field("spatial_blend", &AudioSource::spatial_blend);
+    t.field("min_distance", &AudioSource::min_distance);
+    t.field("max_distance", &AudioSource::max_distance);
+    t.field("rolloff", &AudioSource::rolloff);
     t.operation("Play", &AudioSource::play);
     t.operation("Stop", &AudioSource::stop);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_distance.h"
 #include "engine/scene/fields.h"
 
 namespace si {
@@ -22,6 +23,11 @@ public:
     float volume = 1;                // 0 to 1
     float pitch = 1;                 // playback speed, 0 to 3
     bool ignore_time_scale = false;  // keep playing while the game is paused (menu sounds)
+    // Placing the sound in the world (see AudioListener): 0 plays it the same everywhere.
+    float spatial_blend = 0;
+    float min_distance = 1;   // metres of full volume around the source
+    float max_distance = 50;  // metres where the rolloff ends
+    AudioRolloff rolloff = AudioRolloff::Logarithmic;
 
     static void describe(TypeBuilder<AudioSource>& t);
 
@@ -33,6 +39,7 @@ public:
     void play_one_shot(AudioClipRef sound, float volume_scale = 1);
     // The clip or any one-shot is sounding.
     bool is_playing() const;
+    SpatialSettings spatial() const { return {spatial_blend, min_distance, max_distance, rolloff}; }
     // Where the clip is, in seconds (0 when it is not playing); setting it moves a playing clip.
     double time() const;
     void set_time(double seconds);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/scene/scene_object.h"
 
 namespace si {
 
@@ -17,10 +19,31 @@ void AudioSystem::set_backend(std::unique_ptr<AudioBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
 }
 
+void AudioSystem::add_listener(AudioListener& listener) {
+    remove_listener(listener);
+    listeners_.emplace_back(&listener);
+}
+
+void AudioSystem::remove_listener(const AudioListener& listener) {
+    std::erase_if(listeners_, [&](const Ref<AudioListener>& l) { return !l || l.get() == &listener; });
+}
+
+AudioListener* AudioSystem::listener() const {
+    for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
+        if (AudioListener* l = it->get()) return l;
+    return nullptr;
+}
+
 void AudioSystem::follow_source(Entry& e, const AudioSource& s) const {
-    // Volume, pitch and looping follow the source while the voice sounds.
+    // Volume, pitch, looping and where it is heard from follow the source while the voice sounds.
     float volume = std::isfinite(s.volume) ? std::clamp(s.volume, 0.0f, 1.0f) : 0.0f;
-    e.voice.volume = std::clamp(volume * e.volume_scale, 0.0f, 1.0f);
+    SpatialGain placed;
+    if (const AudioListener* ears = listener()) {
+        const Transform& at = ears->transform();
+        placed = spatial_gain(s.spatial(), s.transform().position(), at.position(), at.right());
+    }
+    e.voice.volume = std::clamp(volume * e.volume_scale * placed.volume, 0.0f, 1.0f);
+    e.voice.pan = placed.pan;
     e.voice.pitch = std::isfinite(s.pitch) ? std::clamp(s.pitch, 0.0f, 3.0f) : 0.0f;
     e.voice.loop = e.main && s.loop;
     double scale = s.ignore_time_scale ? 1.0 : world_.time().time_scale();

@@ -14,6 +14,7 @@
 
 namespace si {
 
+class AudioListener;
 class AudioSource;
 
 class AudioSystem : public WorldSystem {
@@ -35,6 +36,11 @@ public:
     // Every voice sounding now, oldest first (what the backend got last, plus any started since).
     std::vector<AudioVoice> voices() const;
 
+    // Called by AudioListener when it is enabled and disabled; the latest one alive hears.
+    void add_listener(AudioListener& listener);
+    void remove_listener(const AudioListener& listener);
+    AudioListener* listener() const;
+
 private:
     struct Entry {
         AudioVoice voice;
@@ -48,6 +54,7 @@ private:
     World& world_;
     std::unique_ptr<AudioBackend> backend_;
     std::vector<Entry> entries_;
+    std::vector<Ref<AudioListener>> listeners_;
     uint64_t next_id_ = 1;
 };
 

@@ -1,11 +1,13 @@
 #include "engine/audio/audio_types.h"
 
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 
 namespace si {
 
 void register_audio_types() {
     TypeRegistry::global().add<AudioSource>();
+    TypeRegistry::global().add<AudioListener>();
 }
 
 }  // namespace si

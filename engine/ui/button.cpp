@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/scene/world.h"
+#include "engine/ui/button_click_sound.h"
 
 namespace si {
 
@@ -119,6 +120,7 @@ bool Button::click() {
     const std::string path = object().path();
     const auto bindings = on_click;
     const auto listeners = listeners_;
+    if (auto* sound = object().get_component_in_parent<ButtonClickSound>()) sound->play();
     for (const ButtonBinding& b : bindings) {
         SceneObject* target = b.target.get();
         if (!target) {

@@ -48,7 +48,8 @@ public:
     static void describe(TypeBuilder<Button>& t);
 
     // Runs the bindings in order, then the listeners added in code, if the button is active,
-    // enabled and interactable. Returns whether it ran. A binding whose target is gone, or whose
+    // enabled and interactable, with the click sound of a ButtonClickSound at or above it.
+    // Returns whether it ran. A binding whose target is gone, or whose
     // operation no component of the target has, is a log warning and the rest still run.
     bool click();
     bool clickable() const { return interactable && active_and_enabled(); }

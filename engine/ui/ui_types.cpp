@@ -2,6 +2,7 @@
 
 #include "engine/scene/fields.h"
 #include "engine/ui/button.h"
+#include "engine/ui/button_click_sound.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -18,6 +19,7 @@ void register_ui_types() {
     r.add<Image>();
     r.add<Text>();
     r.add<Button>();
+    r.add<ButtonClickSound>();
 }
 
 }  // namespace si

@@ -1,6 +1,7 @@
 #include "kits/fps/fps_types.h"
 
 #include "kits/fps/fps_breakable.h"
+#include "kits/fps/fps_footsteps.h"
 #include "kits/fps/fps_health_pickup.h"
 #include "kits/fps/fps_npc.h"
 #include "kits/fps/fps_player.h"
@@ -19,6 +20,8 @@ void register_fps_types() {
     r.add<FpsHealthPickup>();
     r.add<FpsStoneThrower>();
     r.add<FpsStone>();
+    r.add<FpsFootsteps>();
+    r.add<FootstepSurface>();
 }
 
 }  // namespace si

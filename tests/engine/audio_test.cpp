@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "engine/audio/audio_distance.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_types.h"
@@ -371,6 +373,128 @@ TEST(AudioMixer, MixesVoicesAtTheirPositionVolumeAndRate) {
     std::vector<float> looped(2 * 4, 0.0f);
     mix_voices({v, v}, looped.data(), 4, 4);
     for (size_t i = 0; i < looped.size(); ++i) EXPECT_FLOAT_EQ(looped[i], i % 2 ? -0.5f : 0.5f) << i;
+}
+
+TEST(AudioDistance, VolumeFallsWithDistanceAndPanFollowsTheSide) {
+    using R = AudioRolloff;
+    const Vec3 ears(0, 0, 0), right(1, 0, 0);
+    struct Case {
+        const char* what;
+        SpatialSettings settings;
+        Vec3 source;
+        float volume, pan;
+    };
+    const Case cases[] = {
+        {"a 2D source ignores distance", {0, 1, 50, R::Logarithmic}, {0, 0, 100}, 1, 0},
+        {"inside min_distance", {1, 1, 50, R::Logarithmic}, {0, 0, 0.5f}, 1, 0},
+        {"twice min_distance: half", {1, 1, 50, R::Logarithmic}, {0, 0, 2}, 0.5f, 0},
+        {"four times: a quarter", {1, 1, 50, R::Logarithmic}, {0, 0, 4}, 0.25f, 0},
+        {"past max_distance it stops falling", {1, 1, 50, R::Logarithmic}, {0, 0, 100}, 1 / 50.0f, 0},
+        {"linear, halfway", {1, 1, 11, R::Linear}, {0, 0, 6}, 0.5f, 0},
+        {"linear, at max_distance: silent", {1, 1, 11, R::Linear}, {0, 0, 11}, 0, 0},
+        {"linear, beyond: silent", {1, 1, 11, R::Linear}, {0, 0, 40}, 0, 0},
+        {"half placed: halfway to the 3D volume", {0.5f, 1, 50, R::Logarithmic}, {0, 0, 2}, 0.75f, 0},
+        {"on the right", {1, 1, 50, R::Logarithmic}, {4, 0, 0}, 0.25f, 1},
+        {"on the left", {1, 1, 50, R::Logarithmic}, {-2, 0, 0}, 0.5f, -1},
+        {"ahead and to the right", {1, 10, 50, R::Logarithmic}, {3, 0, 3}, 1, 0.70710677f},
+        {"half placed, on the right", {0.5f, 10, 50, R::Logarithmic}, {3, 0, 0}, 1, 0.5f},
+        {"at the listener: from the middle", {1, 1, 50, R::Logarithmic}, {0, 0, 0}, 1, 0},
+        {"max below min: no fall beyond min", {1, 2, 1, R::Logarithmic}, {0, 0, 10}, 1, 0},
+        {"a negative min is taken as 0.01 m", {1, -5, 50, R::Logarithmic}, {0, 0, 1}, 0.01f, 0},
+        {"a blend that is no number plays 2D", {NAN, 1, 50, R::Logarithmic}, {0, 0, 10}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const SpatialGain g = spatial_gain(c.settings, c.source, ears, right);
+        EXPECT_NEAR(g.volume, c.volume, 1e-5) << c.what;
+        EXPECT_NEAR(g.pan, c.pan, 1e-5) << c.what;
+    }
+}
+
+// The voices the backend gets from sources placed in a world with a listener on a camera.
+TEST(AudioDistance, VoicesFollowTheSourceAndTheListenerThatHears) {
+    World w;
+    auto& backend_ref = dynamic_cast<NullAudioBackend&>(w.system<AudioSystem>().backend());
+    SceneObject& ears = w.create_object("Camera");
+    ears.add_component<AudioListener>();
+    SceneObject& sea = w.create_object("Sea");
+    sea.transform().set_position({4, 0, 0});
+    AudioSource& surf = sea.add_component<AudioSource>();
+    surf.spatial_blend = 1;
+    surf.loop = true;
+    surf.clip = AudioTest::tone("tone:200hz:1s");
+    surf.play();
+    run_frames(w, 1);
+    ASSERT_EQ(backend_ref.voices().size(), 1u);
+    EXPECT_FLOAT_EQ(backend_ref.voices()[0].volume, 0.25f);
+    EXPECT_FLOAT_EQ(backend_ref.voices()[0].pan, 1.0f);
+
+    // The listener turns round: the sea is on its left now.
+    ears.transform().set_local_euler_angles({0, 180, 0});
+    run_frames(w, 1);
+    EXPECT_NEAR(backend_ref.voices()[0].pan, -1.0f, 1e-5);
+    // The source comes nearer.
+    sea.transform().set_position({2, 0, 0});
+    run_frames(w, 1);
+    EXPECT_FLOAT_EQ(backend_ref.voices()[0].volume, 0.5f);
+
+    // A second listener far away hears now; when it goes, the first hears again; with none at
+    // all the source plays as if at the listener.
+    SceneObject& far = w.create_object("FarCamera");
+    far.transform().set_position({2, 0, 20});
+    far.add_component<AudioListener>();
+    run_frames(w, 1);
+    EXPECT_FLOAT_EQ(backend_ref.voices()[0].volume, 0.05f);
+    w.destroy(far);
+    run_frames(w, 2);
+    EXPECT_FLOAT_EQ(backend_ref.voices()[0].volume, 0.5f);
+    ears.set_active(false);
+    run_frames(w, 1);
+    EXPECT_FLOAT_EQ(backend_ref.voices()[0].volume, 1.0f);
+    EXPECT_FLOAT_EQ(backend_ref.voices()[0].pan, 0.0f);
+}
+
+TEST(AudioMixer, PanTurnsTheFarSideDownAndKeepsTheNearSide) {
+    auto clip = std::make_shared<AudioClip>("dc", 1, 4, std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f});
+    const std::pair<float, std::array<float, 2>> cases[] = {
+        {0, {0.5f, 0.5f}}, {1, {0, 0.5f}}, {-1, {0.5f, 0}}, {0.5f, {0.25f, 0.5f}}, {-0.25f, {0.5f, 0.375f}}};
+    for (auto [pan, expected] : cases) {
+        AudioVoice v;
+        v.clip = clip;
+        v.pan = pan;
+        std::vector<float> out(2, 0.0f);
+        mix_voices({v}, out.data(), 1, 4);
+        EXPECT_FLOAT_EQ(out[0], expected[0]) << "pan " << pan;
+        EXPECT_FLOAT_EQ(out[1], expected[1]) << "pan " << pan;
+    }
+}
+
+TEST(AudioDistance, SourcesReadTheirPlacingFromSceneData) {
+    register_audio_types();
+    test::TempFolder dir;
+    WorldOptions wo;
+    wo.assets_dir = dir.path.string();
+    World w(wo);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(w.scenes().load_file_now(dir.write("scenes/s.json", R"({"objects": [
+        {"name": "Ears", "components": [{"type": "AudioListener"}]},
+        {"name": "Surf", "components": [{"type": "AudioSource", "clip": null, "spatial_blend": 1,
+         "min_distance": 3, "max_distance": 80, "rolloff": "Linear"}]}]})"),
+                                         -1, &errors))
+        << errors[0];
+    auto* surf = w.find("Surf")->get_component<AudioSource>();
+    EXPECT_FLOAT_EQ(surf->spatial_blend, 1);
+    EXPECT_FLOAT_EQ(surf->min_distance, 3);
+    EXPECT_FLOAT_EQ(surf->max_distance, 80);
+    EXPECT_EQ(surf->rolloff, AudioRolloff::Linear);
+    EXPECT_EQ(w.system<AudioSystem>().listener(), w.find("Ears")->get_component<AudioListener>());
+
+    errors.clear();
+    EXPECT_FALSE(w.scenes().load_file_now(dir.write("scenes/bad.json", R"({"objects": [
+        {"name": "Surf", "components": [{"type": "AudioSource", "rolloff": "Steep"}]}]})"),
+                                          -1, &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("object \"Surf\": component AudioSource: field \"rolloff\""), std::string::npos)
+        << errors[0];
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_types.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_data.h"
@@ -420,6 +423,35 @@ TEST(UiClickObject, ClicksByPathOrUniqueNameAndOtherwiseSaysWhy) {
         EXPECT_EQ(clicks, want) << c.target;
     }
     EXPECT_FALSE(click_object(w, "Ghost", nullptr));  // the reason is optional
+}
+
+// ----- click sounds -----
+
+TEST_F(UiButtonBindings, AClickSoundsOnceThroughTheCanvasSourceAndARefusedClickIsSilent) {
+    register_audio_types();
+    World w;
+    auto errors = load_scene(w, R"({"objects": [
+        {"name": "Canvas", "components": [{"type": "Canvas"},
+            {"type": "AudioSource", "play_on_awake": false, "ignore_time_scale": true},
+            {"type": "ButtonClickSound", "clip": "tone:880hz:0.05s", "volume": 0.5}], "children": [
+            {"name": "Panel", "children": [{"name": "Btn", "components": [{"type": "Image"}, {"type": "Button"}]}]}]},
+        {"name": "Elsewhere", "components": [{"type": "Button"}]}]})");
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    auto& audio = w.system<AudioSystem>();
+    auto* btn = w.find("Canvas/Panel/Btn")->get_component<Button>();
+    w.time().set_time_scale(0);  // a pause screen: the click still sounds
+    ASSERT_TRUE(btn->click());
+    ASSERT_EQ(audio.voices().size(), 1u);
+    EXPECT_FLOAT_EQ(audio.voices()[0].volume, 0.5f);
+    EXPECT_FLOAT_EQ(audio.voices()[0].rate, 1.0f);
+    EXPECT_DOUBLE_EQ(audio.voices()[0].clip->length(), 0.05);
+    run_frames(w, 4);  // 0.067 s of real time: over
+    EXPECT_TRUE(audio.voices().empty());
+
+    btn->interactable = false;
+    EXPECT_FALSE(btn->click());
+    ASSERT_TRUE(w.find("Elsewhere")->get_component<Button>()->click());
+    EXPECT_TRUE(audio.voices().empty()) << "a refused click and a button outside the canvas are silent";
 }
 
 }  // namespace

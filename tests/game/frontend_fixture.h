@@ -58,6 +58,7 @@ struct FrontEndRun {
         fs::path assets(SI_ASSETS_DIR);
         fs::create_directory_symlink(assets / "scenes", folder.path / "scenes");
         fs::create_directory_symlink(assets / "templates", folder.path / "templates");
+        fs::create_directory_symlink(assets / "sounds", folder.path / "sounds");
         folder.write("tiny_level.json", kTinyLevel);
         folder.write(
             "build.json",

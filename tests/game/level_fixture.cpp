@@ -13,9 +13,12 @@ namespace game::test {
 
 LevelRun::LevelRun(int build_index, int levels_unlocked) {
     register_game_types();
-    // The level uses the real templates (the player and what he throws); the rest is the fixture.
+    // The level uses the real templates (the player and what he throws) and the sounds they play;
+    // the rest is the fixture.
     std::filesystem::copy(std::filesystem::path(SI_ASSETS_DIR) / "templates", folder.path / "templates",
                           std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory_symlink(std::filesystem::path(SI_ASSETS_DIR) / "sounds",
+                                              folder.path / "sounds");
     std::string list = "{\"scenes\": [";
     for (int i = 0; i <= 9; ++i) list += std::string(i ? ", " : "") + "\"scenes/level.json\"";
     folder.write("build.json", list + "]}");
