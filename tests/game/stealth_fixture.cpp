@@ -15,6 +15,9 @@ StealthLevel::StealthLevel(const std::string& extra, bool start_crouched) {
     register_game_types();
     std::filesystem::copy(std::filesystem::path(SI_ASSETS_DIR) / "templates", folder.path / "templates",
                           std::filesystem::copy_options::recursive);
+    // The player's template plays the real sounds.
+    std::filesystem::create_directory_symlink(std::filesystem::path(SI_ASSETS_DIR) / "sounds",
+                                              folder.path / "sounds");
     folder.write("build.json", R"({"scenes": ["scenes/level.json", "scenes/level.json"]})");
     nlohmann::json scene = nlohmann::json::parse(kLevelScene);
     for (auto& o : scene["objects"]) {
