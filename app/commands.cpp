@@ -123,7 +123,17 @@ int run_settings_set(const std::optional<std::string>& data_dir, const std::stri
                      key.c_str(), keys.c_str());
     }
     auto s = open_settings(data_dir);
-    return s->set_int(key, value) ? 0 : 1;
+    // A value that only reached memory is lost when this command ends: that is a failure.
+    if (!s->persistent()) {
+        std::fprintf(stderr, "silent-isle: %s not stored: the settings file cannot be written (see above)\n",
+                     key.c_str());
+        return 1;
+    }
+    if (!s->set_int(key, value)) {
+        std::fprintf(stderr, "silent-isle: %s not stored (see above)\n", key.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace si::app

@@ -1,15 +1,16 @@
 #include "engine/app/application.h"
 
-#include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cctype>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/scene/world.h"
-
-extern char** environ;
 
 namespace si {
 
@@ -45,17 +46,44 @@ int Application::screen_width() const { return world_.input().screen_width(); }
 int Application::screen_height() const { return world_.input().screen_height(); }
 
 bool open_in_system_browser(const std::string& url) {
-    pid_t pid = 0;
-    std::string program = "xdg-open";
-    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-    int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-    if (rc != 0) {
+    // Started through a short-lived middle process that is waited for at once: the browser then
+    // belongs to init, which reaps it, and no exited opener is left behind as a zombie of the game.
+    // A pipe closed by a successful exec tells whether the opener could be started at all.
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
         log_warning("could not start the system browser for {}", url);
         return false;
     }
-    // The browser outlives us; reap xdg-open itself without blocking the game for long.
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        const pid_t opener = ::fork();
+        if (opener == 0) {
+            ::execvp(argv[0], argv);
+            int error = errno;
+            [[maybe_unused]] ssize_t n = ::write(pipe_fds[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        ::_exit(opener < 0 ? 1 : 0);
+    }
+    ::close(pipe_fds[1]);
     int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    bool started = middle > 0;
+    if (started) {
+        while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+        }
+        started = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    int exec_error = 0;
+    ssize_t n;
+    while ((n = ::read(pipe_fds[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+    }
+    ::close(pipe_fds[0]);
+    if (!started || n > 0) {
+        log_warning("could not start the system browser for {}", url);
+        return false;
+    }
     return true;
 }
 

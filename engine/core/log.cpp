@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <fmt/format.h>
+
 namespace si {
 
 std::string_view to_string(LogLevel level) {
@@ -16,7 +18,27 @@ std::string_view to_string(LogLevel level) {
 
 Log::Log() = default;
 
-void Log::write(LogLevel level, std::string_view message) {
+std::string escape_controls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) out += c;
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else out += fmt::format("\\x{:02x}", u);
+    }
+    return out;
+}
+
+void Log::write(LogLevel level, std::string_view raw) {
+    // One message, one line: text from outside (a link, a file name) cannot start a line of its own.
+    const bool clean = std::none_of(raw.begin(), raw.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    const std::string escaped = clean ? std::string() : escape_controls(raw);
+    const std::string_view message = clean ? raw : std::string_view(escaped);
     if (echo_) {
         std::fprintf(stderr, "[%.*s] %.*s\n", int(to_string(level).size()), to_string(level).data(),
                      int(message.size()), message.data());

@@ -25,9 +25,13 @@ public:
     virtual void write(LogLevel level, std::string_view message) = 0;
 };
 
+// Control characters as visible escapes ("\n", "\x1b"), so that a message stays one line.
+std::string escape_controls(std::string_view text);
+
 class Log {
 public:
     Log();
+    // Control characters in the message are escaped (escape_controls) before it reaches any sink.
     void write(LogLevel level, std::string_view message);
     void add_sink(LogSink* sink);
     void remove_sink(LogSink* sink);

@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <ctime>
 #include <optional>
@@ -250,7 +253,8 @@ Opened open_file(const fs::path& file, std::chrono::milliseconds busy_timeout) {
     Opened out;
     out.existed = path_exists(file);
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                                   nullptr);
     out.conn = Connection(raw);  // a handle comes back even when opening fails, and must be closed
     if (rc != SQLITE_OK) {
         out.problem = classify(raw, rc, out.existed, "opening it");
@@ -291,6 +295,44 @@ Opened open_file(const fs::path& file, std::chrono::milliseconds busy_timeout) {
     }
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return out;
+}
+
+// A store in a folder or file this user may not write: read as it is, so that progress still shows.
+// Without write access SQLite cannot make the WAL index, so the last try opens the file as unchanging.
+Opened open_read_only(const fs::path& file, std::chrono::milliseconds busy_timeout) {
+    Opened out;
+    out.existed = true;
+    out.read_only = true;
+    const std::string uri = "file:" + file.string() + "?immutable=1";
+    for (const std::string& name : {file.string(), uri}) {
+        sqlite3* raw = nullptr;
+        int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | (name == uri ? SQLITE_OPEN_URI : 0);
+        const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+        out.conn = Connection(raw);
+        if (rc != SQLITE_OK) {
+            out.problem = classify(raw, rc, true, "opening it read-only");
+            continue;
+        }
+        sqlite3_busy_timeout(raw, int(busy_timeout.count()));
+        out.problem = check_contents(raw, true);
+        if (!out.problem || out.problem->verdict == Verdict::Damaged) return out;
+    }
+    return out;
+}
+
+// The folders above are made as usual; the data folder itself is the player's own (user only).
+std::string make_data_dir(const fs::path& dir) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return {};
+    if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
+    if (ec) return ec.message();
+    if (::mkdir(dir.c_str(), 0700) != 0 && !(errno == EEXIST && fs::is_directory(dir, ec)))
+        return std::error_code(errno, std::generic_category()).message();
+    return {};
+}
+
+bool may_write(const fs::path& file) {
+    return ::access(file.parent_path().c_str(), W_OK) == 0 && (!path_exists(file) || ::access(file.c_str(), W_OK) == 0);
 }
 
 // Renames the file and its side files; if any rename fails, puts back what was moved.
@@ -408,15 +450,28 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const fs::path& data_dir,
         return in_memory();
     }
     const fs::path file = data_dir / kFileName;
-    std::error_code ec;
-    fs::create_directories(data_dir, ec);
-    if (ec) {
-        log_error("settings: cannot create the data folder '{}' ({}); {}", data_dir.string(), ec.message(),
-                  kNotKept);
+    if (std::string error = make_data_dir(data_dir); !error.empty()) {
+        log_error("settings: cannot create the data folder '{}' ({}); {}", data_dir.string(), error, kNotKept);
         return in_memory();
     }
+    // Only a plain file is a store: a link is not followed (it could lead another program's
+    // database or a file elsewhere into being written), and a FIFO or device is no database. (A
+    // folder in its place is moved aside like a damaged file, below.)
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(file, ec);
+    if (fs::is_symlink(status)) {
+        log_error("settings: '{}' is a symbolic link, which is not followed; {}", file.string(), kNotKept);
+        return in_memory();
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+        log_error("settings: '{}' is not a regular file; {}", file.string(), kNotKept);
+        return in_memory();
+    }
+    if (fs::exists(status) && fs::file_size(file, ec) == 0 && !ec)
+        log_warning("settings: '{}' is empty (zero length); it is used as a store with no values", file.string());
 
-    Opened first = open_file(file, busy_timeout);
+    Opened first = may_write(file) || !fs::exists(status) ? open_file(file, busy_timeout)
+                                                          : open_read_only(file, busy_timeout);
     if (!first.problem) {
         if (first.read_only) {
             log_error(

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/run_game.h"
 
@@ -78,6 +79,67 @@ TEST(SettingsCommand, ADamagedFileIsReportedMovedAsideAndReplaced) {
     EXPECT_EQ(aside, 1);
     EXPECT_EQ(run_game({"settings", "set", "LevelsUnlocked", "2", "--data-dir", dir.string()}, tmp.path).exit_code, 0);
     EXPECT_EQ(run_game({"settings", "get", "LevelsUnlocked", "--data-dir", dir.string()}, tmp.path).out, "2\n");
+}
+
+// A value that reached only memory is lost when the command ends: set fails, and says why.
+TEST(SettingsCommand, ASetThatCannotBeKeptFailsWithAnErrorLine) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(TempFolder&)> make;  // the data folder
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the data folder is a file", [](TempFolder& t) { return t.write("data", "not a folder"); }, "data"},
+        {"the file is a link", [](TempFolder& t) {
+             fs::create_directories(t.path / "data");
+             fs::create_symlink(t.path / "elsewhere.sqlite3", t.path / "data" / "settings.sqlite3");
+             return t.path / "data";
+         }, "symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        fs::path dir = c.make(tmp);
+        auto r = run_game({"settings", "set", "LevelsUnlocked", "4", "--data-dir", dir.string()}, tmp.path);
+        EXPECT_NE(r.exit_code, 0);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("LevelsUnlocked not stored"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(tmp.path / "elsewhere.sqlite3"));
+    }
+}
+
+// Files that once ended the validator with a signal: each is refused with its fault named.
+TEST(ValidateCommand, FilesThatOnceCrashedItAreRefused) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a number too large", R"({"objects": [{"name": "A", "position": [-1, 1e400, 4]}]})", "a number out of range"},
+        {"deeply nested arrays", std::string(19000, '[') + std::string(19000, ']'), "nested more than"},
+        {"deeply nested children",
+         [] {
+             std::string t = R"({"objects": [)";
+             for (int i = 0; i < 10000; ++i) t += R"({"name": "N", "children": [)";
+             for (int i = 0; i < 10000; ++i) t += "]}";
+             return t + "]}";
+         }(),
+         "nested more than"},
+        {"an enum number past its names",
+         R"({"objects": [{"name": "A", "components": [{"type": "CapsuleCollider", "axis": 7}]}]})",
+         "field \"axis\": 7 is not one of the values 0 to 2"},
+        {"a template outside the assets", R"({"objects": [{"name": "A", "template": "/etc/shadow"}]})",
+         "/etc/shadow: outside the assets folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        auto file = tmp.write("bad.json", c.text);
+        auto r = run_game({"validate", file.string()}, tmp.path);
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
 }
 
 TEST(ValidateCommand, ShippedContentIsSoundAndABrokenFileIsRejectedWithWhereAndWhat) {

@@ -168,6 +168,30 @@ TEST(InputScriptParse, BadJsonNamesTheLine) {
     }
 }
 
+// Scripts that once ended the process, or were taken with bytes after their end.
+TEST(InputScriptParse, HostileTextIsRefusedWithAMessage) {
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"([{"at": 1e400, "quit": true}])", "input.json: bad JSON: a number out of range"},
+        {std::string(R"([{"at": 0, "quit": true}])") + "\n" + '\0' + "\x01junk", "input.json: line 2: bad JSON: a NUL byte"},
+        {"[" + std::string(100000, '[') + std::string(100000, ']') + "]",
+         "input.json: line 1: bad JSON: nested more than 256 levels deep"},
+        {"[{\"at\": 0, \"quit\": true, \"comment\": " + std::string(300, '[') + std::string(300, ']') + "}]",
+         "input.json: line 1: bad JSON: nested more than 256 levels deep"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::parse(c.text, "input.json", &error)) << c.text.substr(0, 40);
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    EXPECT_FALSE(InputScript::parse(R"([{"at": 0, "quit": true}] junk)", "input.json", &error));
+    EXPECT_EQ(error.rfind("input.json: line 1: bad JSON: ", 0), 0u) << error;
+}
+
 TEST(InputScriptParse, LoadReadsAFileAndNamesItInErrors) {
     auto dir = std::filesystem::temp_directory_path() / ("si_input_script_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

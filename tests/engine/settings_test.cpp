@@ -396,7 +396,11 @@ TEST(SqliteSettings, ZeroLengthFileIsAnEmptyStore) {
         EXPECT_TRUE(store->list().empty());
         ASSERT_TRUE(store->set_int("showConsent", 1));
     }
-    EXPECT_EQ(count_level(capture, LogLevel::Warning) + count_level(capture, LogLevel::Error), 0u)
+    // Said once, since a file cut to nothing may be progress lost to a crash.
+    EXPECT_EQ(count_level(capture, LogLevel::Warning), 1u) << dump(capture);
+    EXPECT_EQ(count_level(capture, LogLevel::Error), 0u) << dump(capture);
+    EXPECT_TRUE(has_line(capture, LogLevel::Warning,
+                         fmt::format("'{}' is empty (zero length)", dir.file().string())))
         << dump(capture);
     EXPECT_TRUE(aside_files(dir.path()).empty());
     EXPECT_EQ(SqliteSettings::open(dir.path())->get_int("showConsent", 0), 1);
@@ -607,6 +611,85 @@ TEST(SqliteSettings, ReadOnlyFileIsReadButChangesStayInMemory) {
     fs::permissions(dir.file(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(SqliteSettings::open(dir.path())->get_int("LevelsUnlocked", 1), 4);
     EXPECT_TRUE(aside_files(dir.path()).empty());
+}
+
+// Paths in place of the file that are no plain file: never followed or written through, always said.
+TEST(SqliteSettings, ALinkOrFifoInPlaceOfTheFileIsNotUsed) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&, const fs::path& elsewhere)> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a dangling link", [](const TempDir& d, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere / "made-here.sqlite3", d.file());
+         }, "is a symbolic link, which is not followed"},
+        {"a link to another database", [](const TempDir& d, const fs::path& elsewhere) {
+             exec_sql(elsewhere / "other.sqlite3", "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+             fs::create_symlink(elsewhere / "other.sqlite3", d.file());
+         }, "is a symbolic link, which is not followed"},
+        {"a FIFO", [](const TempDir& d, const fs::path&) { ASSERT_EQ(::mkfifo(d.file().c_str(), 0600), 0); },
+         "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir, elsewhere;
+        c.make(dir, elsewhere.path());
+        const auto before = fs::exists(elsewhere.path() / "other.sqlite3") ? read_file(elsewhere.path() / "other.sqlite3") : "";
+        LogCapture capture;
+        auto store = SqliteSettings::open(dir.path());
+        EXPECT_TRUE(has_line(capture, LogLevel::Error, c.message)) << dump(capture);
+        EXPECT_TRUE(has_line(capture, LogLevel::Error, dir.file().string())) << dump(capture);
+        EXPECT_FALSE(store->persistent());
+        store->set_int("LevelsUnlocked", 3);
+        EXPECT_FALSE(fs::exists(elsewhere.path() / "made-here.sqlite3"));
+        if (!before.empty()) EXPECT_EQ(read_file(elsewhere.path() / "other.sqlite3"), before);
+        EXPECT_TRUE(fs::is_symlink(dir.file()) || fs::is_fifo(dir.file()));
+        EXPECT_TRUE(aside_files(dir.path()).empty());
+    }
+}
+
+TEST(SqliteSettings, TheDataFolderIsMadeForItsUserOnly) {
+    TempDir dir;
+    SqliteSettings::open(dir.path() / "share" / "silent-isle");
+    EXPECT_EQ(fs::status(dir.path() / "share" / "silent-isle").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// Drops root in a child (permission bits bind everyone else), then checks a store that may be
+// read but not written: its values are there, changes stay in memory, nothing is moved.
+TEST(SqliteSettings, AStoreThatMayNotBeWrittenIsOpenedReadOnlyWithItsValues) {
+    struct Case {
+        const char* name;
+        bool folder_read_only, file_read_only;
+    };
+    for (const Case& c : {Case{"read-only folder", true, false}, Case{"read-only file", false, true},
+                          Case{"both", true, true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        {
+            auto store = SqliteSettings::open(dir.path());
+            ASSERT_TRUE(store->set_int("LevelsUnlocked", 4));
+        }
+        EXPECT_EXIT(
+            {
+                if (running_as_root()) {
+                    for (const fs::path& p : {dir.path(), dir.file()})
+                        if (::chown(p.c_str(), 65534, 65534) != 0) std::_Exit(3);
+                    if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(3);
+                }
+                if (c.file_read_only) fs::permissions(dir.file(), fs::perms::owner_read);
+                if (c.folder_read_only) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+                LogCapture capture;
+                auto store = SqliteSettings::open(dir.path());
+                bool ok = has_line(capture, LogLevel::Error, "read-only") && !store->persistent() &&
+                          store->get_int("LevelsUnlocked", 1) == 4 && store->set_int("LevelsUnlocked", 5) &&
+                          store->get_int("LevelsUnlocked", 1) == 5 && aside_files(dir.path()).empty();
+                if (!ok) std::fprintf(stderr, "%s", dump(capture).c_str());
+                std::_Exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(SqliteSettings::open(dir.path())->get_int("LevelsUnlocked", 1), 4);
+    }
 }
 
 TEST(SqliteSettings, AsideNamesCarryTheLocalTimeAndAreNeverReused) {
