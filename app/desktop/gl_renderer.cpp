@@ -454,6 +454,11 @@ GlRenderer::Lighting GlRenderer::lighting_of(const std::vector<LightState>& ligh
             l.main_color = color;
             continue;
         }
+        if (s.type == int(LightType::Spot) && !l.has_spot) {
+            l.has_spot = true;
+            l.spot = {s.position, dir, color, s.range, s.spot_angle};
+            continue;
+        }
         l.extra.push_back({s.type, s.position, dir, color, s.range, s.spot_angle});
     }
     return l;
@@ -663,6 +668,7 @@ void GlRenderer::draw_depth_normals(const CameraPass& pass, const View& view, in
         if (item.kind != DrawKind::Mesh || !item.mesh || item.render_queue >= 2500) continue;
         set_view_uniforms(*p, view, item.model);
         const GpuMesh& m = gpu_mesh(item.mesh);
+        glBindVertexArray(m.vao);  // gpu_mesh binds it only when it uploads
         glDrawElements(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr);
         ++stats_.draw_calls;
         stats_.triangles += m.index_count / 3;
@@ -716,6 +722,7 @@ void GlRenderer::draw_item(const DrawItem& item, const View& view, const Lightin
     const bool world_space = item.kind == DrawKind::Line || item.kind == DrawKind::Particles;
     set_view_uniforms(p, view, world_space ? Mat4(1.0f) : item.model);
     set_light_uniforms(p, lighting.main_direction, lighting.main_color, lighting.ambient);
+    set_spot_uniforms(p, lighting.has_spot && !view.replacement ? &lighting.spot : nullptr);
     bind_material(p, material, &item, true);
     ++stats_.items;
 
@@ -792,6 +799,7 @@ void GlRenderer::extra_light_passes(const DrawItem& item, const GlProgram& p, co
     if (lights.size() > size_t(kMaxExtraLights)) lights.resize(kMaxExtraLights);
 
     set_blend(Blend::Additive, false);
+    set_spot_uniforms(p, nullptr);  // the first pass drew the spot
     bind_material(p, *item.material, &item, false);
     const GpuMesh& m = gpu_mesh(item.mesh);
     glBindVertexArray(m.vao);
@@ -951,6 +959,7 @@ GLuint GlRenderer::material_image(const Texture* source, const Material& materia
     flat.viewport_height = height;
     set_view_uniforms(*p, flat, Mat4(1.0f));
     set_light_uniforms(*p, Vec3(0, 0, -1), Vec3(1.0f), Vec3(0.0f));
+    set_spot_uniforms(*p, nullptr);
     bind_material(*p, m, nullptr, true);
     draw_fullscreen_quad();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

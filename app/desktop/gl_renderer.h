@@ -4,7 +4,8 @@
 //
 // What it covers: primitive and code-made meshes with their materials' GLSL shaders (found by the
 // shader's name under the content folder; a shader that is missing or fails to build draws in the
-// error colour, magenta, with one log line), the frame's main directional light per pixel and up
+// error colour, magenta, with one log line), the frame's main directional light and its first spot
+// light per pixel (gl_spot_light.h), and up
 // to four more lights per object as added passes (point and spot lights are taken at the object's
 // nearest point, which is how small props are lit well and a big floor only roughly), every
 // camera's viewport, clear mode, background and target, replacement shaders, blits through a
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "app/desktop/gl_program.h"
+#include "app/desktop/gl_spot_light.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/texture.h"
 
@@ -108,6 +110,8 @@ private:
         Vec3 main_color{0.0f};
         Vec3 ambient{0.0f};
         std::vector<Light> extra;
+        bool has_spot = false;  // the frame's per-pixel spot light (gl_spot_light.h)
+        SpotLight spot;
     };
     struct View {
         Mat4 view{1.0f};

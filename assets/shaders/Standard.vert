@@ -10,9 +10,11 @@ uniform mat4 u_projection;
 
 out vec3 v_normal;
 out vec2 v_uv;
+out vec3 v_world_position;
 
 void main() {
     v_normal = mat3(transpose(inverse(u_model))) * a_normal;
     v_uv = a_uv;
+    v_world_position = (u_model * vec4(a_position, 1.0)).xyz;
     gl_Position = u_projection * u_view * u_model * vec4(a_position, 1.0);
 }
