@@ -12,6 +12,7 @@
 #include "game/scripting/level_triggers.h"
 #include "game/scripting/scripting_types.h"
 #include "game/story/story_types.h"
+#include "game/vehicles/heli_types.h"
 #include "kits/kit_types.h"
 
 namespace game {
@@ -39,6 +40,7 @@ void register_game_types() {
     register_enemies_types();
     register_ads_types();
     register_frontend_types();
+    register_heli_types();
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/rect_transform.h"
 #include "kits/touch/on_screen_stick.h"
+#include "kits/touch/stick_knob.h"
 
 namespace si {
 
@@ -189,6 +190,7 @@ bool TouchInput::key_up(Key key) {
 
 void register_touch_types() {
     TypeRegistry::global().add<OnScreenStick>();
+    TypeRegistry::global().add<StickKnob>();
 }
 
 }  // namespace si

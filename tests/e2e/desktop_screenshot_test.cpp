@@ -451,6 +451,30 @@ TEST_F(DesktopScreenshot, CamerasMeshesLightsRenderTexturesAndLinesLandWhereTheS
     EXPECT_EQ(count_in(*img, {10, 10, 300, 100}, navy), 290 * 90);
 }
 
+// The helicopter demo 6 s into its flight (the headless run traces it some 20 m up, behind the
+// ridge): the chase camera shows the red cabin from behind, under the dark rotor disc, with the
+// two stick pads in the bottom corners.
+TEST_F(DesktopScreenshot, TheHelicopterFliesWithItsRotorDiscInViewOfTheChaseCamera) {
+    auto input = tmp_.write("flight.json", R"([{"at": 0.5, "key": "Y", "down": true},
+        {"at": 2.0, "key": "W", "down": true}, {"at": 4.0, "key": "Y", "down": false}])");
+    const std::string scene = (fs::path(test::assets_dir()) / "scenes" / "heli_demo.json").string();
+    SHOOT_OR_SKIP(img, {"--scene", scene, "--input", input.string()}, 6, "heli");
+    ASSERT_EQ(img->width, kWidth);
+    ASSERT_EQ(img->height, kHeight);
+    EXPECT_GE(distinct_colours(*img), 30) << "a blank or flat picture";
+
+    auto rotor_dark = [](Image::Px p) { return std::max({p.r, p.g, p.b}) < 50; };
+    auto cabin_red = [](Image::Px p) { return p.r > 120 && p.g < 70 && p.b < 70; };
+    auto sky = [](Image::Px p) { return p.b > 180 && p.b > p.r + 30; };
+    EXPECT_GT(count_in(*img, {400, 250, 880, 370}, rotor_dark), 4000) << "the rotor disc above the cabin";
+    EXPECT_GT(count_in(*img, {500, 320, 780, 460}, cabin_red), 1500) << "the cabin under it";
+    EXPECT_GT(count_in(*img, {0, 0, kWidth, 150}, sky), kWidth * 150 * 9 / 10) << "sky above";
+    // The pads: lighter than the ground around them, in both bottom corners.
+    auto pad = [](Image::Px p) { return p.r > 90 && p.g > 120 && p.b > 90; };
+    EXPECT_GT(count_in(*img, {60, 480, 240, 660}, pad), 180 * 180 / 2) << "the left stick";
+    EXPECT_GT(count_in(*img, {1040, 480, 1220, 660}, pad), 180 * 180 / 2) << "the right stick";
+}
+
 // Without a display the game says so in one line and plays headless; a screenshot cannot be taken.
 TEST(DesktopFallback, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
     TempFolder tmp;

@@ -1,0 +1,15 @@
+#include "game/vehicles/propeller.h"
+
+#include "engine/scene/world.h"
+
+namespace game {
+
+void Propeller::describe(si::TypeBuilder<Propeller>& t) {
+    t.field("speed", &Propeller::speed);
+}
+
+void Propeller::on_frame() {
+    transform().rotate_by(si::Vec3(0.0f, float(world().time().delta_time()) * speed, 0.0f));
+}
+
+}  // namespace game
