@@ -1,7 +1,6 @@
 #include "game/vehicles/heli_types.h"
 
 #include "engine/scene/fields.h"
-#include "game/vehicles/chase_camera.h"
 #include "game/vehicles/propeller.h"
 #include "game/vehicles/simple_heli_controller.h"
 #include "game/vehicles/simple_heli_propeller.h"
@@ -14,7 +13,6 @@ void register_heli_types() {
     r.add<simpleHeliController>();
     r.add<simpleHeliPropeller>();
     r.add<Propeller>();
-    r.add<ChaseCamera>();
     r.add<VehicleTrace>();
 }
 

@@ -30,7 +30,7 @@ void simpleHeliController::describe(si::TypeBuilder<simpleHeliController>& t) {
     t.required("left_touch_controller", &simpleHeliController::left_touch_controller);
     t.required("right_touch_controller", &simpleHeliController::right_touch_controller);
     t.required("helibody", &simpleHeliController::helibody);
-    t.field("maxEngineForce", &simpleHeliController::maxEngineForce);
+    t.field("maxEngineForce", &simpleHeliController::maxEngineForce, si::above(0));
     t.field("maxAngle", &simpleHeliController::maxAngle);
     t.required("heliCenter", &simpleHeliController::heliCenter);
     t.field("maxHeight", &simpleHeliController::maxHeight);

@@ -9,7 +9,7 @@
 namespace game {
 
 void VehicleTrace::describe(si::TypeBuilder<VehicleTrace>& t) {
-    t.field("interval", &VehicleTrace::interval);
+    t.field("interval", &VehicleTrace::interval, si::above(0));
 }
 
 void VehicleTrace::on_first_frame() {

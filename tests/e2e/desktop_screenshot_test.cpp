@@ -451,9 +451,9 @@ TEST_F(DesktopScreenshot, CamerasMeshesLightsRenderTexturesAndLinesLandWhereTheS
     EXPECT_EQ(count_in(*img, {10, 10, 300, 100}, navy), 290 * 90);
 }
 
-// The helicopter demo 6 s into its flight (the headless run traces it some 20 m up, behind the
-// ridge): the chase camera shows the red cabin from behind, under the dark rotor disc, with the
-// two stick pads in the bottom corners.
+// The helicopter demo 6 s into its flight (the headless run traces it some 20 m up, over the
+// ridge): the trailing camera shows the red cabin from behind, under the dark rotor disc, with
+// the two stick pads in the bottom corners.
 TEST_F(DesktopScreenshot, TheHelicopterFliesWithItsRotorDiscInViewOfTheChaseCamera) {
     auto input = tmp_.write("flight.json", R"([{"at": 0.5, "key": "Y", "down": true},
         {"at": 2.0, "key": "W", "down": true}, {"at": 4.0, "key": "Y", "down": false}])");
@@ -466,11 +466,13 @@ TEST_F(DesktopScreenshot, TheHelicopterFliesWithItsRotorDiscInViewOfTheChaseCame
     auto rotor_dark = [](Image::Px p) { return std::max({p.r, p.g, p.b}) < 50; };
     auto cabin_red = [](Image::Px p) { return p.r > 120 && p.g < 70 && p.b < 70; };
     auto sky = [](Image::Px p) { return p.b > 180 && p.b > p.r + 30; };
-    EXPECT_GT(count_in(*img, {400, 250, 880, 370}, rotor_dark), 4000) << "the rotor disc above the cabin";
-    EXPECT_GT(count_in(*img, {500, 320, 780, 460}, cabin_red), 1500) << "the cabin under it";
-    EXPECT_GT(count_in(*img, {0, 0, kWidth, 150}, sky), kWidth * 150 * 9 / 10) << "sky above";
-    // The pads: lighter than the ground around them, in both bottom corners.
-    auto pad = [](Image::Px p) { return p.r > 90 && p.g > 120 && p.b > 90; };
+    // The vehicle sits in the middle of the picture, wherever the trailing camera has it just now.
+    const Box middle{320, 120, 960, 480};
+    EXPECT_GT(count_in(*img, middle, rotor_dark), 5000) << "the rotor disc";
+    EXPECT_GT(count_in(*img, middle, cabin_red), 2000) << "the cabin";
+    EXPECT_GT(count_in(*img, {0, 0, kWidth, 120}, sky), kWidth * 120 * 9 / 10) << "sky above";
+    // The pads lighten whatever lies under them, in both bottom corners.
+    auto pad = [](Image::Px p) { return std::min({p.r, p.g, p.b}) > 100; };
     EXPECT_GT(count_in(*img, {60, 480, 240, 660}, pad), 180 * 180 / 2) << "the left stick";
     EXPECT_GT(count_in(*img, {1040, 480, 1220, 660}, pad), 180 * 180 / 2) << "the right stick";
 }

@@ -52,7 +52,9 @@ TEST(HeliFlight, WithNoInputTheHoverCancelsGravityAndTheDampingBringsItToRest) {
         EXPECT_NEAR(si::magnitude(h.body.velocity()), expected_speed, 1e-3f + 1e-3f * expected_speed);
         h.steps(400);
         EXPECT_LT(si::magnitude(h.body.velocity()), 1e-3f) << "at rest";
-        if (c.start_velocity == Vec3(0.0f)) EXPECT_NEAR(h.position().y, y0, 1e-3f) << "no sinking";
+        if (c.start_velocity == Vec3(0.0f)) {
+            EXPECT_NEAR(h.position().y, y0, 1e-3f) << "no sinking";
+        }
     }
 }
 
@@ -137,11 +139,19 @@ TEST(HeliFlight, ForwardBeatsBackwardAndBothSidewaysCancel) {
         SCOPED_TRACE(c.name);
         const Vec3 v = fly(c.keys);
         EXPECT_NEAR(v.y, 0, 1e-3f);
-        if (c.forward_sign == 0) EXPECT_NEAR(v.z, 0, 1e-3f);
-        else EXPECT_GT(v.z * c.forward_sign, 2);
-        if (c.right_sign == 0) EXPECT_NEAR(v.x, 0, 1e-3f);
-        else EXPECT_GT(v.x * c.right_sign, 2);
-        if (c.keys.size() == 2 && c.forward_sign != 0) EXPECT_NEAR(si::distance(v, forward_only), 0, 1e-4f);
+        if (c.forward_sign == 0) {
+            EXPECT_NEAR(v.z, 0, 1e-3f);
+        } else {
+            EXPECT_GT(v.z * c.forward_sign, 2);
+        }
+        if (c.right_sign == 0) {
+            EXPECT_NEAR(v.x, 0, 1e-3f);
+        } else {
+            EXPECT_GT(v.x * c.right_sign, 2);
+        }
+        if (c.keys.size() == 2 && c.forward_sign != 0) {
+            EXPECT_NEAR(si::distance(v, forward_only), 0, 1e-4f);
+        }
     }
 }
 
@@ -334,7 +344,9 @@ TEST(HeliFlight, TheFlightIsTracedEveryHalfSecondOfGameTime) {
     ASSERT_EQ(events.size(), 4u);
     for (size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i]["path"], "Helicopter");
-        if (i > 0) EXPECT_NEAR(events[i]["t"].get<double>() - events[i - 1]["t"].get<double>(), 0.5, 1e-6);
+        if (i > 0) {
+            EXPECT_NEAR(events[i]["t"].get<double>() - events[i - 1]["t"].get<double>(), 0.5, 1e-6);
+        }
     }
     EXPECT_NEAR(events[0]["x"].get<double>(), 1, 1e-3);
     EXPECT_NEAR(events[0]["y"].get<double>(), 20, 1e-3);

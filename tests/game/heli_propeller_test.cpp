@@ -97,8 +97,11 @@ TEST(HeliRotor, SparksShowOnlyFromHalfRatioButTheStrikeCountsFromAThird) {
         EXPECT_EQ(sparks(h).is_emitting(), c.sparks);
         EXPECT_NEAR(rotor._hitForce, c.hit ? 10.0f : 0.0f, 1e-4f);
         h.steps(3);
-        if (c.hit) EXPECT_LT(h.body.angular_velocity().y, -0.01f) << "spun about the vertical even without sparks";
-        else EXPECT_NEAR(h.body.angular_velocity().y, 0, 1e-6f);
+        if (c.hit) {
+            EXPECT_LT(h.body.angular_velocity().y, -0.01f) << "spun about the vertical even without sparks";
+        } else {
+            EXPECT_NEAR(h.body.angular_velocity().y, 0, 1e-6f);
+        }
     }
 }
 
@@ -154,7 +157,9 @@ TEST(HeliRotor, BladesSpinAndBlurDiscsFadeInWithTheEngineRatio) {
             EXPECT_NEAR(si::angle_between(before, blades.local_rotation()), ratio * 600 * float(kStep), 1e-2f);
             // About its own y for the main rotor, its own z for the tail rotor.
             const Vec3 axis = rotor.RotorType == RotorType::MainRotor ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
-            if (ratio > 0) EXPECT_NEAR(std::abs(si::dot(si::normalized(Vec3(turn.x, turn.y, turn.z)), axis)), 1, 1e-3f);
+            if (ratio > 0) {
+                EXPECT_NEAR(std::abs(si::dot(si::normalized(Vec3(turn.x, turn.y, turn.z)), axis)), 1, 1e-3f);
+            }
             si::Color blur = rotor.BladesBlur->get_component<si::Renderer>()->material().color();
             EXPECT_EQ(blur.r + blur.g + blur.b, 0);
             EXPECT_NEAR(blur.a, ratio - 0.2f, 1e-5f) << "below 0.2 the alpha is negative: fully clear";
