@@ -13,6 +13,7 @@
 #include "game/scripting/scripting_types.h"
 #include "game/story/story_types.h"
 #include "game/vehicles/heli_types.h"
+#include "game/vehicles/mover_types.h"
 #include "kits/kit_types.h"
 
 namespace game {
@@ -37,6 +38,7 @@ void register_game_types() {
     register_player_types();
     register_story_types();
     register_level_timer_types();
+    register_mover_types();
     register_enemies_types();
     register_ads_types();
     register_frontend_types();

@@ -1,13 +1,17 @@
 #include "engine/animation/animator.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/scene/world.h"
 
 namespace si {
 
 namespace {
 constexpr double kSlack = 1e-7;
+constexpr float kTraceTolerance = 1e-4f;  // float parameters: smaller changes are not traced
 }
 
 void Animator::describe(TypeBuilder<Animator>& t) {
@@ -23,6 +27,14 @@ void Animator::warn_once(const std::string& key, const std::string& message) {
     if (warned_.insert(key).second) log_warning("Animator on \"{}\": {}", object().path(), message);
 }
 
+// Only changes are written: a parameter set to the value it has (every step, as game code does)
+// would drown the trace.
+template <typename V>
+void Animator::trace_change(std::string_view name, V value) {
+    if (Trace* t = world().trace())
+        t->event("anim", {{"path", object().path()}, {"parameter", name}, {"value", value}});
+}
+
 void Animator::sync() {
     if (controller.get() != graph_) {
         // A new graph (set by scene data or code): fresh parameters, and a start at its default state.
@@ -30,7 +42,7 @@ void Animator::sync() {
         keep_ = controller;
         params_.clear();
         if (graph_)
-            for (auto& p : graph_->parameters()) params_.push_back({p.type, p.default_value});
+            for (auto& p : graph_->parameters()) params_.push_back({p.type, p.default_value, p.default_value});
         bindings_.assign(graph_ ? graph_->states().size() : 0, ClipBinding{});
         state_ = -1;
         restart_ = true;
@@ -65,7 +77,10 @@ Animator::Param* Animator::param(std::string_view name, AnimatorParameterType wa
 }
 
 void Animator::set_trigger(std::string_view name) {
-    if (Param* p = param(name, AnimatorParameterType::Trigger, "setting it as")) p->value = 1;
+    if (Param* p = param(name, AnimatorParameterType::Trigger, "setting it as")) {
+        p->value = 1;
+        trace_change(name, true);  // every pull of a trigger counts, set or not before
+    }
 }
 void Animator::reset_trigger(std::string_view name) {
     if (Param* p = param(name, AnimatorParameterType::Trigger, "resetting it as")) p->value = 0;
@@ -75,21 +90,34 @@ bool Animator::get_trigger(std::string_view name) {
     return p && p->value != 0;
 }
 void Animator::set_bool(std::string_view name, bool value) {
-    if (Param* p = param(name, AnimatorParameterType::Bool, "setting it as")) p->value = value ? 1.0f : 0.0f;
+    if (Param* p = param(name, AnimatorParameterType::Bool, "setting it as")) {
+        const float v = value ? 1.0f : 0.0f;
+        if (std::exchange(p->value, v) != v) trace_change(name, value);
+    }
 }
 bool Animator::get_bool(std::string_view name) {
     Param* p = param(name, AnimatorParameterType::Bool, "reading it as");
     return p && p->value != 0;
 }
 void Animator::set_float(std::string_view name, float value) {
-    if (Param* p = param(name, AnimatorParameterType::Float, "setting it as")) p->value = value;
+    if (Param* p = param(name, AnimatorParameterType::Float, "setting it as")) {
+        p->value = value;
+        // Against the value last written, not the one before: a speed that wobbles in its last
+        // bit from frame to frame is no change, and a slow drift still shows once it adds up.
+        if (!(std::abs(value - p->traced) <= kTraceTolerance)) {
+            p->traced = value;
+            trace_change(name, double(value));
+        }
+    }
 }
 float Animator::get_float(std::string_view name) {
     Param* p = param(name, AnimatorParameterType::Float, "reading it as");
     return p ? p->value : 0.0f;
 }
 void Animator::set_integer(std::string_view name, int value) {
-    if (Param* p = param(name, AnimatorParameterType::Int, "setting it as")) p->value = float(value);
+    if (Param* p = param(name, AnimatorParameterType::Int, "setting it as")) {
+        if (std::exchange(p->value, float(value)) != float(value)) trace_change(name, value);
+    }
 }
 int Animator::get_integer(std::string_view name) {
     Param* p = param(name, AnimatorParameterType::Int, "reading it as");

@@ -7,6 +7,8 @@
 // whose exit time, if it has one, is reached) switches to its target state at once; the triggers
 // it tested are used up. Parameters keep their values while the animator is disabled; enabling it
 // (again) starts the graph at its default state. A play-once clip in a state holds its last pose.
+// Every change of a parameter's value, and every trigger set, is written to the trace ("anim");
+// a float only once it has moved more than 1e-4 from the value last written.
 
 #include <set>
 #include <string>
@@ -59,6 +61,7 @@ private:
     struct Param {
         AnimatorParameterType type;
         float value;
+        float traced;  // the value last written to the trace (floats)
     };
     void sync();
     Param* param(std::string_view name, AnimatorParameterType want, const char* doing);
@@ -66,6 +69,8 @@ private:
     bool holds(const AnimatorTransition& t) const;
     WrapMode wrap_of(const AnimatorStateInfo& s) const;
     void warn_once(const std::string& key, const std::string& message);
+    template <typename V>
+    void trace_change(std::string_view name, V value);
     void SetTrigger(std::string name) { set_trigger(name); }
     void ResetTrigger(std::string name) { reset_trigger(name); }
     void Play(std::string state) { play(state); }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/scene/world.h"
 
 namespace si {
 
@@ -38,6 +40,8 @@ void FpsPlayer::apply_damage(float amount, SceneObject* attacker, bool melee) {
     log_info("{} takes {:g} damage{}{} (health {:g})", object().path(), amount,
              attacker ? fmt::format(" from {}", attacker->path()) : std::string(), melee ? " in melee" : "",
              health);
+    if (Trace* t = world().trace())
+        t->event("damage", {{"path", object().path()}, {"amount", amount}, {"health", health}});
     if (health <= 0) die(attacker);
 }
 
