@@ -1,6 +1,8 @@
 #include "game/enemies/animal_trigger.h"
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/scene/world.h"
 #include "engine/physics/collider.h"
 #include "game/vehicles/move_towards.h"
 #include "kits/fps/fps_player.h"
@@ -63,7 +65,12 @@ si::Routine AnimalTrigger::SharkMove() {
 }
 
 void AnimalTrigger::set_move(bool move) {
-    if (MoveTowards* shark = Shark.get()) shark->Move = move;
+    MoveTowards* shark = Shark.get();
+    if (!shark) return;
+    // The trace shows the pursuit stop and resume; setting what it already is is no news.
+    if (shark->Move != move)
+        if (si::Trace* t = world().trace()) t->event("pursuit", {{"path", shark->object().path()}, {"move", move}});
+    shark->Move = move;
 }
 
 }  // namespace game

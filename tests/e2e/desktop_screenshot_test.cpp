@@ -524,3 +524,38 @@ TEST(DesktopArguments, BadScreenshotOptionsAreRefusedWithAClearLine) {
 
 }  // namespace
 }  // namespace si
+
+namespace si {
+namespace {
+
+// A tribal enemy seen from the side as it strikes at the player in front of it: the figure stands
+// out against sand and sky, and its knife arm is raised above its head.
+TEST_F(DesktopScreenshot, ATribalEnemyInItsAttackPoseIsDrawnWithItsKnifeArmRaised) {
+    const std::string scene = (fs::path(test::assets_dir()) / "scenes" / "enemy_attack.json").string();
+    // It sees the player at once, shouts for 1 s, steps up and swings: the arm is up at 2.5 s.
+    SHOOT_OR_SKIP(img, {"--scene", scene}, 2.5, "enemy_attack");
+    EXPECT_GE(distinct_colours(*img), 30) << "a blank or flat picture";
+    // Its brown skin: redder than sand by far, darker than it, and not the blue sky.
+    auto skin = [](Image::Px p) { return p.r < 170 && p.r > p.g + 25 && p.g > p.b && p.b < 100; };
+    const int figure = count_in(*img, {kWidth / 3, 0, 2 * kWidth / 3, kHeight}, skin);
+    EXPECT_GT(figure, 8000) << "the figure in the middle of the picture";
+    EXPECT_EQ(count_in(*img, {0, 0, kWidth / 4, kHeight}, skin), 0) << "and nothing of it at the left";
+    // Head, torso and legs span most of the height.
+    int top = kHeight, bottom = 0;
+    for (int y = 0; y < kHeight; ++y)
+        if (count_in(*img, {kWidth / 3, y, 2 * kWidth / 3, y + 1}, skin) > 3) top = std::min(top, y), bottom = y;
+    EXPECT_GT(bottom - top, kHeight / 2) << "rows " << top << " to " << bottom;
+    // The yellow feather stands on its head; the raised arm and the knife reach above the head.
+    auto feather = [](Image::Px p) { return p.r > 180 && p.g > 140 && p.b < 80; };
+    int head_top = -1;
+    for (int y = 0; y < kHeight; ++y)
+        if (count_in(*img, {kWidth / 3, y, 2 * kWidth / 3, y + 1}, feather) > 0) head_top = y;
+    ASSERT_GT(head_top, 0) << "the feather";
+    const Box above_head{kWidth / 3, 0, 2 * kWidth / 3, head_top - 5};
+    EXPECT_GT(count_in(*img, above_head, skin), 500) << "the arm above the head (head top at row " << head_top << ")";
+    auto blade = [](Image::Px p) { return p.r > 190 && p.g > 190 && p.b > 200; };
+    EXPECT_GT(count_in(*img, above_head, blade), 200) << "the knife held high";
+}
+
+}  // namespace
+}  // namespace si

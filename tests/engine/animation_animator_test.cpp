@@ -5,6 +5,7 @@
 
 #include "engine/animation/animation_types.h"
 #include "engine/animation/animator.h"
+#include "engine/core/trace.h"
 #include "engine/scene/scene_data.h"
 #include "engine/scene/scene_manager.h"
 #include "support/run_game.h"
@@ -119,6 +120,44 @@ TEST_F(AnimatorTest, ParametersAreSetAndReadByNameAndFaultsAreWarnedOnce) {
     };
     EXPECT_EQ(count("Animator on \"Enemy\": no parameter \"Atack\""), 1);
     EXPECT_EQ(count("parameter \"Attack\" is a Bool; setting it as a Float changes nothing"), 1);
+}
+
+// The trace shows what a black-box run needs to follow a chase: every trigger pulled and every
+// change of a value, but not a value set again to what it is, nor a float's last-bit wobble.
+TEST(AnimatorTrace, ChangesAndTriggersAreWrittenRepeatsAndFloatNoiseAreNot) {
+    Registered reg;
+    Trace trace;
+    World w{WorldOptions{.trace = &trace}};
+    SceneObject& enemy = w.create_object("Enemy");
+    Animator& a = enemy.add_component<Animator>();
+    a.controller = graph_from(kEnemy, w);
+    a.set_trigger("Oye");
+    a.set_trigger("Oye");          // pulled again: written again
+    a.set_bool("Attack", true);
+    a.set_bool("Attack", true);    // no change
+    a.set_bool("Attack", false);
+    a.set_integer("Hits", 2);      // its default: no change
+    a.set_integer("Hits", 3);
+    a.set_float("PlayerDetected", 1.0f);
+    a.set_float("PlayerDetected", 0.99999994f);  // float noise
+    a.set_float("PlayerDetected", 1.0f);
+    for (int i = 1; i <= 4; ++i) a.set_float("PlayerDetected", 1.0f - 0.00004f * float(i));  // a slow drift adds up
+    a.set_float("Nope", 1.0f);     // no such parameter: a warning, no event
+    std::vector<std::string> seen;
+    for (const std::string& l : trace.lines()) {
+        auto j = nlohmann::json::parse(l);
+        if (j["ev"] != "anim") continue;
+        EXPECT_EQ(j["path"], "Enemy");
+        seen.push_back(j["parameter"].get<std::string>() + "=" + j["value"].dump());
+    }
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen[0], "Oye=true");
+    EXPECT_EQ(seen[1], "Oye=true");
+    EXPECT_EQ(seen[2], "Attack=true");
+    EXPECT_EQ(seen[3], "Attack=false");
+    EXPECT_EQ(seen[4], "Hits=3");
+    EXPECT_EQ(seen[5], "PlayerDetected=1.0");
+    EXPECT_EQ(seen[6].rfind("PlayerDetected=0.9998", 0), 0u) << seen[6];
 }
 
 TEST_F(AnimatorTest, TransitionsFollowConditionsAndExitTimesAndTriggersAreUsedUp) {
