@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -20,47 +21,74 @@ const ImWchar kSmallRanges[] = {0x0020, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC,
 // Big sizes take the most atlas space: Latin-1 and punctuation only.
 const ImWchar kLargeRanges[] = {0x0020, 0x00FF, 0x2010, 0x205E, 0x20AC, 0x20AC, 0};
 
+// The first of these files that is there.
+std::filesystem::path first_file(const std::vector<std::filesystem::path>& candidates) {
+    for (const auto& f : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(f, ec)) return f;
+    }
+    return {};
+}
+
+std::vector<std::filesystem::path> places(const std::filesystem::path& assets_dir, const char* file,
+                                          const char* system_folder) {
+    std::vector<std::filesystem::path> out{assets_dir / "fonts" / file};
+#ifdef SI_FONTS_DIR
+    out.push_back(std::filesystem::path(SI_FONTS_DIR) / file);
+#endif
+    out.push_back(std::filesystem::path("/usr/share/fonts/truetype") / system_folder / file);
+    return out;
+}
+
+// Every baked size of one file, or nothing when the atlas refuses it.
+std::vector<ImFont*> bake(ImFontAtlas* atlas, const std::filesystem::path& file) {
+    std::vector<ImFont*> fonts;
+    for (float size : kSizes) {
+        ImFontConfig config;
+        config.OversampleH = size >= 36 ? 1 : 2;
+        config.OversampleV = 1;
+        config.PixelSnapH = true;
+        ImFont* f = atlas->AddFontFromFileTTF(file.c_str(), size, &config, size >= 54 ? kLargeRanges : kSmallRanges);
+        if (!f) return {};
+        fonts.push_back(f);
+    }
+    return fonts;
+}
+
 }  // namespace
 
 FontSet::FontSet(const std::filesystem::path& assets_dir) {
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    std::filesystem::path file;
-    for (const auto& candidate : {assets_dir / "fonts" / "DejaVuSans.ttf",
-                                  std::filesystem::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(candidate, ec)) {
-            file = candidate;
-            break;
-        }
+    body_file_ = first_file(places(assets_dir, "Lato-Regular.ttf", "lato"));
+    if (body_file_.empty()) {
+        body_file_ = first_file(places(assets_dir, "DejaVuSans.ttf", "dejavu"));
+        log_warning("font Lato-Regular.ttf not found (fonts-lato); texts use {}",
+                    body_file_.empty() ? "the built-in font" : body_file_.string());
     }
-    if (!file.empty()) {
-        for (float size : kSizes) {
-            ImFontConfig config;
-            config.OversampleH = size >= 36 ? 1 : 2;
-            config.OversampleV = 1;
-            config.PixelSnapH = true;
-            ImFont* f = atlas->AddFontFromFileTTF(file.c_str(), size, &config,
-                                                  size >= 54 ? kLargeRanges : kSmallRanges);
-            if (!f) {
-                fonts_.clear();
-                atlas->Clear();
-                break;
-            }
-            fonts_.push_back(f);
-        }
+    if (!body_file_.empty()) body_ = bake(atlas, body_file_);
+    if (body_.empty()) {
+        if (!body_file_.empty()) log_warning("font {} could not be read; texts use the built-in font", body_file_.string());
+        atlas->Clear();
+        body_file_.clear();
+        body_.push_back(atlas->AddFontDefault());
     }
-    real_ = !fonts_.empty();
-    if (!real_) {
-        log_warning("font DejaVuSans.ttf not found (fonts-dejavu-core); texts use the built-in font");
-        fonts_.push_back(atlas->AddFontDefault());
+    real_ = !body_file_.empty();
+    ImGui::GetIO().FontDefault = body_.front();
+
+    title_file_ = real_ ? first_file(places(assets_dir, "Comfortaa-Bold.ttf", "comfortaa")) : std::filesystem::path();
+    if (!title_file_.empty()) title_ = bake(atlas, title_file_);
+    if (title_.empty()) {
+        if (real_) log_warning("font Comfortaa-Bold.ttf not found (fonts-comfortaa); titles use the body font");
+        title_ = body_;
+        title_file_ = body_file_;
     }
-    ImGui::GetIO().FontDefault = fonts_.front();
 }
 
-ImFont* FontSet::font_for(float pixels) const {
-    for (ImFont* f : fonts_)
+ImFont* FontSet::font_for(float pixels, FontFace face) const {
+    const std::vector<ImFont*>& fonts = face == FontFace::Title ? title_ : body_;
+    for (ImFont* f : fonts)
         if (f->FontSize >= pixels - 0.5f) return f;
-    return fonts_.back();
+    return fonts.back();
 }
 
 unsigned FontSet::atlas_texture() {

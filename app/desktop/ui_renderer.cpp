@@ -8,6 +8,7 @@
 
 #include "app/desktop/fonts.h"
 #include "app/desktop/gl_renderer.h"
+#include "app/desktop/ui_theme.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "engine/ui/gui.h"
@@ -17,29 +18,10 @@ namespace si::desktop {
 
 namespace {
 
-ImU32 to_imgui(Color c) {
-    auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
-}
+using theme::to_imgui;
 
 ImTextureID texture_id(unsigned gl_texture) {
     return reinterpret_cast<ImTextureID>(intptr_t(gl_texture));
-}
-
-// How a button's image shows its state: lighter under the pointer, darker while held, faded when
-// it cannot be pressed.
-Color tinted(Color c, ButtonState state) {
-    switch (state) {
-        case ButtonState::Normal:
-            return c;
-        case ButtonState::Highlighted:
-            return {c.r + (1 - c.r) * 0.25f, c.g + (1 - c.g) * 0.25f, c.b + (1 - c.b) * 0.25f, c.a};
-        case ButtonState::Pressed:
-            return {c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, c.a};
-        case ButtonState::Disabled:
-            return {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a * 0.5f};
-    }
-    return c;
 }
 
 }  // namespace
@@ -62,9 +44,9 @@ unsigned UiRenderer::sprite_texture(const std::string& sprite, int* width, int* 
 }
 
 void UiRenderer::draw_text(ImDrawList& list, const std::string& text, float pixels, Color color,
-                           int alignment, Vec2 top_left, Vec2 size, Vec2 scale, bool wrap) {
+                           int alignment, Vec2 top_left, Vec2 size, Vec2 scale, bool wrap, FontFace face) {
     if (text.empty() || pixels <= 0 || color.a <= 0) return;
-    ImFont* font = fonts_.font_for(pixels);
+    ImFont* font = fonts_.font_for(pixels, face);
     auto lines = FontSet::layout(font, pixels, text, wrap ? size.x : 0);
     const float line_height = pixels;
     const float block = line_height * float(lines.size());
@@ -88,6 +70,7 @@ void UiRenderer::draw(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
     items_ = 0;
     gui_commands_ = 0;
     auto to_points = [&](float x, float y) { return ImVec2(x / scale.x, y / scale.y); };
+    const float unit = screen.y / 1080.0f / scale.y;
 
     for (const UiDrawItem& item : collect_ui(world)) {
         ++items_;
@@ -95,19 +78,39 @@ void UiRenderer::draw(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
         const float left = item.rect.x, top = screen.y - (item.rect.y + item.rect.height);
         const float width = item.rect.width, height = item.rect.height;
         if (item.kind == UiDrawKind::Image) {
-            Color c = item.is_button ? tinted(item.color, item.button_state) : item.color;
+            const Color c = item.color;
             if (c.a <= 0 || width <= 0 || height <= 0 || item.fill_amount <= 0) continue;
             // A partly filled image shows its left part (a bar that empties towards the left).
             const float fill = std::clamp(item.fill_amount, 0.0f, 1.0f);
             ImVec2 a = to_points(left, top), b = to_points(left + width * fill, top + height);
+            switch (theme::role_of(item, screen)) {
+                case theme::Role::Button:
+                    theme::draw_button(list, a, b, c, item.button_state, unit);
+                    continue;
+                case theme::Role::Panel:
+                    theme::draw_panel(list, a, b, c, unit);
+                    continue;
+                case theme::Role::Plain:
+                    break;
+            }
+            const Color shown = item.is_button ? theme::button_fill(c, item.button_state) : c;
+            if (theme::is_icon(item.sprite)) {
+                if (theme::draw_icon(list, item.sprite, a, b, shown)) continue;
+                if (missing_sprites_.insert(item.sprite).second)
+                    log_warning("sprite \"{}\": no such icon (icon:pause, icon:sound, icon:sound_off, icon:back); "
+                                "it draws as a plain colour", item.sprite);
+                list.AddRectFilled(a, b, to_imgui(shown));
+                continue;
+            }
             unsigned tex = item.sprite.empty() ? 0 : sprite_texture(item.sprite, nullptr, nullptr);
             if (tex)
-                list.AddImage(texture_id(tex), a, b, ImVec2(0, 1), ImVec2(fill, 0), to_imgui(c));
+                list.AddImage(texture_id(tex), a, b, ImVec2(0, 1), ImVec2(fill, 0), to_imgui(shown));
             else
-                list.AddRectFilled(a, b, to_imgui(c));
+                list.AddRectFilled(a, b, to_imgui(shown));
         } else {
             draw_text(list, item.text, item.font_size, item.color, int(item.alignment), {left, top},
-                      {width, height}, scale, true);
+                      {width, height}, scale, true,
+                      item.font == TextFont::Title ? FontFace::Title : FontFace::Body);
         }
     }
 
@@ -125,13 +128,10 @@ void UiRenderer::draw(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
                           {r.x, r.y}, {r.width, r.height}, scale, true);
                 break;
             case GuiDrawKind::Button: {
-                Color bg = cmd.background;
-                if (cmd.pressed)
-                    bg = tinted(bg, ButtonState::Pressed);
-                else if (cmd.hovered)
-                    bg = tinted(bg, ButtonState::Highlighted);
-                list.AddRectFilled(a, b, to_imgui(bg), 3.0f / scale.y);
-                list.AddRect(a, b, to_imgui({bg.r * 0.6f, bg.g * 0.6f, bg.b * 0.6f, bg.a}), 3.0f / scale.y);
+                const ButtonState state = cmd.pressed   ? ButtonState::Pressed
+                                          : cmd.hovered ? ButtonState::Highlighted
+                                                        : ButtonState::Normal;
+                theme::draw_button(list, a, b, cmd.background, state, unit);
                 draw_text(list, cmd.text, font_px, cmd.text_color, int(UiTextAlignment::MiddleCenter),
                           {r.x, r.y}, {r.width, r.height}, scale, true);
                 break;

@@ -1,7 +1,8 @@
 #pragma once
-// Draws the screen-space UI with Dear ImGui draw lists: first the canvases (collect_ui: images with
-// colour, alpha, fill amount and sprites from assets/sprites/, texts in DejaVu Sans, buttons tinted
-// by their state), then the immediate-mode GUI pass's labels, buttons and textures on top.
+// Draws the screen-space UI with Dear ImGui draw lists in the look of ui_theme.h: first the canvases
+// (collect_ui: panels and buttons shaped by the theme, other images with colour, alpha, fill amount
+// and sprites from assets/sprites/ or the theme's icons, texts in the theme's body or title face),
+// then the immediate-mode GUI pass's labels, buttons and textures on top.
 //
 // The UI model works in the window's drawable pixels; ImGui works in window points, which differ
 // on high-DPI screens by the framebuffer scale.
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "app/desktop/fonts.h"
 #include "engine/math/math.h"
 
 struct ImDrawList;
@@ -37,7 +39,7 @@ public:
 private:
     unsigned sprite_texture(const std::string& sprite, int* width, int* height);
     void draw_text(ImDrawList& list, const std::string& text, float pixels, Color color, int alignment,
-                   Vec2 top_left, Vec2 size, Vec2 scale, bool wrap);
+                   Vec2 top_left, Vec2 size, Vec2 scale, bool wrap, FontFace face = FontFace::Body);
 
     std::filesystem::path assets_dir_;
     const FontSet& fonts_;

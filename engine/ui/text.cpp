@@ -10,6 +10,7 @@ void Text::describe(TypeBuilder<Text>& t) {
     t.field("text", &Text::text_);
     t.field("font_size", &Text::font_size, between(1, 1024));
     t.field("alignment", &Text::alignment);
+    t.field("font", &Text::font);
 }
 
 void Text::set_text(std::string value) {

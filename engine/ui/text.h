@@ -22,12 +22,17 @@ enum class UiTextAlignment {
 SI_ENUM_NAMES(UiTextAlignment, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
               "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
 
+// Which face of the UI theme draws it: the body face for reading, the title face for headings.
+enum class TextFont { Body, Title };
+SI_ENUM_NAMES(TextFont, "Body", "Title")
+
 class Text : public Graphic {
 public:
     static constexpr const char* kTypeName = "Text";
 
     int font_size = 14;  // reference pixels
     UiTextAlignment alignment = UiTextAlignment::UpperLeft;
+    TextFont font = TextFont::Body;
 
     // Labels let presses through unless told otherwise: a label that fills its parent (the
     // default placement) would otherwise cover every button below it.

@@ -35,6 +35,7 @@ std::vector<UiDrawItem> collect_ui(World& world) {
                 item.text = txt->text();
                 item.font_size = place.font_pixels(float(txt->font_size));
                 item.alignment = txt->alignment;
+                item.font = txt->font;
             }
             items.push_back(std::move(item));
         }
