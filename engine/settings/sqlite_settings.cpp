@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/settings/settings_backup.h"
 
 namespace si {
 
@@ -484,6 +485,7 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const fs::path& data_dir,
         if (auto store = adopt(first.conn.get(), file, error)) {
             first.conn.release();
             if (!first.existed) log_info("settings: created '{}'", file.string());
+            store->check_against_backup();
             return store;
         }
         log_error("settings: cannot use '{}' ({}); {}", file.string(), error, kNotKept);
@@ -514,11 +516,39 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const fs::path& data_dir,
             fresh.conn.release();
             log_warning("settings: started a fresh '{}'; the earlier values are kept in '{}'", file.string(),
                         aside.string());
+            store->check_against_backup();
             return store;
         }
     }
     log_error("settings: cannot create a fresh '{}' ({}); {}", file.string(), error, kNotKept);
     return in_memory();
+}
+
+void SqliteSettings::check_against_backup() {
+    std::string why;
+    auto saved = settings_backup::read(file_, &why);
+    const std::string backup = settings_backup::path_for(file_).string();
+    if (!saved && !why.empty()) log_warning("settings: the backup '{}' is not usable ({}); it is made anew", backup, why);
+    const long long own = settings_backup::write_number(db_);
+    if (saved && saved->write_number > own) {
+        // The store lost writes its backup still has (a damaged file started afresh, a file cut
+        // short or emptied): acknowledged progress comes back from the copy.
+        std::string error;
+        if (settings_backup::restore(db_, *saved, &error)) {
+            log_warning("settings: '{}' is behind its backup (write {} of {}); restored {} value(s) from '{}'",
+                        file_.string(), own, saved->write_number, saved->values.size(), backup);
+        } else {
+            log_error("settings: could not restore '{}' from '{}' ({})", file_.string(), backup, error);
+        }
+        return;
+    }
+    if (!saved || saved->write_number < own) refresh_backup();
+}
+
+void SqliteSettings::refresh_backup() {
+    std::string error;
+    if (!settings_backup::write(db_, file_, &error))
+        log_warning("settings: could not update the backup of '{}' ({})", file_.string(), error);
 }
 
 std::string SqliteSettings::where() const {
@@ -547,15 +577,26 @@ bool SqliteSettings::set_int(std::string_view key, int value) {
         log_error("settings: could not store {:?} = {}: no settings store is available", key, value);
         return false;
     }
+    // The value and the store's write number change together; the backup follows.
+    const bool counted = persistent();
+    auto failed = [&](int rc) {
+        log_error("settings: could not store {:?} = {} in {} ({})", key, value, where(), sqlite_error(db_, rc));
+        if (counted) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (counted)
+        if (int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK) return failed(rc);
     {
         ResetOnExit reset(set_stmt_);
         bind_key(set_stmt_, key);
         sqlite3_bind_int(set_stmt_, 2, value);
-        if (int rc = sqlite3_step(set_stmt_); rc != SQLITE_DONE) {
-            log_error("settings: could not store {:?} = {} in {} ({})", key, value, where(),
-                      sqlite_error(db_, rc));
-            return false;
-        }
+        if (int rc = sqlite3_step(set_stmt_); rc != SQLITE_DONE) return failed(rc);
+    }
+    if (counted) {
+        const std::string count = fmt::format("PRAGMA user_version = {}", settings_backup::write_number(db_) + 1);
+        if (int rc = sqlite3_exec(db_, count.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) return failed(rc);
+        if (int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) return failed(rc);
+        refresh_backup();
     }
     notify_write(key, value);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Settings kept in <data folder>/settings.sqlite3. Every set is on disk when it returns
-// (WAL journal, synchronous=FULL). A damaged file is moved aside, never silently reset.
+// (WAL journal, synchronous=FULL), and so is a checked backup copy beside it (settings_backup.h).
+// A damaged file is moved aside, never silently reset, and its values come back from the copy.
 
 #include <chrono>
 #include <filesystem>
@@ -42,6 +43,9 @@ private:
     static std::unique_ptr<SqliteSettings> in_memory(sqlite3* snapshot_of = nullptr);
     // Names the store in log lines.
     std::string where() const;
+    // Restores the values from the backup copy when the store is behind it; else brings the copy up to date.
+    void check_against_backup();
+    void refresh_backup();
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* get_stmt_ = nullptr;

@@ -408,8 +408,10 @@ TEST(SqliteSettings, ZeroLengthFileIsAnEmptyStore) {
 
 // A real settings file with enough rows to span several pages.
 void make_real_database(const fs::path& dir) {
-    auto store = SqliteSettings::open(dir);
-    for (int i = 0; i < 2000; ++i) ASSERT_TRUE(store->set_int(fmt::format("key-number-{}", i), i));
+    SqliteSettings::open(dir);
+    std::string sql = "BEGIN;";
+    for (int i = 0; i < 2000; ++i) sql += fmt::format("INSERT INTO settings VALUES('key-number-{}', {});", i, i);
+    exec_sql(dir / "settings.sqlite3", sql + "COMMIT;");
 }
 
 struct DamagedCase {
@@ -500,6 +502,7 @@ void check_damaged_file_is_moved_aside(const DamagedCase& c) {
     static const std::regex aside_name(R"(settings\.sqlite3\.corrupt-\d{8}-\d{6})");
     TempDir dir;
     c.make(dir);
+    fs::remove(with_suffix(dir.file(), ".backup"));  // with no copy to restore from (see below for one)
     const auto before = snapshot(dir.file());
     ASSERT_TRUE(before.contains(""));
 
@@ -543,6 +546,80 @@ TEST(SqliteSettings, DamagedFileIsMovedAsideAndAFreshOneStarted) {
         SCOPED_TRACE(c.name);
         check_damaged_file_is_moved_aside(c);
     }
+}
+
+// A power cut or a failing disk: the store's files cut short or zero-filled at random places. The
+// damage is reported, and acknowledged progress comes back from the checked backup copy.
+TEST(SqliteSettings, ProgressComesBackFromTheBackupWhenTheFileIsDamaged) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> damage;
+        bool while_open = false;  // the files as a crash leaves them (the last writes still in the WAL)
+    };
+    auto zero_fill = [](const fs::path& file, size_t from, size_t count) {
+        std::string bytes = read_file(file);
+        for (size_t i = from; i < std::min(bytes.size(), from + count); ++i) bytes[i] = 0;
+        write_file(file, bytes);
+    };
+    const Case cases[] = {
+        {"emptied", [](const fs::path& f) { fs::resize_file(f, 0); }},
+        {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 3); }},
+        {"header zero-filled", [&](const fs::path& f) { zero_fill(f, 0, 100); }},
+        {"pages zero-filled", [&](const fs::path& f) { zero_fill(f, 4096, 8192); }},
+        {"the WAL's tail lost", [](const fs::path& f) {
+             // The last writes are in the WAL when the writer dies; losing them leaves the file
+             // sound but behind.
+             fs::path wal = with_suffix(f, "-wal");
+             ASSERT_TRUE(fs::exists(wal));
+             fs::resize_file(wal, 0);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        make_real_database(dir.path());
+        fs::path copy = dir.path() / "wal-copy";
+        {
+            auto store = SqliteSettings::open(dir.path());
+            ASSERT_TRUE(store->set_int("LevelsUnlocked", 5));
+            ASSERT_TRUE(store->set_int("setConsent", 1));
+            for (const char* suffix : {"", "-wal"})
+                if (c.while_open && fs::exists(with_suffix(dir.file(), suffix)))
+                    fs::copy_file(with_suffix(dir.file(), suffix), with_suffix(copy, suffix));
+        }
+        for (const char* suffix : {"", "-wal"}) {
+            if (!c.while_open) break;
+            fs::remove(with_suffix(dir.file(), suffix));
+            if (fs::exists(with_suffix(copy, suffix))) fs::rename(with_suffix(copy, suffix), with_suffix(dir.file(), suffix));
+        }
+        c.damage(dir.file());
+        LogCapture capture;
+        auto store = SqliteSettings::open(dir.path());
+        EXPECT_TRUE(store->persistent());
+        EXPECT_EQ(store->get_int("LevelsUnlocked", 1), 5) << dump(capture);
+        EXPECT_EQ(store->get_int("setConsent", 0), 1);
+        EXPECT_EQ(store->get_int("key-number-1999", 0), 1999);
+        EXPECT_TRUE(has_line(capture, LogLevel::Warning, "restored")) << dump(capture);
+    }
+}
+
+// A damaged copy is never trusted: the sound store stays as it is and the copy is made anew.
+TEST(SqliteSettings, ADamagedBackupIsReplacedAndNeverRestored) {
+    TempDir dir;
+    {
+        auto store = SqliteSettings::open(dir.path());
+        ASSERT_TRUE(store->set_int("LevelsUnlocked", 3));
+    }
+    write_file(with_suffix(dir.file(), ".backup"), random_bytes(4096, 3));
+    LogCapture capture;
+    {
+        auto store = SqliteSettings::open(dir.path());
+        EXPECT_EQ(store->get_int("LevelsUnlocked", 1), 3);
+        EXPECT_TRUE(has_line(capture, LogLevel::Warning, "is not usable")) << dump(capture);
+    }
+    fs::resize_file(dir.file(), 0);
+    fs::remove(with_suffix(dir.file(), "-wal"));
+    EXPECT_EQ(SqliteSettings::open(dir.path())->get_int("LevelsUnlocked", 1), 3);
 }
 
 TEST(SqliteSettings, UnwritableFolderFallsBackToMemory) {
