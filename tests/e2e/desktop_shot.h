@@ -149,14 +149,20 @@ protected:
     }
     fs::path input(const std::string& name, const std::string& json) { return tmp_.write(name, json); }
 
-    // The scene's picture at `at` seconds (with an input script if given), or a failure.
+    // The written scene's picture at `at` seconds (with an input script if given), or a failure.
     std::optional<Image> shoot(double at, const std::string& name, const std::string& input_file = "") {
+        std::vector<std::string> args{"--assets", assets().string(), "--build-index", "0"};
+        if (!input_file.empty()) args.insert(args.end(), {"--input", input_file});
+        return shoot_with(args, at, name);
+    }
+    // The game started with those arguments, at `at` seconds.
+    std::optional<Image> shoot_with(const std::vector<std::string>& args, double at, const std::string& name) {
         const fs::path png = tmp_.path / (name + ".png");
         const std::string server = std::to_string(100 + ::getpid() % 800);
-        std::vector<std::string> all{"timeout", "-k", "5", "120", "xvfb-run", "-a", "-n", server,
-                                     "-s", "-screen 0 1280x720x24", SI_BINARY, "--assets", assets().string(),
-                                     "--build-index", "0"};
-        if (!input_file.empty()) all.insert(all.end(), {"--input", input_file});
+        std::vector<std::string> all{"timeout", "-k", "5",    "120", "xvfb-run",
+                                     "-a",      "-n", server, "-s",  "-screen 0 1280x720x24",
+                                     SI_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
         all.insert(all.end(), {"--screenshot", png.string(), "--at", std::to_string(at), "--data-dir",
                                (tmp_.path / "data").string()});
         const std::map<std::string, std::string> env{{"SDL_VIDEODRIVER", "x11"},
@@ -185,6 +191,11 @@ protected:
 
 #define SHOT_OR_SKIP(var, ...)                                           \
     auto var = shoot(__VA_ARGS__);                                       \
+    if (skipped_) GTEST_SKIP() << "this build has no desktop front end"; \
+    ASSERT_TRUE(var)
+
+#define SHOT_WITH_OR_SKIP(var, ...)                                      \
+    auto var = shoot_with(__VA_ARGS__);                                  \
     if (skipped_) GTEST_SKIP() << "this build has no desktop front end"; \
     ASSERT_TRUE(var)
 

@@ -1,6 +1,7 @@
 // The player's stealth means drawn for real under Xvfb: the wall-vision outline of an enemy behind
 // a wall (and the same shot without the effect, with none), the flashlight's cone on the floor
-// (and the floor after F switched it off), and the tree that falls after its fifth hit.
+// (and the floor after F switched it off), the tree that falls after its fifth hit, and the stealth
+// demo's caught screen.
 
 #include "desktop_shot.h"
 
@@ -130,6 +131,24 @@ TEST_F(Shot, TheTreeFallsOverAfterItsFifthHit) {
     EXPECT_GT(count_in(*standing, high, bark), 2000);
     EXPECT_EQ(count_in(*fallen, high, bark), 0) << "fallen, nothing of it stands up there";
     EXPECT_GT(count_in(*fallen, low, bark), 3000) << "it lies on the ground";
+}
+
+// The stealth demo played to its end: standing up under the watchtower shows the caught text over
+// the scene, and the HUD's health bar has gone with the HUD.
+TEST_F(Shot, TheStealthDemoEndsOnTheCaughtTextOverTheScene) {
+    const std::string scene = test::assets_dir() + "/scenes/stealth_demo.json";
+    const std::string input = std::string(SI_TESTS_DIR) + "/e2e/data/stealth_demo_input.json";
+    SHOT_WITH_OR_SKIP(before, {"--scene", scene, "--input", input}, 1.0, "demo_start");
+    SHOT_WITH_OR_SKIP(caught, {"--scene", scene, "--input", input}, 6.5, "demo_caught");
+    EXPECT_GE(distinct_colours(*caught), 50) << "the 3D scene under the text";
+    auto caught_red = [](Image::Px p) { return p.r > 200 && p.g > 50 && p.g < 120 && p.b < 100; };
+    auto health_red = [](Image::Px p) { return p.r > 170 && p.g < 60 && p.b < 50; };
+    const Box middle{340, 320, 940, 400};
+    const Box health{20, 20, 220, 40};
+    EXPECT_GT(count_in(*caught, middle, caught_red), 500) << "\"The watchtower saw you\"";
+    EXPECT_EQ(count_in(*before, middle, caught_red), 0);
+    EXPECT_GT(count_in(*before, health, health_red), 3000) << "the HUD while playing";
+    EXPECT_EQ(count_in(*caught, health, health_red), 0) << "the HUD is hidden when caught";
 }
 
 }  // namespace
