@@ -2,6 +2,7 @@
 
 #include "engine/animation/animation_types.h"
 #include "engine/audio/audio_types.h"
+#include "engine/landscape/landscape_types.h"
 #include "engine/navigation/navigation_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_system.h"
@@ -16,6 +17,7 @@ void register_engine_types() {
     done = true;
     register_ui_types();
     register_render_types();
+    register_landscape_types();
     register_physics_types();
     register_navigation_types();
     register_animation_types();

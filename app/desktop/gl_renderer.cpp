@@ -16,6 +16,7 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/pixel_texture.h"
 #include "engine/render/render_frame.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
@@ -33,7 +34,6 @@ constexpr int kStreamFloats = 12;
 // Frames a texture nobody drew or read is kept before its GL copy goes.
 constexpr int64_t kTemporaryKeepFrames = 120;
 constexpr int64_t kKeepFrames = 3600;
-constexpr int kMaxExtraLights = 4;
 
 // The viewport's pixel span along one side, rounded the way the camera model rounds it.
 std::pair<int, int> span(float start, float length, int size) {
@@ -129,11 +129,16 @@ GlRenderer::~GlRenderer() {
     for (auto& [key, t] : scratch_) free_target(t);
     for (auto& [file, tex] : images_)
         if (tex) glDeleteTextures(1, &tex);
+    for (auto& [id, tex] : pixel_images_) glDeleteTextures(1, &tex);
     for (auto& [mesh, m] : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
+        if (m.cbo) glDeleteBuffers(1, &m.cbo);
     }
+    if (shadow_.fbo) glDeleteFramebuffers(1, &shadow_.fbo);
+    if (shadow_.depth) glDeleteTextures(1, &shadow_.depth);
+    if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
     GLuint textures[] = {white_, black_, particle_, far_depth_};
     glDeleteTextures(4, textures);
     glDeleteVertexArrays(1, &stream_vao_);
@@ -168,6 +173,10 @@ bool GlRenderer::init(std::string* error) {
     if (!error_program_) return false;
     sky_program_ = load_program("shaders/gl/Sky.vert", "shaders/gl/Sky.frag", "gl/Sky", error);
     if (!sky_program_) return false;
+    shadow_program_ =
+        load_program("shaders/gl/ShadowDepth.vert", "shaders/gl/ShadowDepth.frag", "gl/ShadowDepth", error);
+    if (!shadow_program_) return false;
+    glGenBuffers(1, &instance_vbo_);
 
     white_ = solid_texture(255, 255, 255, 255);
     black_ = solid_texture(0, 0, 0, 0);
@@ -236,6 +245,7 @@ const GlRenderer::ProgramEntry& GlRenderer::entry(const Shader* shader) {
         if (!e.program) log_error("shader \"{}\" draws in the error colour: {}", shader->name(), error);
     }
     e.lit = e.program && e.program->reads("u_light_color");
+    e.instanced = e.program && glGetAttribLocation(e.program->id(), "a_instance0") >= 0;
     return programs_.emplace(shader, std::move(e)).first->second;
 }
 
@@ -354,6 +364,12 @@ GLuint GlRenderer::render_texture(const RenderTexture& texture) {
 GLuint GlRenderer::texture_of(const Texture* texture) {
     if (!texture) return white_;
     if (auto* rt = dynamic_cast<const RenderTexture*>(texture)) return target_for(*rt).color;
+    if (auto* pixels = dynamic_cast<const PixelTexture*>(texture)) {
+        GLuint& t = pixel_images_[pixels->id()];
+        if (!t)
+            t = make_texture(pixels->width(), pixels->height(), pixels->rgba().data(), false, false);
+        return t;
+    }
     if (auto* image = dynamic_cast<const Texture2D*>(texture)) {
         std::filesystem::path file = image->file();
         if (file.is_relative()) file = assets_dir_ / file;
@@ -386,7 +402,16 @@ const GlRenderer::GpuMesh& GlRenderer::gpu_mesh(const std::shared_ptr<const Mesh
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
-    glDisableVertexAttribArray(3);
+    if (mesh->colors.size() == mesh->vertices.size() && !mesh->colors.empty()) {
+        if (!m.cbo) glGenBuffers(1, &m.cbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.cbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh->colors.size() * sizeof(Color)), mesh->colors.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Color), nullptr);
+    } else {
+        glDisableVertexAttribArray(3);
+    }
     return m;
 }
 
@@ -426,6 +451,7 @@ void GlRenderer::evict_unused() {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ebo);
+            if (it->second.cbo) glDeleteBuffers(1, &it->second.cbo);
             it = meshes_.erase(it);
         } else {
             ++it;
@@ -437,7 +463,10 @@ void GlRenderer::evict_unused() {
 
 GlRenderer::Lighting GlRenderer::lighting_of(const std::vector<LightState>& lights) const {
     Lighting l;
-    l.ambient = Vec3(0.22f, 0.24f, 0.28f);
+    l.ambient_sky = Vec3(environment_.ambient_sky.r, environment_.ambient_sky.g, environment_.ambient_sky.b);
+    l.ambient_ground =
+        Vec3(environment_.ambient_ground.r, environment_.ambient_ground.g, environment_.ambient_ground.b);
+    l.ambient = (l.ambient_sky + l.ambient_ground) * 0.5f;
     int main = -1;
     float best = -1;
     for (size_t i = 0; i < lights.size(); ++i) {
@@ -467,8 +496,20 @@ GlRenderer::Lighting GlRenderer::lighting_of(const std::vector<LightState>& ligh
 void GlRenderer::submit(const RenderFrame& frame) {
     if (!initialised_) return;
     frame_ = frame.frame;
+    time_ = frame.time;
+    environment_ = frame.environment;
     globals_.clear();
     Lighting lighting = lighting_of(frame.lights);
+    frame_lighting_ = lighting;
+    shadow_.valid = false;
+    // One shadow map a frame, around the first camera that draws the scene to the screen.
+    if (environment_.shadow_strength > 0 && luminance(lighting.main_color) > 0)
+        for (const auto& pass : frame.passes)
+            if (auto* camera = std::get_if<CameraPass>(&pass);
+                camera && !camera->target && !camera->replacement && !camera->view.orthographic) {
+                draw_shadow_map(*camera, lighting);
+                break;
+            }
     for (const auto& pass : frame.passes) {
         if (auto* camera = std::get_if<CameraPass>(&pass)) {
             draw_camera(*camera, lighting);
@@ -646,7 +687,12 @@ void GlRenderer::draw_camera(const CameraPass& pass, const Lighting& lighting) {
         case CameraClearFlags::Nothing:
             break;
     }
-    for (const DrawItem& item : pass.items) draw_item(item, view, lighting);
+    for (const auto& group : group_copies(pass, view)) {
+        if (group.size() == 1)
+            draw_item(*group.front(), view, lighting);
+        else
+            draw_copies(group, view, lighting);
+    }
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -684,6 +730,7 @@ void GlRenderer::draw_sky(const View& view) {
         glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(inverse));
     if (GLint l = sky_program_->location("u_camera_position"); l >= 0)
         glUniform3fv(l, 1, glm::value_ptr(view.position));
+    set_scene_uniforms(*sky_program_, frame_lighting_, false);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
@@ -723,20 +770,24 @@ void GlRenderer::draw_item(const DrawItem& item, const View& view, const Lightin
     set_view_uniforms(p, view, world_space ? Mat4(1.0f) : item.model);
     set_light_uniforms(p, lighting.main_direction, lighting.main_color, lighting.ambient);
     set_spot_uniforms(p, lighting.has_spot && !view.replacement ? &lighting.spot : nullptr);
+    set_scene_uniforms(p, lighting, !view.replacement);
     bind_material(p, material, &item, true);
     ++stats_.items;
 
     switch (item.kind) {
         case DrawKind::Mesh: {
             if (!item.mesh || item.mesh->indices.empty()) break;
+            if (e.lit) {
+                Bounds world = item.mesh->bounds().transformed(item.model);
+                set_other_lights(p, view.replacement ? Bounds() : world, lighting);
+            }
             const GpuMesh& m = gpu_mesh(item.mesh);
             glBindVertexArray(m.vao);
             glVertexAttrib4f(3, 1, 1, 1, 1);
+            reset_instance_matrix();
             glDrawElements(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr);
             ++stats_.draw_calls;
             stats_.triangles += m.index_count / 3;
-            if (e.lit && blend == Blend::Opaque && !view.replacement && !lighting.extra.empty())
-                extra_light_passes(item, p, view, lighting);
             break;
         }
         case DrawKind::Line:
@@ -754,62 +805,6 @@ void GlRenderer::draw_item(const DrawItem& item, const View& view, const Lightin
             if (build_text(item, scratch_vertices_)) draw_stream(scratch_vertices_, GL_TRIANGLES);
             break;
     }
-}
-
-void GlRenderer::extra_light_passes(const DrawItem& item, const GlProgram& p, const View& view,
-                                    const Lighting& lighting) {
-    Bounds b = item.mesh->bounds();
-    if (b.empty()) return;
-    Bounds world = b.transformed(item.model);
-    const Vec3 center = world.center();
-    const float radius = glm::length(world.extents());
-    struct Contribution {
-        Vec3 direction;
-        Vec3 color;
-        float strength;
-    };
-    std::vector<Contribution> lights;
-    for (const Light& l : lighting.extra) {
-        if (l.type == int(LightType::Directional)) {
-            lights.push_back({-l.direction, l.color, luminance(l.color)});
-            continue;
-        }
-        Vec3 to_light = l.position - center;
-        float distance = glm::length(to_light);
-        float nearest = std::max(0.0f, distance - radius);
-        if (l.range <= 0 || nearest >= l.range) continue;
-        float fall = 1.0f - nearest / l.range;
-        float attenuation = fall * fall;
-        if (l.type == int(LightType::Spot) && distance > 1e-4f) {
-            float cos_to = glm::dot(-to_light / distance, l.direction);
-            float cos_edge = std::cos(l.spot_angle * 0.5f * deg2rad);
-            float cos_soft = std::cos(l.spot_angle * 0.4f * deg2rad);
-            float cone = std::clamp((cos_to - cos_edge) / std::max(cos_soft - cos_edge, 1e-4f), 0.0f, 1.0f);
-            // The object may reach into the cone even when its centre is outside it.
-            if (distance <= radius) cone = 1;
-            attenuation *= cone;
-        }
-        if (attenuation <= 0) continue;
-        Vec3 dir = distance > 1e-4f ? to_light / distance : Vec3(0, 1, 0);
-        lights.push_back({dir, l.color * attenuation, luminance(l.color) * attenuation});
-    }
-    if (lights.empty()) return;
-    std::stable_sort(lights.begin(), lights.end(),
-                     [](const Contribution& a, const Contribution& b) { return a.strength > b.strength; });
-    if (lights.size() > size_t(kMaxExtraLights)) lights.resize(kMaxExtraLights);
-
-    set_blend(Blend::Additive, false);
-    set_spot_uniforms(p, nullptr);  // the first pass drew the spot
-    bind_material(p, *item.material, &item, false);
-    const GpuMesh& m = gpu_mesh(item.mesh);
-    glBindVertexArray(m.vao);
-    for (const Contribution& c : lights) {
-        set_light_uniforms(p, c.direction, c.color, Vec3(0.0f));
-        glDrawElements(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr);
-        ++stats_.draw_calls;
-        stats_.triangles += m.index_count / 3;
-    }
-    set_blend(Blend::Opaque, true);
 }
 
 void GlRenderer::build_line(const DrawItem& item, const View& view, Color color,
@@ -960,6 +955,12 @@ GLuint GlRenderer::material_image(const Texture* source, const Material& materia
     set_view_uniforms(*p, flat, Mat4(1.0f));
     set_light_uniforms(*p, Vec3(0, 0, -1), Vec3(1.0f), Vec3(0.0f));
     set_spot_uniforms(*p, nullptr);
+    Lighting flat_light;
+    flat_light.main_direction = Vec3(0, 0, -1);
+    flat_light.main_color = Vec3(1.0f);
+    set_scene_uniforms(*p, flat_light, false);
+    set_other_lights(*p, Bounds(), flat_light);
+    reset_instance_matrix();
     bind_material(*p, m, nullptr, true);
     draw_fullscreen_quad();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

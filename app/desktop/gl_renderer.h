@@ -2,12 +2,12 @@
 // The OpenGL 3.3 back end of the rendering model: draws each recorded frame (camera passes and
 // blits, in order) into the window and into render textures.
 //
-// What it covers: primitive and code-made meshes with their materials' GLSL shaders (found by the
-// shader's name under the content folder; a shader that is missing or fails to build draws in the
-// error colour, magenta, with one log line), the frame's main directional light and its first spot
-// light per pixel (gl_spot_light.h), and up
-// to four more lights per object as added passes (point and spot lights are taken at the object's
-// nearest point, which is how small props are lit well and a big floor only roughly), every
+// What it covers: primitive and code-made meshes (with vertex colours) with their materials' GLSL
+// shaders (found by the shader's name under the content folder; a shader that is missing or fails
+// to build draws in the error colour, magenta, with one log line), the frame's main directional
+// light per pixel with a shadow map (gl_shadow_map.cpp), its first spot light per pixel
+// (gl_spot_light.h) and up to eight more lights per object, each per pixel (gl_lights.cpp), sky, fog and ambient light from the scene's environment
+// (gl_environment.cpp), copies of one mesh and material drawn instanced (gl_instancing.cpp), every
 // camera's viewport, clear mode, background and target, replacement shaders, blits through a
 // material, particles (camera-facing quads), line strips facing the camera and 3D text from the
 // UI font atlas. Textures are kept by image path and by render texture id.
@@ -24,6 +24,7 @@
 #include "app/desktop/gl_program.h"
 #include "app/desktop/gl_spot_light.h"
 #include "engine/render/render_backend.h"
+#include "engine/render/render_frame.h"
 #include "engine/render/texture.h"
 
 namespace si {
@@ -91,11 +92,13 @@ private:
     struct GpuMesh {
         std::weak_ptr<const Mesh> source;
         GLuint vao = 0, vbo = 0, ebo = 0;
+        GLuint cbo = 0;  // vertex colours, when the mesh has them
         GLsizei index_count = 0;
     };
     struct ProgramEntry {
         std::unique_ptr<GlProgram> program;  // null: the error program draws instead
         bool lit = false;
+        bool instanced = false;  // reads a per-copy model matrix (a_instance0..3)
     };
     struct Light {
         int type = 0;
@@ -108,10 +111,20 @@ private:
     struct Lighting {
         Vec3 main_direction{0, 1, 0};  // towards the main light
         Vec3 main_color{0.0f};
-        Vec3 ambient{0.0f};
+        Vec3 ambient{0.0f};  // for shaders with one ambient colour
+        Vec3 ambient_sky{0.0f};
+        Vec3 ambient_ground{0.0f};
         std::vector<Light> extra;
         bool has_spot = false;  // the frame's per-pixel spot light (gl_spot_light.h)
         SpotLight spot;
+    };
+    // The sun's shadow map of this frame.
+    struct ShadowMap {
+        GLuint fbo = 0;
+        GLuint depth = 0;
+        int size = 0;
+        Mat4 world_to_map{1.0f};  // world to [0, 1] texture coordinates and depth
+        bool valid = false;  // drawn this frame
     };
     struct View {
         Mat4 view{1.0f};
@@ -145,8 +158,19 @@ private:
     void draw_sky(const View& view);
     void draw_blit(const BlitPass& pass);
     void draw_item(const DrawItem& item, const View& view, const Lighting& lighting);
-    void extra_light_passes(const DrawItem& item, const GlProgram& p, const View& view,
-                            const Lighting& lighting);
+    // Up to eight lights besides the main one, the strongest reaching `world` first (gl_lights.cpp).
+    void set_other_lights(const GlProgram& p, const Bounds& world, const Lighting& lighting);
+    // Sky, fog, hemisphere light, time and the shadow map (gl_environment.cpp).
+    void set_scene_uniforms(const GlProgram& p, const Lighting& lighting, bool shadows);
+    // The identity as the per-copy model matrix of a single draw.
+    void reset_instance_matrix();
+    // Items that can be drawn as copies of one mesh and material, grouped, in first-seen order
+    // (gl_instancing.cpp); everything else stays a group of one, in its place.
+    std::vector<std::vector<const DrawItem*>> group_copies(const CameraPass& pass, const View& view);
+    void draw_copies(const std::vector<const DrawItem*>& items, const View& view, const Lighting& lighting);
+    // Renders the shadow casters of a pass from the sun (gl_shadow_map.cpp).
+    void draw_shadow_map(const CameraPass& pass, const Lighting& lighting);
+    void upload_instances(const std::vector<const DrawItem*>& items);
     void set_blend(Blend blend, bool depth_write);
     void set_view_uniforms(const GlProgram& p, const View& view, const Mat4& model);
     void set_light_uniforms(const GlProgram& p, Vec3 direction, Vec3 color, Vec3 ambient);
@@ -170,6 +194,14 @@ private:
     std::unordered_map<const Shader*, ProgramEntry> programs_;
     std::unique_ptr<GlProgram> error_program_;
     std::unique_ptr<GlProgram> sky_program_;
+    std::unique_ptr<GlProgram> shadow_program_;
+    ShadowMap shadow_;
+    GLuint instance_vbo_ = 0;
+    std::vector<float> instance_data_;
+    EnvironmentState environment_;
+    Lighting frame_lighting_;
+    double time_ = 0;
+    std::unordered_map<uint64_t, GLuint> pixel_images_;  // images made by code, by texture id
     std::unordered_map<uint64_t, Target> targets_;  // by render texture id
     std::map<std::string, Target> scratch_;         // depth-normals and GUI material images
     std::map<std::string, GLuint> images_;          // by file path; 0 for a file that failed

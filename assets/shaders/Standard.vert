@@ -1,8 +1,15 @@
 #version 330 core
-// Lit and unlit meshes: object space in, GL clip space out, with the world normal and uv passed on.
+// Lit meshes: object space in, GL clip space out, with the world position, normal, uv and vertex
+// colour passed on. Copies drawn instanced bring their own model matrix (a_instance0..3); a
+// single draw leaves those at the identity and uses u_model.
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec4 a_instance0;
+layout(location = 5) in vec4 a_instance1;
+layout(location = 6) in vec4 a_instance2;
+layout(location = 7) in vec4 a_instance3;
 
 uniform mat4 u_model;
 uniform mat4 u_view;
@@ -10,11 +17,15 @@ uniform mat4 u_projection;
 
 out vec3 v_normal;
 out vec2 v_uv;
-out vec3 v_world_position;
+out vec4 v_color;
+out vec3 v_world;
 
 void main() {
-    v_normal = mat3(transpose(inverse(u_model))) * a_normal;
+    mat4 model = u_model * mat4(a_instance0, a_instance1, a_instance2, a_instance3);
+    vec4 world = model * vec4(a_position, 1.0);
+    v_normal = mat3(transpose(inverse(model))) * a_normal;
     v_uv = a_uv;
-    v_world_position = (u_model * vec4(a_position, 1.0)).xyz;
-    gl_Position = u_projection * u_view * u_model * vec4(a_position, 1.0);
+    v_color = a_color;
+    v_world = world.xyz;
+    gl_Position = u_projection * u_view * world;
 }

@@ -160,7 +160,7 @@ void shape_world_triangles(const ShapeDesc& d, const ShapePose& pose, std::vecto
             for (Vec3& p : local) p = to_axis(p, d.axis);
             break;
         case ShapeKind::Mesh:
-            local = primitive_triangles(d.mesh);
+            local = d.triangles ? *d.triangles : primitive_triangles(d.mesh);
             for (Vec3& p : local) p *= glm::abs(pose.scale);
             break;
     }

@@ -8,6 +8,7 @@
 // deactivated or destroyed; leaving ends every overlap it had, with the leave calls.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -38,6 +39,9 @@ struct ShapeDesc {
     float height = 2.0f;  // capsule, end to end
     Axis axis = Axis::Y;  // capsule
     PrimitiveMesh mesh = PrimitiveMesh::Cube;
+    // A mesh of its own (three points a triangle, local space, normal = cross(b - a, c - a)),
+    // used instead of the primitive when set: terrain.
+    std::shared_ptr<const std::vector<Vec3>> triangles;
     friend bool operator==(const ShapeDesc&, const ShapeDesc&) = default;
 };
 

@@ -349,7 +349,7 @@ void PhysicsImpl::build_shape(ColliderRec& r) {
             break;
         }
         case ShapeKind::Mesh: {
-            std::vector<Vec3> tris = primitive_triangles(r.desc.mesh);
+            std::vector<Vec3> tris = r.desc.triangles ? *r.desc.triangles : primitive_triangles(r.desc.mesh);
             r.mesh_data = std::make_unique<btTriangleMesh>();
             Vec3 s = glm::abs(r.scale);
             for (size_t i = 0; i + 2 < tris.size(); i += 3)

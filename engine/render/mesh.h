@@ -48,6 +48,8 @@ public:
     std::string name;
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;  // three per triangle
+    // One colour a vertex, multiplied into the material's colour; empty: white everywhere.
+    std::vector<Color> colors;
 
     int triangle_count() const { return static_cast<int>(indices.size() / 3); }
     const Bounds& bounds() const { return bounds_; }

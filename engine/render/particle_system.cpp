@@ -22,6 +22,9 @@ void ParticleSystem::describe(TypeBuilder<ParticleSystem>& t) {
     t.field("cone_angle", &ParticleSystem::cone_angle);
     t.field("gravity_modifier", &ParticleSystem::gravity_modifier);
     t.field("max_particles", &ParticleSystem::max_particles);
+    t.field("over_lifetime", &ParticleSystem::over_lifetime);
+    t.field("end_size", &ParticleSystem::end_size);
+    t.field("end_color", &ParticleSystem::end_color);
     t.operation("Play", &ParticleSystem::Play);
     t.operation("Stop", &ParticleSystem::Stop);
 }
@@ -108,7 +111,15 @@ bool ParticleSystem::build_draw(DrawItem& item) const {
     item.kind = DrawKind::Particles;
     item.particles.clear();
     item.particles.reserve(particles_.size());
-    for (const Particle& p : particles_) item.particles.push_back({p.position, start_size, start_color});
+    for (const Particle& p : particles_) {
+        if (!over_lifetime) {
+            item.particles.push_back({p.position, start_size, start_color});
+            continue;
+        }
+        float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+        item.particles.push_back(
+            {p.position, lerp_unclamped(start_size, end_size, t), Color::lerp(start_color, end_color, t)});
+    }
     return true;
 }
 

@@ -31,6 +31,11 @@ public:
     float cone_angle = 25;       // degrees around the object's forward axis
     float gravity_modifier = 0;  // times world gravity (9.81 down)
     int max_particles = 1000;
+    // Flames and smoke: with over_lifetime on, each particle's size and colour go from the start
+    // values to these over its life.
+    bool over_lifetime = false;
+    float end_size = 0;
+    Color end_color = Color::clear;
 
     struct Particle {
         Vec3 position{0.0f};

@@ -128,8 +128,26 @@ struct LightState {
     float spot_angle = 30;
 };
 
+// The scene's sky, fog and ambient light (its Environment component, or these defaults).
+struct EnvironmentState {
+    Color sky_top{0.30f, 0.48f, 0.76f, 1};
+    Color sky_horizon{0.74f, 0.82f, 0.90f, 1};
+    Color sky_ground{0.36f, 0.34f, 0.32f, 1};  // below the horizon
+    float sun_size = 2.5f;                     // degrees across the sun's disc; 0: none
+    Color sun_color{1.0f, 0.95f, 0.82f, 1};
+    // Light from above and from below, blended by which way a face points; no face is left black.
+    Color ambient_sky{0.30f, 0.33f, 0.38f, 1};
+    Color ambient_ground{0.16f, 0.15f, 0.14f, 1};
+    Color fog_color{0.74f, 0.82f, 0.90f, 1};
+    float fog_density = 0;     // per unit of distance (exponential squared); 0: no fog
+    float shadow_strength = 0;  // 0: the sun casts no shadows; 1: full shade
+    float shadow_distance = 60;  // how far from the camera shadows reach
+};
+
 struct RenderFrame {
     int64_t frame = 0;
+    double time = 0;  // unscaled seconds: water and flames move on while the game is paused
+    EnvironmentState environment;
     std::vector<std::variant<CameraPass, BlitPass>> passes;
     std::vector<LightState> lights;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/camera.h"
+#include "engine/render/environment.h"
 #include "engine/render/light.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
@@ -47,7 +48,8 @@ void remove(std::vector<T*>& list, T& item) {
 }
 
 bool is_render_component(Component* c) {
-    return dynamic_cast<Camera*>(c) || dynamic_cast<Renderer*>(c) || dynamic_cast<Light*>(c);
+    return dynamic_cast<Camera*>(c) || dynamic_cast<Renderer*>(c) || dynamic_cast<Light*>(c) ||
+           dynamic_cast<Environment*>(c);
 }
 
 }  // namespace
@@ -77,6 +79,12 @@ void RenderSystem::add_light(Light& l) {
 }
 void RenderSystem::remove_light(Light& l) {
     remove(lights_, l);
+}
+void RenderSystem::add_environment(Environment& e) {
+    add_once(environments_, e);
+}
+void RenderSystem::remove_environment(Environment& e) {
+    remove(environments_, e);
 }
 
 std::vector<Camera*> RenderSystem::cameras() const {
@@ -195,6 +203,13 @@ void RenderSystem::render_with_effects(Camera& camera) {
 
 void RenderSystem::render() {
     building_.lights.clear();
+    building_.environment = EnvironmentState();
+    for (Environment* e : environments_)
+        if (e->active_and_enabled()) {
+            building_.environment = *e;
+            break;
+        }
+    building_.time = world_.time().unscaled_time();
     for (Light* l : lights_) {
         if (!l->active_and_enabled()) continue;
         LightState s;
@@ -235,6 +250,7 @@ void register_render_types() {
     r.add<TextMesh>();
     r.add<ParticleSystem>();
     r.add<Light>();
+    r.add<Environment>();
 }
 
 }  // namespace si

@@ -30,6 +30,7 @@ class Camera;
 class Renderer;
 class Light;
 class ParticleSystem;
+class Environment;
 
 class RenderSystem : public WorldSystem {
 public:
@@ -69,6 +70,8 @@ public:
     void remove_renderer(Renderer& r);
     void add_light(Light& l);
     void remove_light(Light& l);
+    void add_environment(Environment& e);
+    void remove_environment(Environment& e);
 
 private:
     void render_with_effects(Camera& camera);
@@ -77,6 +80,7 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;
+    std::vector<Environment*> environments_;
     RenderFrame building_;
     RenderFrame last_;
     NullRenderBackend null_backend_;

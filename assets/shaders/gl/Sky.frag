@@ -1,20 +1,38 @@
 #version 330 core
-// A plain daylight sky: the colour follows the height of the view ray, from the ground's brown
-// through a pale horizon to a blue zenith.
+// The sky behind everything: a gradient from the horizon to the zenith (and down to the ground
+// colour below the horizon), the sun's disc with a glow round it, and the fog colour low down
+// so distant ground fades into it.
 in vec2 v_clip;
 
 uniform mat4 u_inverse_view_projection;
 uniform vec3 u_camera_position;
+uniform vec3 u_sky_top;
+uniform vec3 u_sky_horizon;
+uniform vec3 u_sky_ground;
+uniform vec3 u_sun_direction;  // towards the sun
+uniform vec3 u_sun_color;
+uniform float u_sun_cos;       // cosine of the disc's radius; above 1: no disc
+uniform vec3 u_fog_color;
+uniform float u_fog_density;
 
 out vec4 frag_color;
 
 void main() {
     vec4 far_point = u_inverse_view_projection * vec4(v_clip, 1.0, 1.0);
     vec3 ray = normalize(far_point.xyz / far_point.w - u_camera_position);
-    const vec3 zenith = vec3(0.30, 0.48, 0.76);
-    const vec3 horizon = vec3(0.74, 0.82, 0.90);
-    const vec3 ground = vec3(0.36, 0.34, 0.32);
-    vec3 color = ray.y >= 0.0 ? mix(horizon, zenith, pow(ray.y, 0.6))
-                              : mix(horizon, ground, pow(min(-ray.y * 4.0, 1.0), 0.5));
+    vec3 color = ray.y >= 0.0 ? mix(u_sky_horizon, u_sky_top, pow(ray.y, 0.6))
+                              : mix(u_sky_horizon, u_sky_ground, pow(min(-ray.y * 4.0, 1.0), 0.5));
+    float toward_sun = dot(ray, u_sun_direction);
+    if (u_sun_cos <= 1.0) {
+        float glow = pow(max(toward_sun, 0.0), 64.0) * 0.35 + pow(max(toward_sun, 0.0), 8.0) * 0.12;
+        color += u_sun_color * glow;
+        float edge = (1.0 - u_sun_cos) * 0.15;
+        color = mix(color, u_sun_color * 1.3, smoothstep(u_sun_cos - edge, u_sun_cos + edge, toward_sun));
+    }
+    if (u_fog_density > 0.0) {
+        // Haze thickest at the horizon, as the fog on the ground below it.
+        float haze = 1.0 - smoothstep(0.0, 0.25, abs(ray.y));
+        color = mix(color, u_fog_color, haze * min(u_fog_density * 60.0, 1.0));
+    }
     frag_color = vec4(color, 1.0);
 }

@@ -1,0 +1,85 @@
+// Every shader of the game also builds as OpenGL ES 3.0 (the phone target): the `#version 300 es`
+// variant of each is compiled and linked in an ES 3.0 context on Mesa, with no window (SDL's
+// offscreen driver on EGL). Skipped where no such context can be made.
+
+#include <gtest/gtest.h>
+
+#ifdef SI_DESKTOP_BUILD
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/desktop/gl_program.h"
+#include "app/desktop/glsl_variant.h"
+#include "engine/render/shader.h"
+#include "support/run_game.h"
+
+namespace si {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class EsContext : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL video: " << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        window_ = SDL_CreateWindow("es", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window_) GTEST_SKIP() << "no window: " << SDL_GetError();
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) GTEST_SKIP() << "no OpenGL ES 3.0 context: " << SDL_GetError();
+        if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) GTEST_SKIP() << "the context is not OpenGL ES 3.0";
+    }
+    void TearDown() override {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+TEST_F(EsContext, EveryShaderBuildsAsItsEsVariant) {
+    const fs::path assets = test::assets_dir();
+    std::vector<std::pair<std::string, std::string>> sources;  // vertex, fragment file
+    for (const Shader* s : Shader::all_known()) sources.emplace_back(s->vertex_file(), s->fragment_file());
+    // The renderer's own.
+    for (const char* own : {"gl/Error", "gl/Sky", "gl/ShadowDepth"})
+        sources.emplace_back(std::string("shaders/") + own + ".vert", std::string("shaders/") + own + ".frag");
+    ASSERT_GT(sources.size(), 10u);
+    for (const auto& [vertex, fragment] : sources) {
+        const std::string vs = slurp(assets / vertex), fs_text = slurp(assets / fragment);
+        ASSERT_FALSE(vs.empty()) << vertex;
+        ASSERT_FALSE(fs_text.empty()) << fragment;
+        std::string error;
+        auto program = desktop::GlProgram::build(desktop::gles_variant(vs), desktop::gles_variant(fs_text), vertex, &error);
+        EXPECT_TRUE(program) << error;
+    }
+}
+
+TEST(GlesVariant, OnlyTheVersionLineChangesAndOtherSourcesStayAsTheyAre) {
+    const std::string desktop = "#version 330 core\nin vec3 a;\nvoid main() {}\n";
+    const std::string es = desktop::gles_variant(desktop);
+    EXPECT_EQ(es.rfind("#version 300 es\n", 0), 0u);
+    EXPECT_NE(es.find("precision highp float;"), std::string::npos);
+    EXPECT_NE(es.find("\nin vec3 a;\nvoid main() {}\n"), std::string::npos);
+    EXPECT_EQ(es.find("330"), std::string::npos);
+    EXPECT_EQ(desktop::gles_variant("#version 140\nvoid main() {}"), "#version 140\nvoid main() {}");
+}
+
+}  // namespace
+}  // namespace si
+#endif
