@@ -6,6 +6,7 @@
 #include "kits/fps/fps_npc.h"
 #include "kits/fps/fps_player.h"
 #include "kits/fps/fps_stone_thrower.h"
+#include "kits/fps/fps_stone_trail.h"
 #include "kits/fps/fps_walker.h"
 
 namespace si {
@@ -20,6 +21,7 @@ void register_fps_types() {
     r.add<FpsHealthPickup>();
     r.add<FpsStoneThrower>();
     r.add<FpsStone>();
+    r.add<FpsStoneTrail>();
     r.add<FpsFootsteps>();
     r.add<FootstepSurface>();
 }

@@ -1,9 +1,11 @@
 // The player's stealth means drawn for real under Xvfb: the wall-vision outline of an enemy behind
 // a wall (and the same shot without the effect, with none), the flashlight's cone on the floor
-// (and the floor after F switched it off), the tree that falls after its fifth hit, and the stealth
-// demo's caught screen.
+// (and the floor after F switched it off), the tree that falls after its fifth hit, the arc a
+// thrown stone leaves, and the stealth demo's caught screen.
 
 #include "desktop_shot.h"
+
+#include <algorithm>
 
 namespace si::desktop_shot {
 namespace {
@@ -131,6 +133,48 @@ TEST_F(Shot, TheTreeFallsOverAfterItsFifthHit) {
     EXPECT_GT(count_in(*standing, high, bark), 2000);
     EXPECT_EQ(count_in(*fallen, high, bark), 0) << "fallen, nothing of it stands up there";
     EXPECT_GT(count_in(*fallen, low, bark), 3000) << "it lies on the ground";
+}
+
+// A throw seen from the side: the hand throws the real stone template up and to the left (+z is
+// to the left for a camera looking along +x), and its trail draws the arc.
+const char* kArcScene = R"({"name": "ArcShot", "objects": [
+  {"name": "Eye", "tag": "MainCamera", "position": [-14, 3, 8], "rotation": [0, 90, 0],
+   "components": [{"type": "Camera", "clear_flags": "SolidColor", "background_color": [0.2, 0.3, 0.45, 1]}]},
+  {"name": "Ground", "position": [0, -0.5, 8], "scale": [10, 1, 30],
+   "components": [{"type": "BoxCollider"},
+                  {"type": "MeshRenderer", "mesh": "Cube", "material": {"shader": "Unlit/Color", "color": [0.2, 0.4, 0.2, 1]}}]},
+  {"name": "Hand", "position": [0, 1.5, 0], "rotation": [-35, 0, 0],
+   "components": [{"type": "FpsStoneThrower", "stone_template": "templates/stone.json", "throw_speed": 12}]},
+  {"name": "Canvas", "components": [{"type": "Canvas", "reference_resolution": [1280, 720]}], "children": [
+    {"name": "Btn_Throw", "components": [{"type": "RectTransform", "anchor_min": [0, 0], "anchor_max": [0, 0],
+                                          "offset_min": [20, 20], "offset_max": [120, 70]},
+                                         {"type": "Image", "color": "#222222"},
+                                         {"type": "Button", "on_click": [{"target": "Hand", "operation": "Throw"}]}]}]}
+]})";
+
+TEST_F(Shot, AThrownStoneLeavesAVisibleArc) {
+    scene(kArcScene);
+    SHOT_OR_SKIP(before, 2.5, "no_throw");
+    auto click = input("throw.json", R"([{"at": 0.3, "click": "Canvas/Btn_Throw"}])");
+    SHOT_OR_SKIP(after, 2.5, "arc", click.string());
+
+    auto trail = [](Image::Px p) { return p.r > 150 && p.g > 150 && p.b > 120; };
+    const Box sky{0, 0, kWidth, 450};
+    EXPECT_EQ(count_in(*before, sky, trail), 0) << "no throw, no trail";
+    // The highest trail pixel in each column across the flight.
+    std::vector<std::pair<int, int>> top;  // column, row
+    for (int x = 0; x < kWidth; x += 8)
+        for (int y = 0; y < 450; ++y)
+            if (trail(after->at(x, y))) {
+                top.emplace_back(x, y);
+                break;
+            }
+    ASSERT_GE(top.size(), 40u) << "a trail across a good part of the picture";
+    auto peak = std::min_element(top.begin(), top.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    EXPECT_GT(peak - top.begin(), 5) << "the top of the arc lies between its ends";
+    EXPECT_LT(top.end() - peak, long(top.size()) - 5);
+    EXPECT_GT(top.front().second - peak->second, 80) << "it rose from where it came down";
+    EXPECT_GT(top.back().second - peak->second, 40) << "and from where it left the hand";
 }
 
 // The stealth demo played to its end: standing up under the watchtower shows the caught text over
