@@ -15,7 +15,28 @@ void Crouch_Checker::describe(si::TypeBuilder<Crouch_Checker>& t) {
     t.routine("Find_Player", &Crouch_Checker::Find_Player);
 }
 
+namespace {
+
+// Why the zone can never hold the player, or empty: no trigger volume, or one with no room inside.
+std::string volume_fault(const si::SceneObject& zone) {
+    const si::Collider* trigger = nullptr;
+    for (si::Collider* c : zone.get_components<si::Collider>())
+        if (c->is_trigger) trigger = c;
+    if (!trigger) return "it has no trigger collider";
+    const si::ShapeDesc shape = trigger->shape();
+    const si::ScaledShape size = si::scaled_shape(shape, trigger->pose().scale);
+    const bool empty = shape.kind == si::ShapeKind::Box
+                           ? size.half_extents.x <= 0 || size.half_extents.y <= 0 || size.half_extents.z <= 0
+                           : (shape.kind != si::ShapeKind::Mesh && size.radius <= 0);
+    return empty ? "its trigger volume has no size" : "";
+}
+
+}  // namespace
+
 void Crouch_Checker::on_first_frame() {
+    // A zone that can never be entered would let everybody pass without a word.
+    if (std::string fault = volume_fault(object()); !fault.empty())
+        si::log_warning("{}: {}; nobody is ever caught here", describe_owner(*this), fault);
     start_routine("Find_Player");
 }
 

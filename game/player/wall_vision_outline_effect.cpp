@@ -27,6 +27,13 @@ void WallVisionOutlineEffect::describe(si::TypeBuilder<WallVisionOutlineEffect>&
     t.field("rampTexture", &WallVisionOutlineEffect::rampTexture);
 }
 
+void WallVisionOutlineEffect::on_first_frame() {
+    PostEffectsBase::on_first_frame();
+    // Effects run in their camera's frame: on an object without one, nothing would ever draw.
+    if (enabled() && !get_component<si::Camera>())
+        si::log_warning("{}: no Camera on this object; the effect has nothing to draw on", describe_owner(*this));
+}
+
 void WallVisionOutlineEffect::on_before_render(si::Camera& camera) {
     // Stale textures of a frame whose post-process step did not run go back first.
     release_textures();

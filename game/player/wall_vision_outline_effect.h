@@ -50,6 +50,7 @@ public:
     si::ObjectRef _occluderCamObject;
 
     static void describe(si::TypeBuilder<WallVisionOutlineEffect>& t);
+    void on_first_frame() override;
     void on_before_render(si::Camera& camera) override;
     void on_post_process(si::RenderTexture& source, si::RenderTexture& destination) override;
     void on_disabled() override;

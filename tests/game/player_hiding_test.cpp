@@ -116,6 +116,32 @@ TEST(CrouchZone, APlayerWithoutAWalkerIsReportedAndNothingIsCaught) {
     EXPECT_FALSE(run.caught());
 }
 
+TEST(CrouchZone, AZoneThatCanHoldNobodyIsReported) {
+    struct Case {
+        const char* collider;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"type": "BoxCollider", "is_trigger": true, "size": [3, 0, 3]})", "its trigger volume has no size"},
+        {R"({"type": "SphereCollider", "is_trigger": true, "radius": 0})", "its trigger volume has no size"},
+        {R"({"type": "BoxCollider", "size": [3, 3, 3]})", "it has no trigger collider"},
+    };
+    for (const Case& c : cases) {
+        auto zone = nlohmann::json::parse(zone_at(5));
+        zone[0]["components"][0] = nlohmann::json::parse(c.collider);
+        ZoneRun run(zone.dump());
+        ASSERT_TRUE(run.load_errors.empty()) << run.load_errors.front();
+        si::LogCapture log;
+        run.frames(2);
+        EXPECT_TRUE(log.contains(std::string("Crouch_Checker on \"Zone\": ") + c.message + "; nobody is ever caught here"))
+            << c.collider;
+    }
+    ZoneRun fine(zone_at(5));
+    si::LogCapture log;
+    fine.frames(2);
+    EXPECT_FALSE(log.contains("nobody is ever caught"));
+}
+
 // A hiding place beside an enemy, with the player's and the hiding place's look, both buttons and
 // both markers (each marker is a position offset that moves the player when switched on).
 const char* kHidingPlace = R"([

@@ -258,5 +258,18 @@ TEST(WallVisionOutline, WithoutItsCompositeShaderTheEffectSwitchesItselfOff) {
     }
 }
 
+TEST(WallVisionOutline, OnAnObjectWithoutACameraItSaysSoAndNothingBreaks) {
+    std::string scene = kScene;
+    const std::string camera = R"({"type": "Camera", "field_of_view": 50, "clear_flags": "SolidColor"},)";
+    scene.erase(scene.find(camera), camera.size());
+    WallVision v(scene);
+    ASSERT_TRUE(v.errors.empty()) << v.errors.front();
+    si::LogCapture log;
+    run_frames(v.w, 3);
+    EXPECT_TRUE(log.contains("WallVisionOutlineEffect on \"Eye\": no Camera on this object"));
+    EXPECT_EQ(v.w.find("SilhouetteCamera"), nullptr);
+    EXPECT_EQ(v.pool().lent(), 0);
+}
+
 }  // namespace
 }  // namespace game
