@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/audio/audio_distance.h"
+#include "engine/audio/audio_events.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -495,6 +496,29 @@ TEST(AudioDistance, SourcesReadTheirPlacingFromSceneData) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("object \"Surf\": component AudioSource: field \"rolloff\""), std::string::npos)
         << errors[0];
+}
+
+TEST(AudioEvents, PlaySoundByNumberCuesThatSoundAndAWrongNumberIsNamedOnce) {
+    World w;
+    SceneObject& guard = w.create_object("Guard");
+    AudioSource& voice = guard.add_component<AudioSource>();
+    voice.play_on_awake = false;
+    AudioEvents& cues = guard.add_component<AudioEvents>();
+    cues.sounds = {AudioTest::tone("tone:300hz:0.5s"), AudioTest::tone("tone:600hz:0.5s")};
+    cues.volume = 0.5f;
+    guard.send_message("PlaySound", Arg(1));
+    auto voices = w.system<AudioSystem>().voices();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_EQ(voices[0].clip, cues.sounds[1]);
+    EXPECT_FLOAT_EQ(voices[0].volume, 0.5f);
+
+    LogCapture log;
+    guard.send_message("PlaySound", Arg(2));
+    guard.send_message("PlaySound", Arg(2));
+    EXPECT_EQ(w.system<AudioSystem>().voices().size(), 1u);
+    int said = 0;
+    for (const LogLine& l : log.lines()) said += l.message == R"(AudioEvents on "Guard": no sound 2 (it has 2))";
+    EXPECT_EQ(said, 1) << "the same fault is said once";
 }
 
 }  // namespace

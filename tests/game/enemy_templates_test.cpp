@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animator.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
@@ -185,6 +188,22 @@ TEST(EnemyTemplates, TheSharkSwimsAndCarriesItsMoverBiteZoneAndRetreatPoint) {
     si::test::run_frames(c.w, 15);
     EXPECT_TRUE(swim->is_playing());
     EXPECT_NE(tail->transform().local_rotation(), before) << "the tail beats";
+}
+
+// Seeing the player, the enemy stands and shouts: the shout clip cues the alarm shout, heard from
+// where the enemy stands (a placed source), once.
+TEST(EnemyTemplates, TheTribalEnemyShoutsTheAlarmWhenItSeesThePlayer) {
+    Walk walk(true);
+    auto* voice = walk.enemy.get_component<si::AudioSource>();
+    ASSERT_NE(voice, nullptr);
+    EXPECT_FLOAT_EQ(voice->spatial_blend, 1.0f);
+    std::set<uint64_t> shouts;
+    for (int i = 0; i < 180; ++i) {
+        walk.c.w.step(si::test::kFrame);
+        for (const si::AudioVoice& v : walk.c.w.system<si::AudioSystem>().voices())
+            if (v.clip && v.clip->name().find("alarm_shout") != std::string::npos) shouts.insert(v.id);
+    }
+    EXPECT_EQ(shouts.size(), 1u) << "one shout when it sees him";
 }
 
 }  // namespace
