@@ -9,6 +9,7 @@
 #include "game/level/level_timer_types.h"
 #include "game/level/ui_controller.h"
 #include "game/player/player_types.h"
+#include "game/puzzles/puzzles_types.h"
 #include "game/scripting/level_triggers.h"
 #include "game/scripting/scripting_types.h"
 #include "game/story/story_types.h"
@@ -43,6 +44,7 @@ void register_game_types() {
     register_ads_types();
     register_frontend_types();
     register_heli_types();
+    register_puzzles_types();
 }
 
 }  // namespace game
