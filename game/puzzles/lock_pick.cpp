@@ -170,7 +170,9 @@ float LockPickPuzzle::RotateTargetFrom(float x) const {
 
 void LockPickPuzzle::RotateCylinder() {
     if (!lockpick) return;
-    const float a = lockpick->transform().local_euler_angles().z;
+    // Euler angles come back from a rotation with rounding: snap them so that a pick set exactly
+    // on an edge of the window or a band counts as being on it.
+    const float a = std::round(lockpick->transform().local_euler_angles().z * 1e4f) / 1e4f;
     angleFix = a < 180 ? 0 : 360;
     const float s = a - float(angleFix);
     const float lo = sweetspot - sweetspotRange;
@@ -228,6 +230,9 @@ si::Routine LockPickPuzzle::BreakLockpick() {
         si::Transform& pick = lockpick->transform();
         si::SceneObject& broken = world().instantiate(*lockpick, pick.position(), pick.rotation());
         if (auto* body = broken.get_component<si::PhysicsBody>()) {
+            // The fitted pick is steered by hand and held kinematic so nothing knocks it; its
+            // broken copy falls.
+            body->is_kinematic = false;
             body->use_gravity = true;
             body->add_force(si::Vec3(0, 1, 0) * 50.0f);
             body->add_force(si::Vec3(0, 0, 1) * 20.0f);

@@ -1,0 +1,80 @@
+#include "puzzle_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/scene/scene_manager.h"
+#include "game/game_types.h"
+#include "../level_fixture.h"
+
+namespace game::test {
+
+void MessageSpy::describe(si::TypeBuilder<MessageSpy>& t) {
+    t.operation("Opened", &MessageSpy::Opened);
+    t.operation("Alarm", &MessageSpy::Alarm);
+}
+
+PuzzleRun::PuzzleRun(const std::string& objects, const std::string& inventory, uint32_t seed) {
+    register_game_types();
+    si::TypeRegistry::global().add<MessageSpy>();
+    namespace fs = std::filesystem;
+    for (const char* dir : {"templates", "materials"})
+        fs::copy(fs::path(SI_ASSETS_DIR) / dir, folder.path / dir, fs::copy_options::recursive);
+    auto scene = nlohmann::json::parse(kLevelScene);
+    for (auto& o : scene["objects"])
+        if (o["name"] == "Player")
+            o["components"] = nlohmann::json::array({{{"type", "LHInventory"}, {"inventory", nlohmann::json::parse(inventory)}}});
+    scene["objects"].push_back({{"name", "Spy"}, {"components", {{{"type", "TestMessageSpy"}}}}});
+    for (auto& o : nlohmann::json::parse(objects)) scene["objects"].push_back(o);
+    folder.write("build.json", R"({"scenes": ["scenes/level.json"]})");
+    auto file = folder.write("scenes/level.json", scene.dump());
+    si::WorldOptions wo;
+    wo.settings = &settings;
+    wo.trace = &trace;
+    wo.assets_dir = folder.path.string();
+    wo.seed = seed;
+    world = std::make_unique<si::World>(wo);
+    world->log().set_echo(false);
+    log = std::make_unique<si::LogCapture>();
+    std::string error;
+    EXPECT_TRUE(world->scenes().load_build_list(&error)) << error;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(world->scenes().load_file_now(file, 1, &errors)) << (errors.empty() ? "" : errors.front());
+}
+
+si::SceneObject& PuzzleRun::find(const std::string& path) {
+    si::SceneObject* o = world->find_including_inactive(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+}
+
+std::vector<nlohmann::json> PuzzleRun::events(const std::string& ev, const nlohmann::json& having) const {
+    std::vector<nlohmann::json> out;
+    for (auto& l : trace.lines()) {
+        auto j = nlohmann::json::parse(l);
+        if (j.value("ev", "") != ev) continue;
+        bool ok = true;
+        for (auto& [k, v] : having.items())
+            if (!j.contains(k) || j[k] != v) ok = false;
+        if (ok) out.push_back(j);
+    }
+    return out;
+}
+
+int PuzzleRun::count(const std::string& ev, const nlohmann::json& having) const { return int(events(ev, having).size()); }
+
+int PuzzleRun::puzzle_events(const std::string& event, const std::string& path) const {
+    nlohmann::json having = {{"event", event}};
+    if (!path.empty()) having["path"] = path;
+    return count("puzzle", having);
+}
+
+void PuzzleRun::tap(si::Vec2 at, int finger) {
+    touch(si::TouchPhase::Began, at, finger);
+    frames(1);
+    touch(si::TouchPhase::Ended, at, finger);
+    frames(1);
+}
+
+}  // namespace game::test
