@@ -19,8 +19,10 @@ PuzzleRun::PuzzleRun(const std::string& objects, const std::string& inventory, u
     register_game_types();
     si::TypeRegistry::global().add<MessageSpy>();
     namespace fs = std::filesystem;
-    for (const char* dir : {"templates", "materials"})
-        fs::copy(fs::path(SI_ASSETS_DIR) / dir, folder.path / dir, fs::copy_options::recursive);
+    // The real content the puzzles and the player use; the scene is the fixture's.
+    for (const char* dir : {"templates", "materials", "sounds", "clips", "textures"})
+        if (fs::exists(fs::path(SI_ASSETS_DIR) / dir))
+            fs::create_directory_symlink(fs::path(SI_ASSETS_DIR) / dir, folder.path / dir);
     auto scene = nlohmann::json::parse(kLevelScene);
     for (auto& o : scene["objects"])
         if (o["name"] == "Player")
