@@ -19,6 +19,7 @@
 #include "app/desktop/debug_overlay.h"
 #include "app/desktop/fonts.h"
 #include "app/desktop/gl_renderer.h"
+#include "app/desktop/frame_time_log.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/sdl_audio.h"
 #include "app/desktop/sdl_input.h"
@@ -113,6 +114,16 @@ int run_window(const RunOptions& options, Window& window) {
         log_warning("game controllers are not available: {}", SDL_GetError());
     SdlInput input(world.input(), window.sdl());
 
+    std::unique_ptr<FrameTimeLog> frame_times;
+    if (options.frame_times_file) {
+        frame_times = FrameTimeLog::open(*options.frame_times_file, &error);
+        if (!frame_times) {
+            std::fprintf(stderr, "silent-isle: --frame-times: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    long frames_run = 0;
+
     const Uint64 ticks_per_second = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     bool quit = false;
@@ -154,6 +165,7 @@ int run_window(const RunOptions& options, Window& window) {
         const double real_dt = double(now - last) / double(ticks_per_second);
         last = now;
         overlay.add_frame_time(real_dt);
+        if (frame_times && frames_run > 0) frame_times->add(real_dt);
         // A screenshot run keeps the fixed frame time so the same command gives the same picture.
         const double dt = screenshot ? options.dt : std::clamp(real_dt, 1e-4, Time::kMaxFrameDelta);
 
@@ -192,9 +204,11 @@ int run_window(const RunOptions& options, Window& window) {
         }
         window.swap();
         if (session->quit_requested()) break;
+        ++frames_run;
+        if (frame_times && options.frames && frames_run > *options.frames) break;
         // Where vsync does not hold the loop back (no support, or Xvfb), keep it from spinning.
         const double spent = double(SDL_GetPerformanceCounter() - now) / double(ticks_per_second);
-        if (!screenshot && spent < kMinFrameSeconds) SDL_Delay(Uint32((kMinFrameSeconds - spent) * 1000.0));
+        if (!screenshot && !frame_times && spent < kMinFrameSeconds) SDL_Delay(Uint32((kMinFrameSeconds - spent) * 1000.0));
     }
     session->finish();
     session.reset();  // the world lets go of the renderer and the sound device here
@@ -207,7 +221,7 @@ int run_desktop(const RunOptions& options, bool fullscreen) {
     Window window;
     WindowOptions wo;
     wo.fullscreen = fullscreen;
-    wo.vsync = !options.screenshot_file;
+    wo.vsync = !options.screenshot_file && !options.frame_times_file;
     std::string why;
     if (!window.open(wo, &why)) {
         SDL_Quit();

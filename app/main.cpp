@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
     for (auto* sub : {s_list, s_get, s_set}) sub->add_option("--data-dir", settings_data_dir, "Folder of stored settings");
     settings->add_option("--data-dir", settings_data_dir, "Folder of stored settings");
 
-    cli.footer("Desktop only: --screenshot FILE [--at SECONDS] saves the frame at that time as a PNG and ends the run.");
+    cli.footer(
+        "Desktop only: --screenshot FILE [--at SECONDS] saves the frame at that time as a PNG and ends the run;\n"
+        "--frame-times FILE writes each frame's milliseconds (with --frames N: N frames, then the run ends).");
     DesktopArgs desktop;
     std::string desktop_error;
     if (!take_desktop_args(argc, argv, &desktop, &desktop_error)) {
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
     }
     run.screenshot_file = desktop.screenshot_file;
     run.screenshot_at = desktop.screenshot_at;
+    run.frame_times_file = desktop.frame_times_file;
 
     try {
         cli.parse(argc, argv);

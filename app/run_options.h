@@ -21,6 +21,8 @@ struct RunOptions {
     // Desktop only: save the frame at screenshot_at (unscaled seconds) as a PNG and end the run.
     std::optional<std::string> screenshot_file;
     double screenshot_at = 0;
+    // Desktop only: each frame's wall-clock milliseconds, one a line; a run with `frames` ends then.
+    std::optional<std::string> frame_times_file;
 };
 
 // Runs the game with no window. Returns the process exit code.

@@ -27,7 +27,7 @@ bool take_desktop_args(int& argc, char** argv, DesktopArgs* out, std::string* er
             value = a.substr(eq + 1);
             inline_value = true;
         }
-        if (name != "--screenshot" && name != "--at") {
+        if (name != "--screenshot" && name != "--at" && name != "--frame-times") {
             argv[kept++] = argv[i];
             continue;
         }
@@ -38,7 +38,13 @@ bool take_desktop_args(int& argc, char** argv, DesktopArgs* out, std::string* er
             }
             value = argv[++i];
         }
-        if (name == "--screenshot") {
+        if (name == "--frame-times") {
+            if (value.empty()) {
+                *error = "--frame-times needs a file name";
+                return false;
+            }
+            args.frame_times_file = std::string(value);
+        } else if (name == "--screenshot") {
             if (value.empty()) {
                 *error = "--screenshot needs a file name";
                 return false;
@@ -60,6 +66,10 @@ bool take_desktop_args(int& argc, char** argv, DesktopArgs* out, std::string* er
     argc = kept;
     if (at_given && !args.screenshot_file) {
         *error = "--at needs --screenshot FILE";
+        return false;
+    }
+    if (args.frame_times_file && headless) {
+        *error = "--frame-times needs the desktop window; it cannot be used with --headless";
         return false;
     }
     if (args.screenshot_file && headless) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 
+#include "engine/core/text_file.h"
 #include "engine/math/noise.h"
 
 namespace si {
@@ -74,8 +76,17 @@ Heightmap Heightmap::island(const IslandShape& s, int cells, Vec2 size) {
 
 bool Heightmap::from_png(const std::filesystem::path& file, int cells, Vec2 size, float low, float high,
                          Heightmap* out, std::string* error) {
+    auto bytes = read_text_file(file, error);
+    if (!bytes) return false;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes->data());
+    const int length = int(bytes->size());
     int w = 0, h = 0, channels = 0;
-    unsigned char* px = stbi_load(file.c_str(), &w, &h, &channels, 1);
+    if (stbi_info_from_memory(data, length, &w, &h, &channels) && (w > kMaxHeightmapSide || h > kMaxHeightmapSide)) {
+        *error = fmt::format("the heightmap image is {} x {} pixels; at most {} a side are read", w, h,
+                             kMaxHeightmapSide);
+        return false;
+    }
+    unsigned char* px = stbi_load_from_memory(data, length, &w, &h, &channels, 1);
     if (!px) {
         const char* why = stbi_failure_reason();
         *error = std::string("cannot read the heightmap image: ") + (why ? why : "unknown reason");

@@ -34,6 +34,8 @@ struct IslandShape {
 
 class Heightmap {
 public:
+    static constexpr int kMaxHeightmapSide = 4096;
+
     Heightmap() = default;
     // A flat grid of cells x cells cells at height 0.
     Heightmap(int cells, Vec2 size);
@@ -56,7 +58,7 @@ public:
     // Generated from noise; cells are clamped to 1..1024.
     static Heightmap island(const IslandShape& shape, int cells, Vec2 size);
     // A grey PNG (its red channel) resampled to the grid: black is `low`, white `high`. False and
-    // the reason in error when the file cannot be read.
+    // the reason in error when the file cannot be read or is larger than kMaxHeightmapSide a side.
     static bool from_png(const std::filesystem::path& file, int cells, Vec2 size, float low, float high,
                          Heightmap* out, std::string* error);
 

@@ -1,6 +1,7 @@
 #include "engine/landscape/terrain.h"
 
 #include "engine/core/log.h"
+#include "engine/scene/asset_store.h"
 #include "engine/scene/world.h"
 
 namespace si {
@@ -44,8 +45,8 @@ void Terrain::build() const {
         heights_ = Heightmap::island(*this, cells, size);
     } else {
         std::string error;
-        auto file = std::filesystem::path(world().assets_dir()) / heightmap;
-        if (!Heightmap::from_png(file, cells, size, low, high, &heights_, &error)) {
+        auto file = world().assets().resolve(heightmap, &error);
+        if (!file || !Heightmap::from_png(*file, cells, size, low, high, &heights_, &error)) {
             log_error("Terrain on \"{}\": heightmap \"{}\": {}; the ground is flat", object().path(), heightmap,
                       error);
             heights_ = Heightmap(cells, size);

@@ -126,8 +126,30 @@ TEST(Terrain, AGreyImageGivesTheHeightsWithItsTopRowFarthestAlongZ) {
     t.heightmap = "textures/missing.png";
     t.cells = 4;
     o.set_active(true);
-    EXPECT_TRUE(log.contains("Terrain on \"Ground\": heightmap \"textures/missing.png\": cannot read the heightmap image"));
+    EXPECT_TRUE(log.contains("Terrain on \"Ground\": heightmap \"textures/missing.png\": "));
+    EXPECT_TRUE(log.contains("; the ground is flat"));
     for (float h : t.heights().heights()) EXPECT_EQ(h, 0.0f);
+
+    // Scene data may not reach out of the content folder, even to a good image.
+    std::filesystem::create_directories(dir.path / "assets");
+    WorldOptions inner;
+    inner.assets_dir = (dir.path / "assets").string();
+    World w2(inner);
+    LogCapture log2;
+    SceneObject& o2 = w2.create_object("Ground");
+    o2.set_active(false);
+    auto& t2 = o2.add_component<Terrain>();
+    t2.heightmap = "../textures/hills.png";
+    t2.cells = 4;
+    o2.set_active(true);
+    EXPECT_TRUE(log2.contains("Terrain on \"Ground\": heightmap \"../textures/hills.png\": ../textures/hills.png: outside the assets folder"))
+        << (log2.lines().empty() ? "" : log2.lines().back().message);
+    for (float h : t2.heights().heights()) EXPECT_EQ(h, 0.0f);
+
+    // Not an image at all.
+    dir.write("textures/notes.png", "not a picture");
+    EXPECT_FALSE(Heightmap::from_png(dir.path / "textures/notes.png", 4, Vec2(10, 10), 0, 1, &map, &error));
+    EXPECT_NE(error.find("cannot read the heightmap image"), std::string::npos) << error;
 }
 
 // A terrain object as a scene would have it: the shape first, then the collider, marked static.
