@@ -6,8 +6,6 @@
 
 namespace game {
 
-void AI_Vision::describe(si::TypeBuilder<AI_Vision>&) {}
-
 void AI_Vision::on_trigger_enter(si::Collider& other) {
     if (!other.object().compare_tag("Player")) return;
     _Player.reset(&other.object());

@@ -18,8 +18,6 @@ public:
     si::RaycastHit R_Hit;         // the last line test
     si::ObjectRef _Player;        // the player object inside the volume
 
-    static void describe(si::TypeBuilder<AI_Vision>& t);
-
     void on_trigger_enter(si::Collider& other) override;
     void on_trigger_leave(si::Collider& other) override;
     void on_physics_step() override;

@@ -6,6 +6,8 @@
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
+#include "engine/scene/asset_store.h"
+#include "engine/scene/object_template.h"
 #include "enemy_fixture.h"
 #include "game/enemies/ai_give_damage.h"
 #include "game/enemies/ai_vision.h"
@@ -268,6 +270,41 @@ TEST(Enemy_, OnlyCollidersTaggedEnemyCount) {
     p.pause->on_trigger_enter(player.add_component<si::BoxCollider>());
     EXPECT_FALSE(p.pause->routine_running("Wait"));
     EXPECT_TRUE(p.npc->walk_on_patrol);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The framework NPC as levels place it, from its template, walking through an Enemy_ volume.
+TEST(Enemy_, TheTemplateNpcIsSeenByThePauseVolumeOnItsWay) {
+    register_game_types();
+    si::WorldOptions o;
+    o.assets_dir = SI_ASSETS_DIR;
+    si::World w(o);
+    si::SceneObject& floor = w.create_object("Floor");
+    floor.set_static(true);
+    floor.transform().set_position(si::Vec3(0, -0.5f, 0));
+    floor.add_component<si::BoxCollider>().size = si::Vec3(40, 1, 40);
+    si::SceneObject& a = w.create_object("A");
+    a.transform().set_position(si::Vec3(0, 0, 10));
+    std::string err;
+    auto t = w.assets().get<si::ObjectTemplate>("templates/npc.json", &err);
+    ASSERT_TRUE(t) << err;
+    si::SceneObject* npc_obj = t->instantiate(w);
+    ASSERT_NE(npc_obj, nullptr);
+    auto* npc = npc_obj->get_component<si::FpsNpc>();
+    npc->waypoints = {si::ObjectRef(&a)};
+    si::SceneObject& volume = w.create_object("Pause");
+    volume.transform().set_position(si::Vec3(0, 1, 5));
+    volume.add_component<si::BoxCollider>().is_trigger = true;
+    auto& pause = volume.add_component<Enemy_>();
+    pause.AI_Enemy.reset(npc);
+    for (int i = 0; i < 60 * 6 && !npc->stand_watch; ++i) w.step(1.0 / 60);
+    EXPECT_TRUE(npc->stand_watch);
+    EXPECT_FALSE(npc->walk_on_patrol);
 }
 
 }  // namespace
