@@ -235,6 +235,8 @@ void World::destroy_now(SceneObject& object) {
     if (object.parent_) std::erase(object.parent_->children_, &object);
     object.parent_ = nullptr;
     const std::unordered_set<const SceneObject*> gone(all.begin(), all.end());
+    // Components that never had their first frame must not wait for it once freed.
+    std::erase_if(pending_first_frame_, [&](const Component* c) { return gone.count(c->object_) > 0; });
     std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& p) { return gone.count(p.get()) > 0; });
 }
 
@@ -245,6 +247,7 @@ void World::destroy_component_now(Component& c) {
     if (c.created_) c.on_destroyed();
     c.destroyed_ = true;
     c.anchor_.cut();
+    std::erase(pending_first_frame_, &c);
     auto& comps = c.object_->components_;
     std::erase_if(comps, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
