@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: a normal optimised build, then a Debug build with
-# AddressSanitizer and UndefinedBehaviorSanitizer (the benchmarks are built once, in the first).
+# AddressSanitizer and UndefinedBehaviorSanitizer (the benchmarks are built once, in the first);
+# then a short run of each fuzz target (clang's libFuzzer, scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,3 +15,4 @@ run() {
 }
 run build/release -DCMAKE_BUILD_TYPE=Release
 run build/asan -DCMAKE_BUILD_TYPE=Debug -DSI_SANITIZE=ON -DSI_BUILD_BENCH=OFF
+bash scripts/fuzz.sh 500
