@@ -7,7 +7,7 @@ namespace game {
 
 void CutSceneStory::describe(si::TypeBuilder<CutSceneStory>& t) {
     t.field("Story", &CutSceneStory::Story);
-    t.field("txt", &CutSceneStory::txt);
+    t.required("txt", &CutSceneStory::txt);
     t.field("CurrentIndex", &CutSceneStory::CurrentIndex);
     t.field("ObjectsToActivate", &CutSceneStory::ObjectsToActivate);
     t.field("ObjectsToDeActivate", &CutSceneStory::ObjectsToDeActivate);
@@ -15,7 +15,6 @@ void CutSceneStory::describe(si::TypeBuilder<CutSceneStory>& t) {
 }
 
 void CutSceneStory::on_enabled() {
-    require_field(txt, *this, "txt");
     check_page_index(CurrentIndex, *this);
     start_routine("PlayText");
 }

@@ -7,7 +7,7 @@
 namespace game {
 
 void Dialogues_Panel::describe(si::TypeBuilder<Dialogues_Panel>& t) {
-    t.field("_Instruction", &Dialogues_Panel::_Instruction);
+    t.required("_Instruction", &Dialogues_Panel::_Instruction);
     t.operation("FadeToBlack", &Dialogues_Panel::FadeToBlack_Object);
     t.operation("FadeFromBlack", &Dialogues_Panel::FadeFromBlack_Object);
     t.routine("FadeToBlack_Wait", &Dialogues_Panel::FadeToBlack_Wait);
@@ -21,7 +21,8 @@ si::Routine Dialogues_Panel::FadeToBlack_Wait() {
     // Without its image the panel cannot darken, but it still leads on to the story.
     if (si::Image* image = image_on(&object(), "its own object")) FadeToBlack(*image);
     co_await si::wait_seconds(kFadeSeconds);
-    if (require_field(_Instruction, *this, "_Instruction")) _Instruction->set_active(true);
+    // Required at load; only a destroy during the wait can have emptied it.
+    if (_Instruction) _Instruction->set_active(true);
 }
 
 void Dialogues_Panel::FadeToBlack(si::Image& blackScreen) {

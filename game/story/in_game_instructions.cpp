@@ -9,7 +9,7 @@ namespace game {
 
 void In_Game_Instructions::describe(si::TypeBuilder<In_Game_Instructions>& t) {
     t.field("Story", &In_Game_Instructions::Story);
-    t.field("txt", &In_Game_Instructions::txt);
+    t.required("txt", &In_Game_Instructions::txt);
     t.field("CurrentIndex", &In_Game_Instructions::CurrentIndex);
     t.field("ObjectToActivate", &In_Game_Instructions::ObjectToActivate);
     t.field("ObjectToDeActivate", &In_Game_Instructions::ObjectToDeActivate);
@@ -22,7 +22,6 @@ void In_Game_Instructions::describe(si::TypeBuilder<In_Game_Instructions>& t) {
 }
 
 void In_Game_Instructions::on_enabled() {
-    require_field(txt, *this, "txt");
     check_page_index(CurrentIndex, *this);
     set_list_active(ObjectToActivate, false, *this, "ObjectToActivate", EmptyEntry::Fault);
     Btn_Next();

@@ -13,7 +13,7 @@ namespace game {
 void Instructions::describe(si::TypeBuilder<Instructions>& t) {
     t.field("UC", &Instructions::UC);
     t.field("Story", &Instructions::Story);
-    t.field("txt", &Instructions::txt);
+    t.required("txt", &Instructions::txt);
     t.field("NextBtn", &Instructions::NextBtn);
     t.field("CurrentIndex", &Instructions::CurrentIndex);
     t.field("ObjectToActivate", &Instructions::ObjectToActivate);
@@ -26,7 +26,6 @@ void Instructions::describe(si::TypeBuilder<Instructions>& t) {
 
 void Instructions::on_enabled() {
     // Faults of the scene data are named here; the panel goes on with what it has.
-    require_field(txt, *this, "txt");
     if (require_field(NextBtn, *this, "NextBtn") && !NextBtn->get_component<si::Button>())
         si::log_error("{}: NextBtn \"{}\" has no Button", describe_owner(*this), NextBtn->path());
     check_page_index(CurrentIndex, *this);

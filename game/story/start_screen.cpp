@@ -10,14 +10,13 @@ namespace game {
 void Start_Screen::describe(si::TypeBuilder<Start_Screen>& t) {
     t.field("UC", &Start_Screen::UC);
     t.field("Story", &Start_Screen::Story);
-    t.field("txt", &Start_Screen::txt);
+    t.required("txt", &Start_Screen::txt);
     t.field("FadeObj", &Start_Screen::FadeObj);
     t.field("Use_End", &Start_Screen::Use_End);
     t.routine("PlayText", &Start_Screen::PlayText);
 }
 
 void Start_Screen::on_enabled() {
-    require_field(txt, *this, "txt");
     require_field(FadeObj, *this, "FadeObj");
     if (require_field(UC, *this, "UC") && require_field(UC->GM, *this, "UC.GM"))
         Story = Use_End ? UC->GM->Ending_Story : UC->GM->Starting_Story;
