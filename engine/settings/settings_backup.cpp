@@ -1,9 +1,11 @@
 #include "engine/settings/settings_backup.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <fmt/format.h>
 
@@ -33,6 +35,24 @@ fs::path path_for(const fs::path& store_file) {
     fs::path p = store_file;
     p += ".backup";
     return p;
+}
+
+void remove_stale_copies(const fs::path& store_file) {
+    const std::string prefix = path_for(store_file).filename().string() + ".";
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(store_file.parent_path(), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        // "<backup>.<pid>.tmp" and its "-journal"
+        size_t dot = name.find('.', prefix.size());
+        if (dot == std::string::npos || name.compare(dot, 4, ".tmp") != 0) continue;
+        const std::string pid = name.substr(prefix.size(), dot - prefix.size());
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (::kill(pid_t(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
 }
 
 long long write_number(sqlite3* db) {

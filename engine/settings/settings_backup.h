@@ -28,6 +28,9 @@ bool write(sqlite3* db, const std::filesystem::path& store_file, std::string* er
 // `why` says what is wrong when it is there but not usable.
 std::optional<Saved> read(const std::filesystem::path& store_file, std::string* why);
 
+// Removes half-made copies left by a process that died while writing one (its pid is gone).
+void remove_stale_copies(const std::filesystem::path& store_file);
+
 long long write_number(sqlite3* db);
 // Replaces every value of the open store by the saved ones, and takes their write number.
 bool restore(sqlite3* db, const Saved& saved, std::string* error);

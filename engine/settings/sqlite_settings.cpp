@@ -468,8 +468,10 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const fs::path& data_dir,
         log_error("settings: '{}' is not a regular file; {}", file.string(), kNotKept);
         return in_memory();
     }
+    // A file cut to nothing may be progress lost to a crash (the backup then brings it back, with a
+    // warning of its own), or a store whose first write never came: said either way.
     if (fs::exists(status) && fs::file_size(file, ec) == 0 && !ec)
-        log_warning("settings: '{}' is empty (zero length); it is used as a store with no values", file.string());
+        log_info("settings: '{}' is empty (zero length); it is used as a store with no values", file.string());
 
     Opened first = may_write(file) || !fs::exists(status) ? open_file(file, busy_timeout)
                                                           : open_read_only(file, busy_timeout);
@@ -525,6 +527,7 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const fs::path& data_dir,
 }
 
 void SqliteSettings::check_against_backup() {
+    settings_backup::remove_stale_copies(file_);
     std::string why;
     auto saved = settings_backup::read(file_, &why);
     const std::string backup = settings_backup::path_for(file_).string();

@@ -396,10 +396,10 @@ TEST(SqliteSettings, ZeroLengthFileIsAnEmptyStore) {
         EXPECT_TRUE(store->list().empty());
         ASSERT_TRUE(store->set_int("showConsent", 1));
     }
-    // Said once, since a file cut to nothing may be progress lost to a crash.
-    EXPECT_EQ(count_level(capture, LogLevel::Warning), 1u) << dump(capture);
-    EXPECT_EQ(count_level(capture, LogLevel::Error), 0u) << dump(capture);
-    EXPECT_TRUE(has_line(capture, LogLevel::Warning,
+    // Said, since a file cut to nothing may be progress lost to a crash; with no backup to bring
+    // anything back it is no fault, as when the first write of a new store never came.
+    EXPECT_EQ(count_level(capture, LogLevel::Warning) + count_level(capture, LogLevel::Error), 0u) << dump(capture);
+    EXPECT_TRUE(has_line(capture, LogLevel::Info,
                          fmt::format("'{}' is empty (zero length)", dir.file().string())))
         << dump(capture);
     EXPECT_TRUE(aside_files(dir.path()).empty());
@@ -601,6 +601,20 @@ TEST(SqliteSettings, ProgressComesBackFromTheBackupWhenTheFileIsDamaged) {
         EXPECT_EQ(store->get_int("key-number-1999", 0), 1999);
         EXPECT_TRUE(has_line(capture, LogLevel::Warning, "restored")) << dump(capture);
     }
+}
+
+// A writer killed while making its copy leaves a half-made one; the next open clears it away, but
+// not one that a live process is still writing.
+TEST(SqliteSettings, HalfMadeBackupCopiesOfDeadWritersAreRemoved) {
+    TempDir dir;
+    SqliteSettings::open(dir.path());
+    const fs::path dead = with_suffix(dir.file(), ".backup.4194305.tmp");  // above any pid
+    const fs::path alive = with_suffix(dir.file(), fmt::format(".backup.{}.tmp", getpid()));
+    for (const fs::path& p : {dead, with_suffix(dead, "-journal"), alive}) write_file(p, "half");
+    SqliteSettings::open(dir.path());
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_FALSE(fs::exists(with_suffix(dead, "-journal")));
+    EXPECT_TRUE(fs::exists(alive));
 }
 
 // A damaged copy is never trusted: the sound store stays as it is and the copy is made anew.

@@ -124,6 +124,9 @@ int run_kills(const fs::path& dir, int kills, std::mt19937& rng) {
         if (!si::settings_backup::read(dir / "settings.sqlite3", &why) && !why.empty())
             broken("kill " + std::to_string(k + 1) + ": the backup is not sound: " + why);
         if (aside_count(dir) != 0) broken("kill " + std::to_string(k + 1) + ": a file was moved aside");
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().find(".tmp") != std::string::npos)
+                broken("kill " + std::to_string(k + 1) + ": a half-made backup copy was left: " + e.path().string());
         next = in_flight + 1;
     }
     std::printf("kills survived: %d (values written: %lld)\n", kills, next - 1);
