@@ -29,7 +29,10 @@ void AI_Transitions::on_first_frame() {
         // The enemy's own object is missing a part it cannot do without: it stands, and says why.
         si::log_error("AI_Transitions on \"{}\": the enemy needs {} on its object; it stays where it is",
                       object().path(),
-                      !Player_Anim ? "an Animator" : !Agent ? "a NavAgent" : !AI_CC ? "AI_CC" : "AI_V");
+                      !Player_Anim ? "an Animator"
+                      : !Agent     ? "a NavAgent"
+                      : !AI_CC     ? "AI_CC"
+                                   : "AI_V");
         set_enabled(false);
         return;
     }
@@ -53,7 +56,8 @@ void AI_Transitions::on_physics_step() {
     }
     // 3. Attack, strictly inside the stopping distance: at equality the enemy has arrived but
     // does not strike.
-    if (states == States::Chase) Player_Anim->set_bool("Attack", Agent->remaining_distance() < Agent->stopping_distance);
+    if (states == States::Chase)
+        Player_Anim->set_bool("Attack", Agent->remaining_distance() < Agent->stopping_distance);
     // 4. Loss of sight (also what leaves Idle).
     if (!AI_V->Enemy_Detected && states != States::Patrol) {
         Player_Anim->set_float("PlayerDetected", 0);

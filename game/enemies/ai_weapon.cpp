@@ -11,9 +11,13 @@ void AI_Weapon::describe(si::TypeBuilder<AI_Weapon>& t) {
     t.operation("Knife_Anim_End", &AI_Weapon::Knife_Anim_End);
 }
 
-void AI_Weapon::Knife_Anim_Start() { set_knife(true); }
+void AI_Weapon::Knife_Anim_Start() {
+    set_knife(true);
+}
 
-void AI_Weapon::Knife_Anim_End() { set_knife(false); }
+void AI_Weapon::Knife_Anim_End() {
+    set_knife(false);
+}
 
 void AI_Weapon::set_knife(bool on) {
     si::BoxCollider* box = CurrentWeapon ? CurrentWeapon->get_component<si::BoxCollider>() : nullptr;
@@ -22,8 +26,8 @@ void AI_Weapon::set_knife(bool on) {
     } else if (!warned_) {
         // A fault of the enemy's data: said once, and the strike does nothing.
         warned_ = true;
-        si::log_error("AI_Weapon on \"{}\": CurrentWeapon \"{}\" has no BoxCollider to switch", object().path(),
-                      CurrentWeapon ? CurrentWeapon->path() : "(none)");
+        si::log_error("AI_Weapon on \"{}\": CurrentWeapon \"{}\" has no BoxCollider to switch",
+                      object().path(), CurrentWeapon ? CurrentWeapon->path() : "(none)");
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
-#include "engine/scene/world.h"
 #include "engine/physics/collider.h"
+#include "engine/scene/world.h"
 #include "game/vehicles/move_towards.h"
 #include "kits/fps/fps_player.h"
 
@@ -21,8 +21,9 @@ void AnimalTrigger::on_first_frame() {
     si::SceneObject* parent = object().parent();
     Shark.reset(parent ? parent->get_component<MoveTowards>() : nullptr);
     if (!Shark)
-        si::log_error("AnimalTrigger on \"{}\": the parent object carries no MoveTowards; bites do not stop a shark",
-                      object().path());
+        si::log_error(
+            "AnimalTrigger on \"{}\": the parent object carries no MoveTowards; bites do not stop a shark",
+            object().path());
 }
 
 void AnimalTrigger::on_trigger_enter(si::Collider& other) {
@@ -49,9 +50,13 @@ void AnimalTrigger::GiveDamageTo(si::SceneObject* player) {
     GiveDamage(player ? player->get_component<si::FpsPlayer>() : nullptr);
 }
 
-void AnimalTrigger::StopShark() { set_move(false); }
+void AnimalTrigger::StopShark() {
+    set_move(false);
+}
 
-void AnimalTrigger::MoveShark() { set_move(true); }
+void AnimalTrigger::MoveShark() {
+    set_move(true);
+}
 
 si::Routine AnimalTrigger::ApplyDamage(si::ObjectRef player) {
     GiveDamageTo(player.get());
@@ -69,7 +74,8 @@ void AnimalTrigger::set_move(bool move) {
     if (!shark) return;
     // The trace shows the pursuit stop and resume; setting what it already is is no news.
     if (shark->Move != move)
-        if (si::Trace* t = world().trace()) t->event("pursuit", {{"path", shark->object().path()}, {"move", move}});
+        if (si::Trace* t = world().trace())
+            t->event("pursuit", {{"path", shark->object().path()}, {"move", move}});
     shark->Move = move;
 }
 

@@ -16,8 +16,9 @@ void MoveTowards::describe(si::TypeBuilder<MoveTowards>& t) {
 void MoveTowards::on_first_frame() {
     InWater.reset(target ? target->get_component<si::FpsWalker>() : nullptr);
     if (!InWater)
-        si::log_error("MoveTowards on \"{}\": target \"{}\" carries no FpsWalker; it counts as out of the water",
-                      object().path(), target ? target->path() : "(none)");
+        si::log_error(
+            "MoveTowards on \"{}\": target \"{}\" carries no FpsWalker; it counts as out of the water",
+            object().path(), target ? target->path() : "(none)");
 }
 
 void MoveTowards::on_frame() {

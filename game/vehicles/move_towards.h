@@ -14,10 +14,10 @@ class MoveTowards : public si::Component {
 public:
     static constexpr const char* kTypeName = "MoveTowards";
 
-    si::ObjectRef target;        // the player, with the framework's walker
-    float speed = 0;             // units per second
-    bool Move = true;            // chasing is allowed
-    si::ObjectRef GoAWayTarget;  // the retreat point
+    si::ObjectRef target;            // the player, with the framework's walker
+    float speed = 0;                 // units per second
+    bool Move = true;                // chasing is allowed
+    si::ObjectRef GoAWayTarget;      // the retreat point
     si::Ref<si::FpsWalker> InWater;  // runtime: the walker of target
 
     static void describe(si::TypeBuilder<MoveTowards>& t);

@@ -27,12 +27,13 @@ int find_from(const std::vector<json>& trace, int from, const std::string& ev, c
     return -1;
 }
 
-std::vector<json> play(const TempFolder& tmp, const std::string& scene, const std::string& input, double seconds) {
+std::vector<json> play(const TempFolder& tmp, const std::string& scene, const std::string& input,
+                       double seconds) {
     auto in = tmp.write("input.json", input);
     auto trace = tmp.path / "trace.jsonl";
     auto r = run_game({"--headless", "--scene", test::assets_dir() + "/scenes/" + scene, "--seconds",
-                       std::to_string(seconds), "--input", in.string(), "--trace", trace.string(), "--data-dir",
-                       (tmp.path / "data").string()},
+                       std::to_string(seconds), "--input", in.string(), "--trace", trace.string(),
+                       "--data-dir", (tmp.path / "data").string()},
                       tmp.path);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return read_trace(trace);
@@ -55,10 +56,12 @@ TEST(EnemyLevel, ThePatrolSeesThePlayerShoutsChasesAndStabsHimToDeathAndTheLevel
     int oye = find_from(trace, i, "anim", {{"path", "Tribal"}, {"parameter", "Oye"}, {"value", true}});
     ASSERT_GE(oye, 0);
     EXPECT_EQ(trace[oye]["t"].get<double>(), seen) << "the shout starts with the chase";
-    int detected = find_from(trace, oye, "anim", {{"path", "Tribal"}, {"parameter", "PlayerDetected"}, {"value", 1.0}});
+    int detected =
+        find_from(trace, oye, "anim", {{"path", "Tribal"}, {"parameter", "PlayerDetected"}, {"value", 1.0}});
     ASSERT_GE(detected, 0);
     EXPECT_NEAR(trace[detected]["t"].get<double>() - seen, 1.0, 1.0 / 60 + 1e-6) << "one second of shouting";
-    int attack = find_from(trace, detected, "anim", {{"path", "Tribal"}, {"parameter", "Attack"}, {"value", true}});
+    int attack =
+        find_from(trace, detected, "anim", {{"path", "Tribal"}, {"parameter", "Attack"}, {"value", true}});
     ASSERT_GE(attack, 0);
 
     // One hit per strike of the knife, each taking 25 of his 100, then death and the fail panel.
@@ -70,10 +73,14 @@ TEST(EnemyLevel, ThePatrolSeesThePlayerShoutsChasesAndStabsHimToDeathAndTheLevel
         EXPECT_EQ(hits[k]["path"], "Player");
         EXPECT_EQ(hits[k]["amount"], 25.0);
         EXPECT_EQ(hits[k]["health"], 75.0 - 25.0 * double(k));
-        if (k) EXPECT_NEAR(hits[k]["t"].get<double>() - hits[k - 1]["t"].get<double>(), 0.8, 0.1) << "a swing each";
+        if (k)
+            EXPECT_NEAR(hits[k]["t"].get<double>() - hits[k - 1]["t"].get<double>(), 0.8, 0.1)
+                << "a swing each";
     }
-    EXPECT_EQ(find_from(trace, 0, "damage", {}), find_from(trace, attack, "damage", {})) << "no hit before the attack";
-    int cause = find_from(trace, attack, "text", {{"path", "Canvas/Level_Fail/Cause"}, {"value", "You have been detected"}});
+    EXPECT_EQ(find_from(trace, 0, "damage", {}), find_from(trace, attack, "damage", {}))
+        << "no hit before the attack";
+    int cause = find_from(trace, attack, "text",
+                          {{"path", "Canvas/Level_Fail/Cause"}, {"value", "You have been detected"}});
     ASSERT_GE(cause, 0);
     int panel = find_from(trace, cause, "active", {{"path", "Canvas/Level_Fail"}, {"value", true}});
     ASSERT_GE(panel, 0);
@@ -98,7 +105,8 @@ TEST(SharkWater, TheSharkChasesTheSwimmerBitesEveryFiveSecondsAndResumesThreeSec
     for (size_t k = 0; k < bites.size(); ++k) {
         EXPECT_EQ(bites[k]["amount"], 10.0);
         EXPECT_EQ(bites[k]["health"], 90.0 - 10.0 * double(k));
-        if (k) EXPECT_NEAR(bites[k]["t"].get<double>() - bites[k - 1]["t"].get<double>(), 5.0, 1.0 / 60 + 1e-6);
+        if (k)
+            EXPECT_NEAR(bites[k]["t"].get<double>() - bites[k - 1]["t"].get<double>(), 5.0, 1.0 / 60 + 1e-6);
     }
     auto pursuit = events(trace, "pursuit", {{"path", "Sharks/Shark"}});
     ASSERT_EQ(pursuit.size(), 2u);

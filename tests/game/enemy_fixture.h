@@ -4,9 +4,8 @@
 // tagged "Player") who is put where a test wants him. The trace is kept in memory.
 
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/core/trace.h"
 #include "engine/scene/world.h"
@@ -62,7 +61,8 @@ struct EnemyYard {
     si::SceneObject* target() const;  // the controller's target
 
     // Trace events of a kind with the given fields.
-    std::vector<nlohmann::json> events(const std::string& ev, const nlohmann::json& having = nlohmann::json::object()) const;
+    std::vector<nlohmann::json> events(const std::string& ev,
+                                       const nlohmann::json& having = nlohmann::json::object()) const;
 };
 
 }  // namespace game::test

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "enemy_fixture.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/asset_store.h"
 #include "engine/scene/object_template.h"
-#include "enemy_fixture.h"
 #include "game/enemies/ai_give_damage.h"
 #include "game/enemies/ai_vision.h"
 #include "game/enemies/ai_weapon.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "enemy_fixture.h"
 #include "engine/animation/animator.h"
 #include "engine/navigation/nav_agent.h"
-#include "enemy_fixture.h"
 #include "game/enemies/ai_vision.h"
 #include "kits/ai/ai_character_controller.h"
 
@@ -23,7 +23,8 @@ float flat_distance(si::Vec3 a, si::Vec3 b) {
 
 // Runs until the state machine is in `s`; fails the test if it never gets there.
 void run_to_state(EnemyYard& y, States s, double max_seconds) {
-    ASSERT_TRUE(y.run_until([&] { return y.ai->states == s; }, max_seconds)) << "never reached " << si::enum_name(s);
+    ASSERT_TRUE(y.run_until([&] { return y.ai->states == s; }, max_seconds))
+        << "never reached " << si::enum_name(s);
 }
 
 TEST(AI_Transitions, AnIdleStartPatrolsAtTheFirstPhysicsStepUnlessThePlayerIsAlreadySeen) {
@@ -173,7 +174,8 @@ TEST(AI_Transitions, APatrolEndIsHeldExactlyFiveSecondsAndNoArrivalCountsInTheSe
     // The final end 8 m ahead: 16 s at 0.5 m/s.
     ASSERT_TRUE(y.run_until([&] { return !y.ai->Walking && y.now() > 1.5; }, 20));
     const double arrived = y.now();
-    EXPECT_NEAR(flat_distance(y.enemy_at(), y.end_b->transform().position()), y.agent->stopping_distance, 0.05f);
+    EXPECT_NEAR(flat_distance(y.enemy_at(), y.end_b->transform().position()), y.agent->stopping_distance,
+                0.05f);
     ASSERT_TRUE(y.run_until([&] { return y.target() == y.end_a; }, 6));
     EXPECT_NEAR(y.now() - arrived, 5.0, kFrame + 1e-9);
     const double turned = y.now();
@@ -181,7 +183,8 @@ TEST(AI_Transitions, APatrolEndIsHeldExactlyFiveSecondsAndNoArrivalCountsInTheSe
     EXPECT_NEAR(y.now() - turned, 1.0, kFrame + 1e-9);
     // And back to the first end, then round again.
     ASSERT_TRUE(y.run_until([&] { return !y.ai->Walking; }, 20));
-    EXPECT_NEAR(flat_distance(y.enemy_at(), y.end_a->transform().position()), y.agent->stopping_distance, 0.05f);
+    EXPECT_NEAR(flat_distance(y.enemy_at(), y.end_a->transform().position()), y.agent->stopping_distance,
+                0.05f);
     ASSERT_TRUE(y.run_until([&] { return y.target() == y.end_b; }, 6));
 }
 

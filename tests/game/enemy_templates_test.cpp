@@ -135,7 +135,8 @@ TEST(EnemyTemplates, TheFeetDoNotSlideAtThePatrolAndChaseSpeeds) {
         si::test::run_frames(walk.c.w, 60 * 3);  // under way (the chase after its shout)
         auto* anim = walk.enemy.get_component<si::Animator>();
         ASSERT_EQ(anim->current_state(), k.state);
-        si::SceneObject* feet[] = {walk.enemy.find_child("LeftLeg/Foot"), walk.enemy.find_child("RightLeg/Foot")};
+        si::SceneObject* feet[] = {walk.enemy.find_child("LeftLeg/Foot"),
+                                   walk.enemy.find_child("RightLeg/Foot")};
         ASSERT_TRUE(feet[0] && feet[1]);
         auto flat = [](si::Vec3 v) { return si::Vec2(v.x, v.z); };
         si::Vec2 body = flat(walk.enemy.transform().position());
@@ -157,7 +158,8 @@ TEST(EnemyTemplates, TheFeetDoNotSlideAtThePatrolAndChaseSpeeds) {
         }
         std::sort(planted.begin(), planted.end());
         std::sort(body_speed.begin(), body_speed.end());
-        EXPECT_NEAR(body_speed[body_speed.size() / 2], k.speed, 0.02f) << "the body moves at the agent's speed";
+        EXPECT_NEAR(body_speed[body_speed.size() / 2], k.speed, 0.02f)
+            << "the body moves at the agent's speed";
         // One foot stands on the ground while the body passes over it: at most a tenth of the
         // walking speed, in most frames (the frames where the feet change over are the rest).
         EXPECT_LT(planted[planted.size() * 9 / 10], 0.1f * k.speed);

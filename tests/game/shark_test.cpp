@@ -40,7 +40,7 @@ struct Bay {
     si::FpsPlayer* health = nullptr;
     si::FpsWalker* walker = nullptr;
 
-    static constexpr si::Vec3 kOutside{0, 0.5f, -8};  // in the water, far from the shark
+    static constexpr si::Vec3 kOutside{0, 0.5f, -8};   // in the water, far from the shark
     static constexpr si::Vec3 kInside{0, 0.5f, 9.5f};  // in the bite zone
     static constexpr si::Vec3 kDry{30, 0, 0};
 
@@ -173,7 +173,8 @@ TEST(AnimalTrigger, TheOperationsLevelDataMayBind) {
     // An object tagged "Player" that is not the player is bitten for nothing, and said so.
     si::LogCapture log;
     b.bite->GiveDamage(nullptr);
-    EXPECT_TRUE(log.contains("AnimalTrigger on \"Shark/BiteZone\": the bitten object carries no FpsPlayer; no damage"));
+    EXPECT_TRUE(log.contains(
+        "AnimalTrigger on \"Shark/BiteZone\": the bitten object carries no FpsPlayer; no damage"));
 }
 
 TEST(MoveTowards, ChasesOnlyASwimmingPlayerAndOtherwiseMakesForTheRetreatPoint) {
@@ -202,10 +203,12 @@ TEST(MoveTowards, ChasesOnlyASwimmingPlayerAndOtherwiseMakesForTheRetreatPoint) 
             EXPECT_EQ(to, from);
             continue;
         }
-        const si::Vec3 goal = c.goes == Case::Player ? b.player.transform().position() : b.retreat.transform().position();
+        const si::Vec3 goal =
+            c.goes == Case::Player ? b.player.transform().position() : b.retreat.transform().position();
         EXPECT_NEAR(si::distance(from, to), 1.5f, 1e-3f);
         EXPECT_NEAR(si::distance(to, goal), si::distance(from, goal) - 1.5f, 1e-3f) << "straight at it";
-        EXPECT_GT(glm::dot(b.shark_obj.transform().forward(), glm::normalize(goal - to)), 0.9999f) << "facing it";
+        EXPECT_GT(glm::dot(b.shark_obj.transform().forward(), glm::normalize(goal - to)), 0.9999f)
+            << "facing it";
     }
 }
 
