@@ -12,6 +12,7 @@ namespace si {
 void AiCharacterController::describe(TypeBuilder<AiCharacterController>& t) {
     t.field("target", &AiCharacterController::target);
     t.field("forward_parameter", &AiCharacterController::forward_parameter);
+    t.field("speed_parameter", &AiCharacterController::speed_parameter);
 }
 
 void AiCharacterController::on_enabled() {
@@ -58,6 +59,8 @@ void AiCharacterController::on_frame() {
     if (Animator* a = animator_.get(); a && !forward_parameter.empty() && a->has_parameter(forward_parameter))
         a->set_float(forward_parameter,
                      agent->speed > 0.0f ? clamp01(glm::length(flat) / agent->speed) : 0.0f);
+    if (Animator* a = animator_.get(); a && !speed_parameter.empty() && a->has_parameter(speed_parameter))
+        a->set_float(speed_parameter, glm::length(flat));
     if (glm::length(flat) > 0.01f)
         transform().set_rotation(
             rotate_towards(transform().rotation(), look_rotation(flat), agent->angular_speed * dt));

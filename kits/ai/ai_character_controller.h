@@ -10,7 +10,9 @@
 // The character moves through its CharacterMover when it has one (with gravity from the physics
 // world), else along the nav mesh surface. It turns to face where it walks, at the agent's
 // angular speed. When the object has an Animator whose graph has a float parameter named
-// forward_parameter, it gets the walking speed as a share of the agent's top speed (0 to 1).
+// forward_parameter, it gets the walking speed as a share of the agent's top speed (0 to 1); one
+// named speed_parameter gets the walking speed itself (units per second), for graphs whose clips
+// are made for given speeds whatever the agent's top speed is.
 
 #include <string>
 
@@ -27,6 +29,7 @@ public:
     static constexpr const char* kTypeName = "AiCharacterController";
     ObjectRef target;
     std::string forward_parameter = "Forward";
+    std::string speed_parameter;  // none unless set
 
     static void describe(TypeBuilder<AiCharacterController>& t);
     void set_target(SceneObject* object) { target.reset(object); }

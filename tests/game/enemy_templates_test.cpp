@@ -125,14 +125,25 @@ TEST(EnemyTemplates, TheFeetDoNotSlideAtThePatrolAndChaseSpeeds) {
     struct Case {
         const char* name;
         bool chase;
+        bool gone_within_the_shout;  // the player leaves its sight half a second after being seen
         const char* state;
         float speed;
     };
-    const Case cases[] = {{"patrol walk", false, "Walk", 0.5f}, {"chase run", true, "Run", 1.0f}};
+    const Case cases[] = {
+        {"patrol walk", false, false, "Walk", 0.5f},
+        {"chase run", true, false, "Run", 1.0f},
+        {"patrol after a sighting cut short, \"PlayerDetected\" still 1", true, true, "Walk", 0.5f},
+    };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Walk walk(k.chase);
+        if (k.gone_within_the_shout) {
+            si::test::run_frames(walk.c.w, 30);
+            walk.player->transform().set_position(si::Vec3(25, 0, 0));
+        }
         si::test::run_frames(walk.c.w, 60 * 3);  // under way (the chase after its shout)
+        if (k.gone_within_the_shout)
+            ASSERT_EQ(walk.enemy.get_component<si::Animator>()->get_float("PlayerDetected"), 1.0f);
         auto* anim = walk.enemy.get_component<si::Animator>();
         ASSERT_EQ(anim->current_state(), k.state);
         si::SceneObject* feet[] = {walk.enemy.find_child("LeftLeg/Foot"),

@@ -126,3 +126,30 @@ TEST(AiCharacterController, DrivesTheAnimatorsForwardParameterWithTheWalkingSpee
 
 }  // namespace
 }  // namespace si
+
+namespace si {
+namespace {
+
+TEST(AiCharacterController, WritesTheWalkingSpeedItselfIntoTheSpeedParameterWhenNamed) {
+    Scene s(true, false);
+    auto graph = parse_json(R"({"parameters": [{"name": "Speed", "type": "Float"}, {"name": "Forward", "type": "Float"}],
+                                "states": [{"name": "Move"}]})",
+                            "graph", nullptr);
+    std::string err;
+    s.enemy->set_active(false);
+    s.enemy->add_component<Animator>().controller = AnimatorController::from_value(*graph, s.w.assets(), &err);
+    s.ai->speed_parameter = "Speed";
+    s.ai->forward_parameter = "";
+    s.enemy->set_active(true);
+    Animator& anim = *s.enemy->get_component<Animator>();
+    s.agent->speed = 2.5f;
+    s.ai->set_target(s.goal);
+    run_frames(s.w, 90);
+    EXPECT_NEAR(anim.get_float("Speed"), 2.5f, 0.05f) << "metres per second, not a share";
+    EXPECT_EQ(anim.get_float("Forward"), 0.0f) << "an empty name writes nothing";
+    run_frames(s.w, 400);
+    EXPECT_EQ(anim.get_float("Speed"), 0.0f);
+}
+
+}  // namespace
+}  // namespace si
