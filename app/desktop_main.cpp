@@ -105,7 +105,10 @@ int run_window(const RunOptions& options, Window& window) {
     World& world = session->world();
     world.system<RenderSystem>().set_backend(&renderer);
     if (auto audio = SdlAudioBackend::open(&error)) {
-        log_info("sound: {} at {} Hz", audio->driver(), audio->sample_rate());
+        if (audio->driver() == "dummy")
+            log_info("sound: no sound device; the dummy driver plays silently");
+        else
+            log_info("sound: {} at {} Hz", audio->driver(), audio->sample_rate());
         world.system<AudioSystem>().set_backend(std::move(audio));
     } else {
         log_warning("no sound output ({}); the game plays silently", error);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "engine/core/log.h"
 
@@ -11,7 +13,33 @@ namespace si::desktop {
 namespace {
 // How far the device's position may stray from the game's before it follows the game (seconds).
 constexpr double kMaxDrift = 0.08;
+
+// Whether the kernel has any ALSA sound card. Without one, ALSA (and sndio on top of it) writes a
+// screenful of its own errors to stderr before failing.
+bool alsa_has_a_card() {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (!cards || !std::getline(cards, first)) return false;
+    return first.find("no soundcards") == std::string::npos;
+}
+
 }  // namespace
+
+std::vector<std::string> audio_drivers_to_try() {
+    // A driver asked for by name is tried as it is ("" lets SDL read SDL_AUDIODRIVER itself).
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    if (asked && *asked) return {"", "dummy"};
+    std::vector<std::string> order;
+    const bool alsa = alsa_has_a_card();
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        std::string name = SDL_GetAudioDriver(i);
+        if (name == "dummy" || name == "disk") continue;  // silent, or writes a file
+        if (!alsa && (name == "alsa" || name == "sndio")) continue;
+        order.push_back(std::move(name));
+    }
+    order.push_back("dummy");
+    return order;
+}
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string* error) {
     std::unique_ptr<SdlAudioBackend> b(new SdlAudioBackend());
@@ -24,16 +52,16 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string* error) {
     want.userdata = b.get();
     SDL_AudioSpec have{};
     std::string reasons;
-    for (const char* driver : {static_cast<const char*>(nullptr), "dummy"}) {
+    for (const std::string& driver : audio_drivers_to_try()) {
         if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        int rc = driver ? SDL_AudioInit(driver) : SDL_InitSubSystem(SDL_INIT_AUDIO);
+        const bool by_name = !driver.empty();
+        int rc = by_name ? SDL_AudioInit(driver.c_str()) : SDL_InitSubSystem(SDL_INIT_AUDIO);
         if (rc == 0) {
             b->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
             if (b->device_) break;
         }
-        reasons +=
-            std::string(reasons.empty() ? "" : "; ") + (driver ? driver : "default") + ": " + SDL_GetError();
-        if (driver) SDL_AudioQuit();
+        reasons += (reasons.empty() ? "" : "; ") + (by_name ? driver : std::string("default")) + ": " + SDL_GetError();
+        if (by_name) SDL_AudioQuit();
     }
     if (!b->device_) {
         if (error) *error = reasons;

@@ -19,9 +19,14 @@
 
 namespace si::desktop {
 
+// The audio drivers to try in turn: the one SDL_AUDIODRIVER names, else SDL's own list without
+// the drivers that cannot play here (ALSA with no sound card), and SDL's silent dummy last.
+std::vector<std::string> audio_drivers_to_try();
+
 class SdlAudioBackend : public AudioBackend {
 public:
-    // Opens the default device, then SDL's dummy driver; nullptr (and why in *error) if neither opens.
+    // Opens the first driver of audio_drivers_to_try() that gives a device; nullptr (and why in
+    // *error) if none does.
     static std::unique_ptr<SdlAudioBackend> open(std::string* error);
     ~SdlAudioBackend() override;
 

@@ -2,6 +2,9 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/core/log.h"
 
 namespace si::desktop {
@@ -10,14 +13,39 @@ Window::~Window() {
     close();
 }
 
+namespace {
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// SDL falls back to a driver that opens no visible window ("offscreen", "dummy") without an
+// error when there is no display; only a driver asked for by name may be one of those.
+bool invisible_driver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+                    std::strcmp(name, "evdev") == 0);
+}
+
+}  // namespace
+
 bool Window::open(const WindowOptions& options, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what + ": " + SDL_GetError();
         close();
         return false;
     };
+    const bool driver_asked = env_set("SDL_VIDEODRIVER");
+    if (!driver_asked && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
+        if (error) *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no video");
     video_started_ = true;
+    if (!driver_asked && invisible_driver(SDL_GetCurrentVideoDriver())) {
+        SDL_SetError("SDL chose its \"%s\" video driver, which shows no window", SDL_GetCurrentVideoDriver());
+        return fail("no visible display");
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

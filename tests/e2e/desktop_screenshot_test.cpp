@@ -240,7 +240,9 @@ protected:
     }
 
     // The game under Xvfb, asked for a screenshot at `at` seconds; the image, or a failure.
-    std::optional<Image> shoot(const std::vector<std::string>& args, double at, const std::string& name) {
+    // `unset`: environment variables the run goes without (the test settings' ones included).
+    std::optional<Image> shoot(const std::vector<std::string>& args, double at, const std::string& name,
+                               const std::set<std::string>& unset = {}) {
         fs::path png = tmp_.path / (name + ".png");
         // Test cases run side by side: each looks for a free X server number from its own start,
         // and starts again if another took that number in the meantime. A hung run is ended.
@@ -251,8 +253,10 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         all.insert(all.end(), {"--screenshot", png.string(), "--at", std::to_string(at), "--data-dir",
                                (tmp_.path / "data").string()});
+        auto env = game_env();
+        for (const std::string& key : unset) env.erase(key);
         for (int attempt = 0; attempt < 3; ++attempt) {
-            last_ = spawn(all, game_env(), {}, tmp_.path);
+            last_ = spawn(all, env, unset, tmp_.path);
             if (last_.err.find("Xvfb failed to start") == std::string::npos) break;
         }
         if (last_.err.find("this build has no desktop window") != std::string::npos) {
@@ -477,21 +481,53 @@ TEST_F(DesktopScreenshot, TheHelicopterFliesWithItsRotorDiscInViewOfTheChaseCame
     EXPECT_GT(count_in(*img, {1040, 480, 1220, 660}, pad), 180 * 180 / 2) << "the right stick";
 }
 
+// Without a sound card SDL's first choice, ALSA, fills stderr with its own errors before failing;
+// the game goes quietly to a driver that works and says in one line which it uses.
+TEST_F(DesktopScreenshot, SoundOpensQuietlyAndSaysInOneLineWhichDriverPlays) {
+    SHOOT_OR_SKIP(img, {"--build-index", "1"}, 0.3, "sound", {"SDL_AUDIODRIVER"});
+    EXPECT_EQ(last_.err.find("ALSA lib"), std::string::npos) << last_.err;
+    int sound_lines = 0;
+    std::stringstream lines(last_.err);
+    for (std::string line; std::getline(lines, line);) sound_lines += line.find("sound:") != std::string::npos;
+    EXPECT_EQ(sound_lines, 1) << last_.err;
+}
+
 // Without a display the game says so in one line and plays headless; a screenshot cannot be taken.
+// SDL itself would pick its invisible "offscreen" driver when no display is set or the one set is
+// not there.
 TEST(DesktopFallback, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> set;
+        std::set<std::string> unset;
+    };
+    const Case cases[] = {
+        {"no display, x11 asked for", {}, {"DISPLAY", "WAYLAND_DISPLAY"}},
+        {"no display, no driver asked for", {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
+        {"a display that is not there", {{"DISPLAY", ":987"}}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        std::map<std::string, std::string> env = game_env();
+        for (auto& key : c.unset) env.erase(key);
+        for (auto& [k, v] : c.set) env[k] = v;
+        auto trace = tmp.path / "t.jsonl";
+        // A run that wrongly opens an invisible window would go on for ever.
+        auto r = spawn({"timeout", "-k", "5", "60", SI_BINARY, "--build-index", "0", "--seconds", "0.5", "--trace",
+                        trace.string(), "--data-dir", (tmp.path / "data").string()},
+                       env, c.unset, tmp.path);
+        if (r.err.find("this build has no desktop window") != std::string::npos)
+            GTEST_SKIP() << "this build has no desktop front end";
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(r.err.find("silent-isle: no display: running headless"), std::string::npos) << r.err;
+        auto loaded = test::events(test::read_trace(trace), "scene", {{"op", "loaded"}, {"index", 0}});
+        EXPECT_EQ(loaded.size(), 1u) << "the headless run played the launch scene";
+    }
+
     TempFolder tmp;
     std::map<std::string, std::string> env = game_env();
     std::set<std::string> unset{"DISPLAY", "WAYLAND_DISPLAY"};
-    auto trace = tmp.path / "t.jsonl";
-    auto r = spawn({SI_BINARY, "--build-index", "0", "--seconds", "0.5", "--trace", trace.string(),
-                    "--data-dir", (tmp.path / "data").string()},
-                   env, unset, tmp.path);
-    if (r.err.find("this build has no desktop window") != std::string::npos)
-        GTEST_SKIP() << "this build has no desktop front end";
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.err.find("silent-isle: no display: running headless"), std::string::npos) << r.err;
-    auto loaded = test::events(test::read_trace(trace), "scene", {{"op", "loaded"}, {"index", 0}});
-    EXPECT_EQ(loaded.size(), 1u) << "the headless run played the launch scene";
 
     auto shot = spawn({SI_BINARY, "--screenshot", (tmp.path / "x.png").string(), "--data-dir",
                        (tmp.path / "data").string()},
