@@ -11,6 +11,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/sqlite_settings.h"
 #include "game/game_types.h"
+#include "game/level/outcome_draw_order.h"
 #include "game/level/progress.h"
 
 namespace si::app {
@@ -49,6 +50,8 @@ std::vector<std::string> check_file(const fs::path& file, const std::string& ass
         return {};  // other content (input scripts, clips) is checked where it is used
     }
     auto errors = b.errors();
+    for (const std::string& fault : game::outcome_panel_draw_order_faults(scratch))
+        errors.push_back(file.string() + ": " + fault);
     b.discard();
     scratch.adopt_held();
     return errors;

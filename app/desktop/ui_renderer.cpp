@@ -69,9 +69,14 @@ void UiRenderer::draw_text(ImDrawList& list, const std::string& text, float pixe
 void UiRenderer::draw(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
     items_ = 0;
     gui_commands_ = 0;
+    // The immediate-mode GUI (the HUD's mini-map) goes first: the canvases' panels cover it.
+    draw_gui(world, list, screen, scale);
+    draw_canvases(world, list, screen, scale);
+}
+
+void UiRenderer::draw_canvases(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
     auto to_points = [&](float x, float y) { return ImVec2(x / scale.x, y / scale.y); };
     const float unit = screen.y / 1080.0f / scale.y;
-
     for (const UiDrawItem& item : collect_ui(world)) {
         ++items_;
         // UI rectangles have their origin at the bottom left; ImGui's is the top left.
@@ -114,6 +119,11 @@ void UiRenderer::draw(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
         }
     }
 
+}
+
+void UiRenderer::draw_gui(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
+    auto to_points = [&](float x, float y) { return ImVec2(x / scale.x, y / scale.y); };
+    const float unit = screen.y / 1080.0f / scale.y;
     Gui* gui = world.system_if_present<Gui>();
     if (!gui) return;
     int material_slot = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "support/run_game.h"
 
@@ -154,6 +155,37 @@ TEST(ValidateCommand, ShippedContentIsSoundAndABrokenFileIsRejectedWithWhereAndW
                                         "reference to nothing: no object \"Root/Missing\""),
               std::string::npos)
         << r.out;
+}
+
+// The level's faders must draw below its outcome panels, or the fade to black at the end of the
+// level hides them. The shipped level, with its faders moved to the end of the canvas, shows it.
+TEST(ValidateCommand, AFaderDrawnAboveAnOutcomePanelIsReported) {
+    TempFolder tmp;
+    std::ifstream in(fs::path(test::assets_dir()) / "scenes" / "demo_level.json");
+    auto scene = nlohmann::json::parse(in);
+    nlohmann::json* canvas = nullptr;
+    for (auto& o : scene["objects"])
+        if (o["name"] == "Canvas") canvas = &o;
+    ASSERT_NE(canvas, nullptr);
+    auto& children = (*canvas)["children"];
+    nlohmann::json fade_image;
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]["name"] == "Fade_Image") {
+            fade_image = children[i];
+            children.erase(i);
+            break;
+        }
+    ASSERT_FALSE(fade_image.is_null()) << "the level has no Canvas/Fade_Image";
+    children.push_back(fade_image);
+    auto bad = tmp.write("faded.json", scene.dump());
+
+    auto r = run_game({"validate", bad.string()}, tmp.path);
+    EXPECT_NE(r.exit_code, 0);
+    for (const char* panel : {"Level_Complete", "Level_Fail", "LastPanel"})
+        EXPECT_NE(r.out.find(bad.string() + ": object \"Canvas/Fade_Image\": the Fade_Image draws above the outcome "
+                                            "panel \"Canvas/" + std::string(panel) + "\""),
+                  std::string::npos)
+            << r.out;
 }
 
 struct BadCommandLine {

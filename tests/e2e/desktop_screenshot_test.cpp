@@ -241,8 +241,9 @@ protected:
 
     // The game under Xvfb, asked for a screenshot at `at` seconds; the image, or a failure.
     // `unset`: environment variables the run goes without (the test settings' ones included).
+    // `data`: the data folder under the test's folder.
     std::optional<Image> shoot(const std::vector<std::string>& args, double at, const std::string& name,
-                               const std::set<std::string>& unset = {}) {
+                               const std::set<std::string>& unset = {}, const std::string& data = "data") {
         fs::path png = tmp_.path / (name + ".png");
         // Test cases run side by side: each looks for a free X server number from its own start,
         // and starts again if another took that number in the meantime. A hung run is ended.
@@ -252,7 +253,7 @@ protected:
                                      SI_BINARY};
         all.insert(all.end(), args.begin(), args.end());
         all.insert(all.end(), {"--screenshot", png.string(), "--at", std::to_string(at), "--data-dir",
-                               (tmp_.path / "data").string()});
+                               (tmp_.path / data).string()});
         auto env = game_env();
         for (const std::string& key : unset) env.erase(key);
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -364,6 +365,133 @@ TEST_F(DesktopScreenshot, BuildIndexOneShowsTheLevelsStartPanelOverThe3DScene) {
         shades.insert(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | uint32_t(p.b));
     }
     EXPECT_GE(shades.size(), 5u) << "the 3D scene under the panel";
+}
+
+bool near_px(Image::Px p, Image::Px q, int tolerance) {
+    return near(p, q.r, q.g, q.b, tolerance);
+}
+
+// The end of build index 1, won by walking into the beacon's trigger and lost by walking into the
+// tribes' zone: after the fade to black the complete or failed panel is readable, title, buttons
+// and labels, over the black.
+TEST_F(DesktopScreenshot, TheOutcomePanelsAreReadableAfterAWinAndALoss) {
+    struct Case {
+        const char* name;
+        const char* input;
+        std::string panel;
+        std::vector<std::string> buttons;
+    };
+    const Case cases[] = {
+        {"win",
+         R"([{"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"}, {"at": 1.0, "key": "W", "down": true}])",
+         "Canvas/Level_Complete",
+         {"Btn_Next", "Btn_Restart", "Btn_MainMenu"}},
+        {"loss",
+         R"([{"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"}, {"at": 1.0, "key": "W", "down": true},
+             {"at": 1.0, "key": "A", "down": true}])",
+         "Canvas/Level_Fail",
+         {"Btn_Restart", "Btn_MainMenu"}},
+    };
+    const nlohmann::json scene = read_scene(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto input = tmp_.write(std::string(c.name) + ".json", c.input);
+        SHOOT_OR_SKIP(img, {"--build-index", "1", "--input", input.string()}, 9.0, c.name);
+        EXPECT_GT(count_in(*img, ui_box(scene, c.panel + "/Title"), whitish), 300) << "the panel's title";
+        for (const std::string& b : c.buttons) {
+            SCOPED_TRACE(b);
+            const std::string path = c.panel + "/" + b;
+            const Box box = ui_box(scene, path);
+            const auto colour = image_colour(scene, path);
+            ASSERT_TRUE(colour) << path << " has no Image with a \"#RRGGBB\" colour";
+            // A button under the pointer is drawn lighter: either shade counts.
+            auto button = [&](Image::Px p) {
+                return near_px(p, *colour, 3) || (p.g > colour->g && p.r > colour->r && p.b > colour->b);
+            };
+            EXPECT_GT(count_in(*img, box, button), area(box) / 2) << "the button";
+            EXPECT_GT(count_in(*img, box, whitish), 50) << "its label";
+        }
+    }
+}
+
+// The HUD's mini-map (drawn by the immediate-mode GUI at 0.8 W, 0.05 H, 0.18 W x 0.28 H) lies under
+// the level's panels, and the pause button stands clear of it.
+TEST_F(DesktopScreenshot, TheMiniMapLiesUnderThePanelsAndLeavesThePauseButtonClear) {
+    const Box map{1024, 36, 1254, 238};
+    const Box inner{map.x0 + 4, map.y0 + 4, map.x1 - 4, map.y1 - 4};
+    // Play, with the story read through: the HUD alone.
+    auto input = tmp_.write("hud.json", R"([
+      {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
+      {"at": 5.0, "key": "Return", "down": true}, {"at": 5.0, "key": "Return", "down": false},
+      {"at": 9.5, "key": "Return", "down": true}, {"at": 9.5, "key": "Return", "down": false}])");
+    SHOOT_OR_SKIP(hud, {"--build-index", "1", "--input", input.string()}, 10.3, "hud");
+    // The map shows the ground from above: its most common colour fills most of it.
+    std::map<uint32_t, int> tally;
+    for (int y = inner.y0; y < inner.y1; ++y)
+        for (int x = inner.x0; x < inner.x1; ++x) {
+            auto p = hud->at(x, y);
+            ++tally[uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | uint32_t(p.b)];
+        }
+    auto [ground_key, ground_count] = *std::max_element(
+        tally.begin(), tally.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    ASSERT_GT(ground_count, area(inner) / 2) << "the mini-map is on the HUD";
+    const Image::Px ground{int(ground_key >> 16), int(ground_key >> 8 & 0xFF), int(ground_key & 0xFF)};
+
+    const nlohmann::json scene = read_scene(1);
+    const Box pause = ui_box(scene, "Canvas/Btn_Pause");
+    const auto pause_colour = image_colour(scene, "Canvas/Btn_Pause");
+    ASSERT_TRUE(pause_colour);
+    EXPECT_TRUE(pause.x1 <= map.x0 || pause.x0 >= map.x1 || pause.y1 <= map.y0 || pause.y0 >= map.y1)
+        << "the pause button overlaps the mini-map";
+    EXPECT_GT(count_in(*hud, pause, [&](Image::Px p) { return near_px(p, *pause_colour, 3); }), area(pause) / 2)
+        << "the pause button is seen";
+
+    // The start panel covers the whole screen, the mini-map included: its ground is tinted.
+    SHOOT_OR_SKIP(start, {"--build-index", "1"}, 1.0, "start");
+    EXPECT_LT(count_in(*start, inner, [&](Image::Px p) { return near_px(p, ground, 2); }), area(inner) / 20)
+        << "the mini-map is drawn over the start panel";
+}
+
+// The exit dialog over the main menu: an opaque box on a dimmed screen, so that nothing of the
+// menu shows through its text or stays bright around it. The interstitial it asks for is closed
+// first.
+TEST_F(DesktopScreenshot, TheExitDialogIsAnOpaqueBoxOverADimmedMenu) {
+    for (const char* data : {"data", "plain"}) {
+        auto r = test::run_game({"settings", "set", "showConsent", "1", "--data-dir", (tmp_.path / data).string()},
+                                tmp_.path);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+    // Entered directly, the menu scene shows its loading panel for 11 s, then the main menu.
+    auto input = tmp_.write("exit.json", R"([
+      {"at": 11.5, "key": "Escape", "down": true}, {"at": 11.55, "key": "Escape", "down": false},
+      {"at": 11.9, "click": "AdOverlay/Card/Close"}])");
+    SHOOT_OR_SKIP(dialog, {"--build-index", "9", "--input", input.string()}, 12.5, "exit");
+    // The same menu without the dialog, from a data folder of its own.
+    SHOOT_OR_SKIP(plain, {"--build-index", "9"}, 12.5, "plain", {}, "plain");
+
+    std::ifstream in(fs::path(test::assets_dir()) / "templates" / "frontend" / "exit_dialog.json");
+    auto tpl = nlohmann::json::parse(in);
+    const nlohmann::json dialog_scene = {{"objects", {tpl["object"]["children"][0]}}};
+    const Box box = ui_box(dialog_scene, "Canvas/ExitPanel/Box");
+    const auto box_colour = image_colour(dialog_scene, "Canvas/ExitPanel/Box");
+    ASSERT_TRUE(box_colour) << "the dialog's Box has no Image with a \"#RRGGBB\" colour";
+    // The band between the question and the buttons is the box's own colour, exactly.
+    const Box question = ui_box(dialog_scene, "Canvas/ExitPanel/Box/Question");
+    const Box buttons = ui_box(dialog_scene, "Canvas/ExitPanel/Box/Quit");
+    const Box band{box.x0 + 8, question.y1 + 2, box.x1 - 8, buttons.y0 - 2};
+    ASSERT_GT(area(band), 1000);
+    EXPECT_EQ(count_in(*dialog, band, [&](Image::Px p) { return near_px(p, *box_colour, 0); }), area(band))
+        << "the menu shows through the dialog's box";
+
+    // Beside the box the menu's "Rate us" button is dimmed: its white label is bright without the
+    // dialog and grey behind it.
+    const Box rate = ui_box(read_scene(9), "Canvas/MainMenuPanel/Rateus");
+    const Box beside{rate.x0, rate.y0, std::min(rate.x1, box.x0), rate.y1};
+    ASSERT_GT(area(beside), 1000);
+    EXPECT_GT(count_in(*plain, beside, whitish), 50) << "the menu was there to be dimmed";
+    EXPECT_EQ(count_in(*dialog, beside, whitish), 0) << "the menu around the dialog is not dimmed";
+    EXPECT_GT(count_in(*dialog, beside, [](Image::Px p) { return p.r + p.g + p.b > 30; }), 50)
+        << "dimmed, not hidden";
 }
 
 // A scene made for the renderer: a camera with a solid background, an unlit red cube in the

@@ -105,6 +105,41 @@ TEST(DemoLevel, WalkingDiagonallyIntoTheTribesZoneFailsTheLevel) {
     EXPECT_EQ(find_from(trace, 0, "active", {{"path", "Canvas/Level_Complete"}, {"value", true}}), -1);
 }
 
+// The pause button stands clear of the mini-map: touches anywhere on the map do not pause; a touch
+// on the button does. The map's rectangle on the 1280 x 720 headless screen is x 1024, y 36 from
+// the top, 230.4 x 201.6 (the HUD's fixed rectangle: 0.8 W, 0.05 H, 0.18 W, 0.28 H).
+TEST(DemoLevel, ATouchOnTheMiniMapDoesNotPauseTheGame) {
+    TempFolder tmp;
+    json script = json::parse(R"([
+      {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
+      {"at": 5.0, "key": "Return", "down": true}, {"at": 5.0, "key": "Return", "down": false},
+      {"at": 9.5, "key": "Return", "down": true}, {"at": 9.5, "key": "Return", "down": false}
+    ])");
+    // Touch positions have their origin at the bottom left.
+    const std::vector<std::pair<float, float>> on_map = {
+        {1139, 584}, {1027, 681}, {1251, 681}, {1027, 485}, {1251, 485}, {1230, 660}};
+    double at = 10.0;
+    for (auto [x, y] : on_map) {
+        script.push_back({{"at", at}, {"touch", {{"index", 0}, {"phase", "began"}, {"x", x}, {"y", y}}}});
+        script.push_back({{"at", at + 0.05}, {"touch", {{"index", 0}, {"phase", "ended"}, {"x", x}, {"y", y}}}});
+        at += 0.2;
+    }
+    // Then the pause button itself, where the level puts it (0.75 W, 0.92 H).
+    script.push_back({{"at", 11.5}, {"touch", {{"index", 0}, {"phase", "began"}, {"x", 960}, {"y", 662}}}});
+    script.push_back({{"at", 11.55}, {"touch", {{"index", 0}, {"phase", "ended"}, {"x", 960}, {"y", 662}}}});
+    auto input = tmp.write("touches.json", script.dump());
+    auto trace_file = tmp.path / "touches.jsonl";
+    auto r = run_game({"--headless", "--build-index", "1", "--seconds", "12", "--input", input.string(), "--trace",
+                       trace_file.string(), "--data-dir", (tmp.path / "data").string()},
+                      tmp.path);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto trace = read_trace(trace_file);
+    ASSERT_GE(find_from(trace, 0, "active", {{"path", "Canvas/In_Game"}, {"value", true}}), 0) << "play was on";
+    int paused = find_from(trace, 0, "active", {{"path", "Canvas/Level_Pause"}, {"value", true}});
+    ASSERT_GE(paused, 0) << "the pause button took its touch";
+    EXPECT_NEAR(trace[paused]["rt"].get<double>(), 11.55, 0.02) << "no touch on the map paused the game";
+}
+
 }  // namespace
 }  // namespace si
 
