@@ -367,6 +367,9 @@ TEST_F(DesktopScreenshot, BuildIndexOneShowsTheLevelsStartPanelOverThe3DScene) {
     EXPECT_GE(shades.size(), 5u) << "the 3D scene under the panel";
 }
 
+// Shots many seconds into play step 20 frames a second, so that a busy machine draws them in time.
+const char* const kLongShotDt = "0.05";
+
 bool near_px(Image::Px p, Image::Px q, int tolerance) {
     return near(p, q.r, q.g, q.b, tolerance);
 }
@@ -396,7 +399,7 @@ TEST_F(DesktopScreenshot, TheOutcomePanelsAreReadableAfterAWinAndALoss) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto input = tmp_.write(std::string(c.name) + ".json", c.input);
-        SHOOT_OR_SKIP(img, {"--build-index", "1", "--input", input.string()}, 9.0, c.name);
+        SHOOT_OR_SKIP(img, {"--build-index", "1", "--input", input.string(), "--dt", kLongShotDt}, 9.0, c.name);
         EXPECT_GT(count_in(*img, ui_box(scene, c.panel + "/Title"), whitish), 300) << "the panel's title";
         for (const std::string& b : c.buttons) {
             SCOPED_TRACE(b);
@@ -424,7 +427,7 @@ TEST_F(DesktopScreenshot, TheMiniMapLiesUnderThePanelsAndLeavesThePauseButtonCle
       {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
       {"at": 5.0, "key": "Return", "down": true}, {"at": 5.0, "key": "Return", "down": false},
       {"at": 9.5, "key": "Return", "down": true}, {"at": 9.5, "key": "Return", "down": false}])");
-    SHOOT_OR_SKIP(hud, {"--build-index", "1", "--input", input.string()}, 10.3, "hud");
+    SHOOT_OR_SKIP(hud, {"--build-index", "1", "--input", input.string(), "--dt", kLongShotDt}, 10.3, "hud");
     // The map shows the ground from above: its most common colour fills most of it.
     std::map<uint32_t, int> tally;
     for (int y = inner.y0; y < inner.y1; ++y)
@@ -465,9 +468,9 @@ TEST_F(DesktopScreenshot, TheExitDialogIsAnOpaqueBoxOverADimmedMenu) {
     auto input = tmp_.write("exit.json", R"([
       {"at": 11.5, "key": "Escape", "down": true}, {"at": 11.55, "key": "Escape", "down": false},
       {"at": 11.9, "click": "AdOverlay/Card/Close"}])");
-    SHOOT_OR_SKIP(dialog, {"--build-index", "9", "--input", input.string()}, 12.5, "exit");
+    SHOOT_OR_SKIP(dialog, {"--build-index", "9", "--input", input.string(), "--dt", kLongShotDt}, 12.5, "exit");
     // The same menu without the dialog, from a data folder of its own.
-    SHOOT_OR_SKIP(plain, {"--build-index", "9"}, 12.5, "plain", {}, "plain");
+    SHOOT_OR_SKIP(plain, {"--build-index", "9", "--dt", kLongShotDt}, 12.5, "plain", {}, "plain");
 
     std::ifstream in(fs::path(test::assets_dir()) / "templates" / "frontend" / "exit_dialog.json");
     auto tpl = nlohmann::json::parse(in);
