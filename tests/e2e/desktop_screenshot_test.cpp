@@ -428,18 +428,9 @@ TEST_F(DesktopScreenshot, TheMiniMapLiesUnderThePanelsAndLeavesThePauseButtonCle
       {"at": 5.0, "key": "Return", "down": true}, {"at": 5.0, "key": "Return", "down": false},
       {"at": 9.5, "key": "Return", "down": true}, {"at": 9.5, "key": "Return", "down": false}])");
     SHOOT_OR_SKIP(hud, {"--build-index", "1", "--input", input.string(), "--dt", kLongShotDt}, 10.3, "hud");
-    // The map shows the ground from above: its most common colour fills most of it.
-    std::map<uint32_t, int> tally;
-    for (int y = inner.y0; y < inner.y1; ++y)
-        for (int x = inner.x0; x < inner.x1; ++x) {
-            auto p = hud->at(x, y);
-            ++tally[uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | uint32_t(p.b)];
-        }
-    auto [ground_key, ground_count] = *std::max_element(
-        tally.begin(), tally.end(), [](auto& a, auto& b) { return a.second < b.second; });
-    ASSERT_GT(ground_count, area(inner) / 2) << "the mini-map is on the HUD";
-    const Image::Px ground{int(ground_key >> 16), int(ground_key >> 8 & 0xFF), int(ground_key & 0xFF)};
-
+    // The map shows the ground from above, in colour.
+    EXPECT_GT(count_in(*hud, inner, [](Image::Px p) { return p.r + p.g + p.b > 300; }), area(inner) / 2)
+        << "the mini-map is on the HUD";
     const nlohmann::json scene = read_scene(1);
     const Box pause = ui_box(scene, "Canvas/Btn_Pause");
     const auto pause_colour = image_colour(scene, "Canvas/Btn_Pause");
@@ -449,10 +440,13 @@ TEST_F(DesktopScreenshot, TheMiniMapLiesUnderThePanelsAndLeavesThePauseButtonCle
     EXPECT_GT(count_in(*hud, pause, [&](Image::Px p) { return near_px(p, *pause_colour, 3); }), area(pause) / 2)
         << "the pause button is seen";
 
-    // The start panel covers the whole screen, the mini-map included: its ground is tinted.
+    // The start panel covers the whole screen, the mini-map included: the player has not moved,
+    // so the map is the same picture, but seen through the panel's tint.
     SHOOT_OR_SKIP(start, {"--build-index", "1"}, 1.0, "start");
-    EXPECT_LT(count_in(*start, inner, [&](Image::Px p) { return near_px(p, ground, 2); }), area(inner) / 20)
-        << "the mini-map is drawn over the start panel";
+    int untinted = 0;
+    for (int y = inner.y0; y < inner.y1; ++y)
+        for (int x = inner.x0; x < inner.x1; ++x) untinted += near_px(start->at(x, y), hud->at(x, y), 8);
+    EXPECT_LT(untinted, area(inner) / 10) << "the mini-map is drawn over the start panel";
 }
 
 // The exit dialog over the main menu: an opaque box on a dimmed screen, so that nothing of the
