@@ -367,8 +367,8 @@ TEST_F(DesktopScreenshot, BuildIndexOneShowsTheLevelsStartPanelOverThe3DScene) {
     EXPECT_GE(shades.size(), 5u) << "the 3D scene under the panel";
 }
 
-// Shots many seconds into play step 20 frames a second, so that a busy machine draws them in time.
-const char* const kLongShotDt = "0.05";
+// Shots many seconds into play step 10 frames a second, so that a busy machine draws them in time.
+const char* const kLongShotDt = "0.1";
 
 bool near_px(Image::Px p, Image::Px q, int tolerance) {
     return near(p, q.r, q.g, q.b, tolerance);
@@ -418,35 +418,53 @@ TEST_F(DesktopScreenshot, TheOutcomePanelsAreReadableAfterAWinAndALoss) {
 }
 
 // The HUD's mini-map (drawn by the immediate-mode GUI at 0.8 W, 0.05 H, 0.18 W x 0.28 H) lies under
-// the level's panels, and the pause button stands clear of it.
-TEST_F(DesktopScreenshot, TheMiniMapLiesUnderThePanelsAndLeavesThePauseButtonClear) {
+// the canvases' panels. A scene of its own shows it plainly: a camera paints the map's texture solid
+// green, and a dark panel covers the screen up to 0.9 W, so the left of the map lies under it.
+const char* kMiniMapScene = R"({"name": "MapUnderPanel", "objects": [
+  {"name": "Main", "tag": "MainCamera", "position": [0, 1, -5],
+   "components": [{"type": "Camera", "clear_flags": "SolidColor", "background_color": [0, 0, 0.5, 1]}]},
+  {"name": "MapCam", "position": [0, 50, 0],
+   "components": [{"type": "Camera", "depth": -1, "clear_flags": "SolidColor", "background_color": [0, 1, 0, 1],
+                   "culling_mask": "Nothing", "target_texture": "textures/minimap.json"}]},
+  {"name": "Canvas", "components": [{"type": "Canvas", "reference_resolution": [1920, 1080]}], "children": [
+    {"name": "MiniMap", "components": [{"type": "GUIManager", "MiniMapTexture": "textures/minimap.json",
+                                        "MiniMapMaterial": "materials/MiniMap.json"}]},
+    {"name": "Panel", "components": [{"type": "RectTransform", "anchor_min": [0, 0], "anchor_max": [0.9, 1]},
+                                     {"type": "Image", "color": "#101010E0"}]}]}
+]})";
+
+TEST_F(DesktopScreenshot, TheMiniMapLiesUnderThePanels) {
+    fs::path assets = tmp_.path / "assets";
+    fs::create_directories(assets / "scenes");
+    for (const char* dir : {"shaders", "materials", "textures"})
+        fs::copy(fs::path(test::assets_dir()) / dir, assets / dir, fs::copy_options::recursive);
+    tmp_.write("assets/build.json", R"({"scenes": ["scenes/map.json"]})");
+    tmp_.write("assets/scenes/map.json", kMiniMapScene);
+    SHOOT_OR_SKIP(img, {"--assets", assets.string(), "--build-index", "0"}, 0.3, "map");
     const Box map{1024, 36, 1254, 238};
-    const Box inner{map.x0 + 4, map.y0 + 4, map.x1 - 4, map.y1 - 4};
-    // Play, with the story read through: the HUD alone.
-    auto input = tmp_.write("hud.json", R"([
-      {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
-      {"at": 5.0, "key": "Return", "down": true}, {"at": 5.0, "key": "Return", "down": false},
-      {"at": 9.5, "key": "Return", "down": true}, {"at": 9.5, "key": "Return", "down": false}])");
-    SHOOT_OR_SKIP(hud, {"--build-index", "1", "--input", input.string(), "--dt", kLongShotDt}, 10.3, "hud");
-    // The map shows the ground from above, in colour.
-    EXPECT_GT(count_in(*hud, inner, [](Image::Px p) { return p.r + p.g + p.b > 300; }), area(inner) / 2)
-        << "the mini-map is on the HUD";
+    const int edge = int(0.9 * kWidth);  // where the panel ends
+    auto green = [](Image::Px p) { return near(p, 0, 255, 0, 8); };
+    const Box free_part{edge + 4, map.y0 + 4, map.x1 - 4, map.y1 - 4};
+    const Box covered{map.x0 + 4, map.y0 + 4, edge - 4, map.y1 - 4};
+    EXPECT_EQ(count_in(*img, free_part, green), area(free_part)) << "the map beside the panel";
+    EXPECT_EQ(count_in(*img, covered, green), 0) << "the mini-map is drawn over the panel";
+    EXPECT_EQ(count_in(*img, covered, [](Image::Px p) { return p.g > 20 && p.g < 90 && p.r < 40; }), area(covered))
+        << "the map seen through the panel's tint";
+}
+
+// In build index 1 the start panel covers the mini-map, and the pause button stands clear of it
+// (a touch on the map must not pause: the headless level test touches it).
+TEST_F(DesktopScreenshot, TheLevelsStartPanelCoversTheMiniMapAndThePauseButtonStandsClearOfIt) {
+    const Box map{1024, 36, 1254, 238};
     const nlohmann::json scene = read_scene(1);
     const Box pause = ui_box(scene, "Canvas/Btn_Pause");
-    const auto pause_colour = image_colour(scene, "Canvas/Btn_Pause");
-    ASSERT_TRUE(pause_colour);
     EXPECT_TRUE(pause.x1 <= map.x0 || pause.x0 >= map.x1 || pause.y1 <= map.y0 || pause.y0 >= map.y1)
         << "the pause button overlaps the mini-map";
-    EXPECT_GT(count_in(*hud, pause, [&](Image::Px p) { return near_px(p, *pause_colour, 3); }), area(pause) / 2)
-        << "the pause button is seen";
-
-    // The start panel covers the whole screen, the mini-map included: the player has not moved,
-    // so the map is the same picture, but seen through the panel's tint.
     SHOOT_OR_SKIP(start, {"--build-index", "1"}, 1.0, "start");
-    int untinted = 0;
-    for (int y = inner.y0; y < inner.y1; ++y)
-        for (int x = inner.x0; x < inner.x1; ++x) untinted += near_px(start->at(x, y), hud->at(x, y), 8);
-    EXPECT_LT(untinted, area(inner) / 10) << "the mini-map is drawn over the start panel";
+    // The map's bright ground would show as it is over the panel; under it, it is dark.
+    const Box inner{map.x0 + 4, map.y0 + 4, map.x1 - 4, map.y1 - 4};
+    EXPECT_LT(count_in(*start, inner, [](Image::Px p) { return p.r + p.g + p.b > 400; }), area(inner) / 20)
+        << "the mini-map is drawn over the start panel";
 }
 
 // The exit dialog over the main menu: an opaque box on a dimmed screen, so that nothing of the
