@@ -14,8 +14,8 @@ namespace si {
 // ----- Canvas -----
 
 void Canvas::describe(TypeBuilder<Canvas>& t) {
-    t.field("reference_resolution", &Canvas::reference_resolution);
-    t.field("match", &Canvas::match);
+    t.field("reference_resolution", &Canvas::reference_resolution, above(0));
+    t.field("match", &Canvas::match, between(0, 1));
     t.field("sort_order", &Canvas::sort_order);
 }
 
@@ -37,15 +37,6 @@ float Canvas::scale_factor() const {
 Rect Canvas::screen_rect() const {
     Input& in = world().input();
     return {0.0f, 0.0f, float(in.screen_width()), float(in.screen_height())};
-}
-
-void Canvas::on_created() {
-    if (!(reference_resolution.x > 0 && reference_resolution.y > 0))
-        log_warning("canvas \"{}\": reference_resolution ({}, {}) must be positive; drawing at scale 1",
-                    object().path(), reference_resolution.x, reference_resolution.y);
-    if (!(match >= 0 && match <= 1))
-        log_warning("canvas \"{}\": match {} is outside 0 to 1; using {}", object().path(), match,
-                    std::isnan(match) ? 0.5f : clamp01(match));
 }
 
 void Canvas::on_enabled() {

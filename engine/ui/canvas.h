@@ -32,7 +32,6 @@ public:
     // The whole screen: a canvas always covers it, whatever RectTransform its object carries.
     Rect screen_rect() const;
 
-    void on_created() override;
     void on_enabled() override;
 };
 

@@ -8,14 +8,13 @@ namespace game {
 void CutSceneStory::describe(si::TypeBuilder<CutSceneStory>& t) {
     t.field("Story", &CutSceneStory::Story);
     t.required("txt", &CutSceneStory::txt);
-    t.field("CurrentIndex", &CutSceneStory::CurrentIndex);
+    t.field("CurrentIndex", &CutSceneStory::CurrentIndex, si::at_least(0));
     t.field("ObjectsToActivate", &CutSceneStory::ObjectsToActivate);
     t.field("ObjectsToDeActivate", &CutSceneStory::ObjectsToDeActivate);
     t.routine("PlayText", &CutSceneStory::PlayText);
 }
 
 void CutSceneStory::on_enabled() {
-    check_page_index(CurrentIndex, *this);
     start_routine("PlayText");
 }
 

@@ -10,7 +10,7 @@ namespace game {
 void In_Game_Instructions::describe(si::TypeBuilder<In_Game_Instructions>& t) {
     t.field("Story", &In_Game_Instructions::Story);
     t.required("txt", &In_Game_Instructions::txt);
-    t.field("CurrentIndex", &In_Game_Instructions::CurrentIndex);
+    t.field("CurrentIndex", &In_Game_Instructions::CurrentIndex, si::at_least(0));
     t.field("ObjectToActivate", &In_Game_Instructions::ObjectToActivate);
     t.field("ObjectToDeActivate", &In_Game_Instructions::ObjectToDeActivate);
     t.field("Level_Instructions", &In_Game_Instructions::Level_Instructions);
@@ -22,7 +22,6 @@ void In_Game_Instructions::describe(si::TypeBuilder<In_Game_Instructions>& t) {
 }
 
 void In_Game_Instructions::on_enabled() {
-    check_page_index(CurrentIndex, *this);
     set_list_active(ObjectToActivate, false, *this, "ObjectToActivate", EmptyEntry::Fault);
     Btn_Next();
 }

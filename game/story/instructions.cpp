@@ -15,7 +15,7 @@ void Instructions::describe(si::TypeBuilder<Instructions>& t) {
     t.field("Story", &Instructions::Story);
     t.required("txt", &Instructions::txt);
     t.field("NextBtn", &Instructions::NextBtn);
-    t.field("CurrentIndex", &Instructions::CurrentIndex);
+    t.field("CurrentIndex", &Instructions::CurrentIndex, si::at_least(0));
     t.field("ObjectToActivate", &Instructions::ObjectToActivate);
     t.field("ObjectToDeActivate", &Instructions::ObjectToDeActivate);
     t.field("Current_Task", &Instructions::Current_Task);
@@ -28,7 +28,6 @@ void Instructions::on_enabled() {
     // Faults of the scene data are named here; the panel goes on with what it has.
     if (require_field(NextBtn, *this, "NextBtn") && !NextBtn->get_component<si::Button>())
         si::log_error("{}: NextBtn \"{}\" has no Button", describe_owner(*this), NextBtn->path());
-    check_page_index(CurrentIndex, *this);
 
     if (require_field(UC, *this, "UC") && require_field(UC->GM, *this, "UC.GM")) Story = UC->GM->Story;
     set_list_active(ObjectToActivate, false, *this, "ObjectToActivate", EmptyEntry::Skip);

@@ -159,12 +159,6 @@ bool report_unset(const si::Component& owner, std::string_view field) {
     return false;
 }
 
-void check_page_index(int& index, const si::Component& owner) {
-    if (index >= 0) return;
-    si::log_error("{}: CurrentIndex {} is below 0; starting from the first page", describe_owner(owner), index);
-    index = 0;
-}
-
 bool page_at(int index, const std::vector<std::string>& story, const si::Component& owner) {
     if (index >= 0 && index < int(story.size())) return true;
     si::log_error("{}: PlayText has no page at CurrentIndex {} ({} page{}); nothing typed",

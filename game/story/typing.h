@@ -75,8 +75,6 @@ bool require_field(const R& ref, const si::Component& owner, std::string_view fi
     return ref ? true : report_unset(owner, field);
 }
 
-// A page index read from scene data below 0 would read before the list: it starts again at 0.
-void check_page_index(int& index, const si::Component& owner);
 
 // PlayText can also be started by a message; with no page at `index` (say, after the last page)
 // it must not read past the list: false, with an error line naming the panel.

@@ -240,6 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"NavMeshCellOfNoSize",
                    R"({"objects": [{"name": "N", "components": [{"type": "NavMeshSettings", "cell_size": 0}]}]})",
                    "field \"cell_size\": 0 is not above 0"},
+        BrokenCase{"CanvasMatchOutsideItsRange",
+                   R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "match": 2}]}]})",
+                   "component Canvas: field \"match\": 2 is outside 0 to 1"},
+        BrokenCase{"CanvasOfNoSize",
+                   R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "reference_resolution": [800, 0]}]}]})",
+                   "field \"reference_resolution\": [1]: 0 is not above 0"},
         BrokenCase{"PositionTooLargeForAFloat", R"({"objects": [{"name": "A", "position": [1, 1e39, 0]}]})",
                    "object \"A\": \"position\": [1]: 1e+39 is out of range"},
         // Files that once ended the process.

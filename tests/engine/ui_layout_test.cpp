@@ -59,14 +59,14 @@ TEST(UiCanvas, ScaleFactorBlendsWidthAndHeightRatiosGeometrically) {
     EXPECT_FLOAT_EQ(canvas.scale_factor(), 0.5f);
 }
 
-TEST(UiCanvas, ABadReferenceResolutionIsReportedWithTheObjectPath) {
+// Scene data with such a size is refused at load (the scene loader's tests); a canvas set up in
+// code with one still draws, at scale 1.
+TEST(UiCanvas, ABadReferenceResolutionDrawsAtScaleOne) {
     World w;
-    LogCapture log;  // after the world: it captures the world's log
-    auto& o = w.create_object("Hud");
-    o.set_active(false);
-    o.add_component<Canvas>().reference_resolution = {0, 1080};
-    o.set_active(true);
-    EXPECT_TRUE(log.contains("canvas \"Hud\": reference_resolution (0, 1080) must be positive"));
+    auto& canvas = w.create_object("Hud").add_component<Canvas>();
+    canvas.reference_resolution = {0, 1080};
+    w.input().set_screen_size(3840, 2160);
+    EXPECT_FLOAT_EQ(canvas.scale_factor(), 1.0f);
 }
 
 // ----- rectangles -----
