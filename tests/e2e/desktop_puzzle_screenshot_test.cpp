@@ -35,7 +35,7 @@ TEST_F(PuzzleShot, TheDoorShowsItsCaptionWhileThePlayerStandsAtIt) {
 
 TEST_F(PuzzleShot, TheLockPickShowsTheLockThePickAndItsLabels) {
     PUZZLE_SHOT_OR_SKIP(img, "puzzle_lockpick", std::string("[") + kStart + R"(, {"at": 3.5, "pointer": [900, 500]}])",
-                        4.6, "lock_pick");
+                        4.2, "lock_pick");  // the lock trigger's fade is over
     EXPECT_GE(distinct_colours(*img), 40) << "a blank or flat picture";
     // The brass housing around the middle, and the steel pick over it.
     auto brass = [](Image::Px p) { return p.r > 180 && p.g > 130 && p.g < 200 && p.b < 90; };
@@ -48,7 +48,7 @@ TEST_F(PuzzleShot, TheLockPickShowsTheLockThePickAndItsLabels) {
 }
 
 TEST_F(PuzzleShot, TheBombShowsItsCountdownColouredWiresAndTheCutter) {
-    PUZZLE_SHOT_OR_SKIP(img, "puzzle_bomb", std::string("[") + kStart + R"(, {"at": 2.0, "pointer": [640, 400]}])", 3,
+    PUZZLE_SHOT_OR_SKIP(img, "puzzle_bomb", std::string("[") + kStart + R"(, {"at": 1.6, "pointer": [640, 400]}])", 2,
                         "bomb");
     EXPECT_GE(distinct_colours(*img), 40) << "a blank or flat picture";
     auto display_red = [](Image::Px p) { return p.r > 180 && p.g < 80 && p.b < 80; };
@@ -68,9 +68,9 @@ TEST_F(PuzzleShot, TheBombShowsItsCountdownColouredWiresAndTheCutter) {
 
 TEST_F(PuzzleShot, ThePlugPanelShowsItsSlotsPlugsAndCrossedWires) {
     const std::string input = std::string("[") + kStart +
-                              R"(, {"at": 2.0, "touch": {"index": 0, "phase": "began", "x": 640, "y": 360}},
-        {"at": 2.05, "touch": {"index": 0, "phase": "ended", "x": 640, "y": 360}}])";
-    PUZZLE_SHOT_OR_SKIP(img, "puzzle_panel", input, 4, "plug_panel");
+                              R"(, {"at": 1.3, "touch": {"index": 0, "phase": "began", "x": 640, "y": 360}},
+        {"at": 1.35, "touch": {"index": 0, "phase": "ended", "x": 640, "y": 360}}])";
+    PUZZLE_SHOT_OR_SKIP(img, "puzzle_panel", input, 1.8, "plug_panel");
     EXPECT_GE(distinct_colours(*img), 30) << "a blank or flat picture";
     // The board fills the middle; three plugs sit in the top row and their wires run down to the
     // terminals, glowing red where they cross.
