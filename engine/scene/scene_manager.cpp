@@ -78,19 +78,23 @@ void SceneManager::load(std::string_view name) {
 
 std::shared_ptr<SceneLoad> SceneManager::load_async(int build_index) {
     auto op = std::make_shared<SceneLoad>();
-    if (const BuildEntry* e = entry(build_index))
+    if (const BuildEntry* e = entry(build_index)) {
         request(*e, true, op);
-    else
+    } else {
         log_error("no scene with build index {} in the build list", build_index);
+        op->fail(fmt::format("no scene with build index {} in the build list", build_index));
+    }
     return op;
 }
 
 std::shared_ptr<SceneLoad> SceneManager::load_async(std::string_view name) {
     auto op = std::make_shared<SceneLoad>();
-    if (const BuildEntry* e = entry(name))
+    if (const BuildEntry* e = entry(name)) {
         request(*e, true, op);
-    else
+    } else {
         log_error("no scene named \"{}\" in the build list", name);
+        op->fail(fmt::format("no scene named \"{}\" in the build list", name));
+    }
     return op;
 }
 
@@ -128,11 +132,16 @@ void SceneManager::end_of_frame() {
     auto [doc, error] = p.reading.get();
     if (!doc) {
         log_error("scene \"{}\" not loaded: {}", p.entry.name, error);
-        if (p.op) p.op->done_ = true;
+        if (p.op) p.op->fail(fmt::format("scene \"{}\" not loaded: {}", p.entry.name, error));
         return;
     }
     std::string ignored;
-    activate(p.entry, *doc, world_.assets().resolve(p.entry.path, &ignored).value_or(p.entry.path), p.async);
+    std::vector<std::string> errors;
+    if (!activate(p.entry, *doc, world_.assets().resolve(p.entry.path, &ignored).value_or(p.entry.path), p.async,
+                  &errors)) {
+        if (p.op) p.op->fail(fmt::format("scene \"{}\" refused: {} fault(s)", p.entry.name, errors.size()));
+        return;
+    }
     if (p.op) {
         p.op->progress_ = 1;
         p.op->done_ = true;

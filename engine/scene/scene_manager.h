@@ -24,16 +24,27 @@ struct BuildEntry {
     std::string path;  // relative to the content folder
 };
 
-// A background load in progress, as the game sees it.
+// A background load in progress, as the game sees it. A load that cannot start (no such scene) or
+// fails on the way (an unreadable or refused file) is done and failed, with the reason; the
+// current scene stays then.
 class SceneLoad {
 public:
     float progress() const { return progress_; }  // 0 to 1
     bool is_done() const { return done_; }
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
 
 private:
     friend class SceneManager;
+    void fail(std::string why) {
+        done_ = true;
+        failed_ = true;
+        error_ = std::move(why);
+    }
     float progress_ = 0;
     bool done_ = false;
+    bool failed_ = false;
+    std::string error_;
 };
 
 class SceneManager {

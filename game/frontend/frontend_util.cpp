@@ -2,7 +2,10 @@
 
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/scene/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "kits/tween/tween_panel.h"
 
 namespace game {
@@ -28,6 +31,23 @@ void set_active(const si::Component& who, const si::ObjectRef& target, std::stri
         return;
     }
     target->set_active(active);
+}
+
+bool level_scene_exists(int level) {
+    return si::World::current().scenes().entry(level) != nullptr;
+}
+
+void show_coming_soon(si::SceneObject& entry) {
+    static constexpr std::string_view kComingSoon = "Coming soon";
+    if (auto* button = entry.get_component<si::Button>()) button->interactable = false;
+    si::SceneObject* label = entry.find_child("Label");
+    si::Text* text = label ? label->get_component<si::Text>() : nullptr;
+    if (!text) {
+        si::log_warning("level entry \"{}\" has no Label text to say \"Coming soon\"", entry.path());
+        return;
+    }
+    if (text->text().ends_with(kComingSoon)) return;
+    text->set_text(text->text().empty() ? std::string(kComingSoon) : text->text() + "\n" + std::string(kComingSoon));
 }
 
 void open_link(const si::Component& who, const std::string& url, std::string_view field) {

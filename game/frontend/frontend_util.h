@@ -15,6 +15,14 @@ void toggle_tween(const si::Component& who, const si::ObjectRef& target, std::st
 // Activates or deactivates the object held in `field`, with the same warning when it is empty.
 void set_active(const si::Component& who, const si::ObjectRef& target, std::string_view field, bool active);
 
+// Whether the build list has a scene for level number `level` (its build index). A level whose
+// scene is not there yet is shown locked, as "Coming soon".
+bool level_scene_exists(int level);
+
+// Locks a level entry whose scene is missing: its button cannot be pressed and its label (the
+// entry's "Label" text) gets a second line, "Coming soon".
+void show_coming_soon(si::SceneObject& entry);
+
 // Opens a configured link of `who` (http or https only; the application refuses anything else).
 void open_link(const si::Component& who, const std::string& url, std::string_view field);
 

@@ -31,6 +31,7 @@ void HomeButtonControllers::describe(si::TypeBuilder<HomeButtonControllers>& t) 
     t.field("RateusLink", &HomeButtonControllers::RateusLink);
     t.field("MoregamesLink", &HomeButtonControllers::MoregamesLink);
     t.field("PolicyLink", &HomeButtonControllers::PolicyLink);
+    t.field("LoadMessage", &HomeButtonControllers::LoadMessage);
     t.operation("BtnPlay", &HomeButtonControllers::BtnPlay);
     t.operation("BtnBack", &HomeButtonControllers::BtnBack);
     t.operation("LevelLoader", &HomeButtonControllers::LevelLoader);
@@ -66,9 +67,25 @@ void HomeButtonControllers::on_created() {
 
 void HomeButtonControllers::on_frame() {
     if (!loadProgress_ || !async_) return;
+    if (async_->failed()) {
+        load_failed();
+        return;
+    }
     float progress = async_->progress();
     if (AsyncProgress) AsyncProgress->set_text(UIController::progress_text(progress));
     if (LoadImage) LoadImage->set_fill_amount(progress);
+}
+
+// Our addition: a level load that fails (its scene missing or refused) would leave the loading
+// panel at "0%" for ever; the player goes back to the level selection and is told.
+void HomeButtonControllers::load_failed() {
+    si::log_error("HomeButtonControllers on \"{}\": level {} could not be loaded: {}", object().path(),
+                  loading_level_, async_->error());
+    loadProgress_ = false;
+    async_.reset();
+    set_active(*this, LevelLoadPanel, "LevelLoadPanel", false);
+    set_active(*this, LevelSelectPanel, "LevelSelectPanel", true);
+    if (LoadMessage) LoadMessage->set_text(fmt::format("Level {} could not be loaded. Please try again later.", loading_level_));
 }
 
 void HomeButtonControllers::BtnPlay() {
@@ -108,10 +125,12 @@ void HomeButtonControllers::UnlockLevelReward() {
     // Rewards may raise the count past the buttons there are; stop at the last one.
     int count = std::min(n, int(levels.size()));
     for (int i = 0; i < count; ++i) {
-        if (levels[i])
-            levels[i]->interactable = true;
-        else
+        if (!levels[i]) {
             si::log_warning("HomeButtonControllers on \"{}\": levels[{}] is not set", object().path(), i);
+            continue;
+        }
+        // A level without its scene yet stays shut (the level selection shows it as coming soon).
+        levels[i]->interactable = level_scene_exists(kFirstLevel + i);
     }
 }
 
@@ -151,6 +170,8 @@ si::Routine HomeButtonControllers::LevelSelection_To_GamePlay(int LevelIndex) {
     set_active(*this, LevelSelectPanel, "LevelSelectPanel", false);
     set_active(*this, LevelLoadPanel, "LevelLoadPanel", true);
     loadProgress_ = true;
+    loading_level_ = LevelIndex;
+    if (LoadMessage) LoadMessage->set_text("");
     send_level_progression("Started", LevelIndex);
     async_ = world().scenes().load_async(LevelIndex);
     co_await si::next_frame();

@@ -35,6 +35,8 @@ public:
     std::string RateusLink;     // this game's store page
     std::string MoregamesLink;  // the developer's page in the store
     std::string PolicyLink;     // the privacy policy
+    // Our addition: where the level selection says that a level could not be loaded (optional).
+    si::Ref<si::Text> LoadMessage;
 
     static void describe(si::TypeBuilder<HomeButtonControllers>& t);
     void on_created() override;
@@ -56,9 +58,11 @@ public:
 
 private:
     void play_main_menu_close();
+    void load_failed();
 
     std::shared_ptr<si::SceneLoad> async_;
     bool loadProgress_ = false;
+    int loading_level_ = 0;
 };
 
 }  // namespace game

@@ -31,6 +31,10 @@ void LevelChecker::on_enabled() {
             si::log_warning("LevelChecker on \"{}\": Levels[{}] \"{}\" has no Button", object().path(), i,
                             Levels[i]->path());
     }
+    // Our addition: a level whose scene is not in the build list yet cannot be started, whatever
+    // the progress says; it shows as coming soon instead of loading for ever.
+    for (size_t i = 0; i < Levels.size(); ++i)
+        if (Levels[i] && !level_scene_exists(kFirstLevel + int(i))) show_coming_soon(*Levels[i]);
     // The selection opens on the highest unlocked level; past the end, on the last entry. A
     // stored value below 1 is damaged data: open on the first entry.
     int unlocked = levels_unlocked();

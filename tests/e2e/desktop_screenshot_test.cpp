@@ -509,6 +509,39 @@ TEST_F(DesktopScreenshot, TheExitDialogIsAnOpaqueBoxOverADimmedMenu) {
         << "dimmed, not hidden";
 }
 
+// A level whose scene is not in the build yet is shown locked and says "Coming soon" on a second
+// line: here level 2, reached by the stored progress.
+TEST_F(DesktopScreenshot, ALevelWithoutItsSceneShowsLockedAsComingSoon) {
+    for (const char* setting : {"showConsent", "LevelsUnlocked"}) {
+        auto r = test::run_game({"settings", "set", setting, setting == std::string("showConsent") ? "1" : "2",
+                                 "--data-dir", (tmp_.path / "data").string()},
+                                tmp_.path);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+    auto build = nlohmann::json::parse(slurp(fs::path(test::assets_dir()) / "build.json"));
+    if (!build["scenes"][2].is_null()) GTEST_SKIP() << "level 2 has its scene now";
+    // The menu's loading panel stands 11 s; Play leads to the selection, which opens on level 2.
+    auto input = tmp_.write("select.json", R"([
+      {"at": 11.5, "click": "Canvas/MainMenuPanel/BtnPlay"},
+      {"at": 12.0, "click": "AdOverlay/Card/Close"}, {"at": 14.6, "click": "AdOverlay/Card/Close"}])");
+    SHOOT_OR_SKIP(img, {"--build-index", "9", "--input", input.string(), "--dt", kLongShotDt}, 15, "select");
+    const nlohmann::json scene = read_scene(9);
+    const Box entry = ui_box(scene, "Canvas/LevelSelectPanel/Level2");
+    const auto colour = image_colour(scene, "Canvas/LevelSelectPanel/Level2");
+    ASSERT_TRUE(colour);
+    EXPECT_LT(count_in(*img, entry, [&](Image::Px p) { return near_px(p, *colour, 12); }), area(entry) / 20)
+        << "the entry is not drawn locked";
+    // Two lines of text: the bright rows span more than one line's height (48 px at 1080 lines).
+    int top = -1, bottom = -1;
+    for (int y = entry.y0; y < entry.y1; ++y)
+        if (count_in(*img, {entry.x0, y, entry.x1, y + 1}, whitish) > 0) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    ASSERT_GE(top, 0) << "no label on the entry";
+    EXPECT_GT(bottom - top, 48 * kHeight / 1080 * 3 / 2) << "one line only: no \"Coming soon\"";
+}
+
 // A scene made for the renderer: a camera with a solid background, an unlit red cube in the
 // middle, a white lit cube on the left under an orange directional light, on the right a quad
 // showing a second camera's picture (solid green) through a render texture, a white line below,

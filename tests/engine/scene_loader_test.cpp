@@ -363,6 +363,46 @@ TEST_F(SceneLoading, ABrokenSceneInTheBuildListIsRefusedAtRunTimeAndTheGameGoesO
     EXPECT_TRUE(cap.contains("no scene with build index 7"));
 }
 
+// A background load that cannot start or fails on the way says so: done, failed and why, with the
+// current scene kept; one that works is done and not failed.
+TEST_F(SceneLoading, ABackgroundLoadThatFailsIsDoneFailedAndSaysWhy) {
+    dir.write("build.json", R"({"scenes": ["scenes/zero.json", "scenes/bad.json", "scenes/torn.json",
+                                           null, "scenes/gone.json", "scenes/one.json"]})");
+    dir.write("scenes/zero.json", R"({"name": "Launch", "objects": [{"name": "Splash"}]})");
+    dir.write("scenes/bad.json", R"({"name": "Bad", "objects": [{"name": "X", "components": [{"type": "Ghost"}]}]})");
+    dir.write("scenes/torn.json", R"({"name": "Torn", "objects": [)");
+    dir.write("scenes/one.json", R"({"name": "One", "objects": [{"name": "Hero"}]})");
+    struct Case {
+        int index;
+        bool fails;
+        std::string why;
+    };
+    const Case cases[] = {
+        {3, true, "no scene with build index 3 in the build list"},
+        {12, true, "no scene with build index 12 in the build list"},
+        {1, true, "scene \"Bad\" refused: 1 fault(s)"},
+        {2, true, "scene \"torn\" not loaded"},
+        {4, true, "scene \"gone\" not loaded"},
+        {5, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        WorldOptions wo;
+        wo.assets_dir = dir.path.string();
+        World w(wo);
+        ASSERT_TRUE(w.scenes().load_build_list(nullptr));
+        w.scenes().load(0);
+        w.step(kFrame);
+        LogCapture cap;
+        auto op = w.scenes().load_async(c.index);
+        for (int i = 0; i < 3; ++i) w.step(kFrame);
+        EXPECT_TRUE(op->is_done());
+        EXPECT_EQ(op->failed(), c.fails);
+        EXPECT_NE(op->error().find(c.why), std::string::npos) << op->error();
+        EXPECT_EQ(w.find("Splash") != nullptr, c.fails) << "a failed load keeps the current scene";
+    }
+}
+
 TEST_F(SceneLoading, ObjectsOfALoadedSceneGetCreatedAndEnabledInOrderAfterTheOldSceneIsGone) {
     test::CallLog log;
     dir.write("a.json", R"({"objects": [{"name": "Old", "components": [{"type": "TestSpy"}]}]})");

@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/settings/memory_settings.h"
 #include "engine/ui/button.h"
 #include "game/ads/ads_call.h"
@@ -18,6 +19,7 @@
 #include "game/level/progress.h"
 #include "kits/ads/ad_network_sim.h"
 #include "kits/ads/placement_network.h"
+#include "support/run_game.h"
 #include "support/spy.h"
 
 namespace game {
@@ -50,11 +52,16 @@ struct Sequence : si::LogSink {
 struct Ads : ::testing::Test {
     si::Trace trace;
     si::MemorySettings settings;
-    si::World w{si::WorldOptions{.settings = &settings, .trace = &trace}};
+    si::test::TempFolder content;  // a build list with every level, for the menu's level buttons
+    si::World w{si::WorldOptions{.settings = &settings, .trace = &trace, .assets_dir = content.path.string()}};
     si::AdNetworkSim& sim = si::AdNetworkSim::of(w);
     AdsManager* ads = nullptr;
 
     Ads() {
+        content.write("build.json", R"({"scenes": ["l.json", "l.json", "l.json", "l.json", "l.json", "l.json",
+                                                   "l.json", "l.json", "l.json", "l.json"]})");
+        std::string error;
+        EXPECT_TRUE(w.scenes().load_build_list(&error)) << error;
         sim.settings.manual = true;  // the tests decide what is ready
         auto& o = w.create_object("AdsManager");
         ads = &o.add_component<AdsManager>();

@@ -1,6 +1,6 @@
 #pragma once
 // A run of the game's real launch and menu scenes in a fresh world: a content folder that holds
-// the shipped scenes and templates with a build list of its own (0 launch, 1 a tiny level,
+// the shipped scenes and templates with a build list of its own (0 launch, 1 to 8 a tiny level,
 // 9 the menu), in-memory settings, a trace, and the ad networks under the test's control.
 
 #include <gtest/gtest.h>
@@ -51,8 +51,10 @@ struct FrontEndRun {
     std::vector<std::string> opened;  // links handed to the browser
 
     // Starts at the scene with this build index (0 launch, 9 menu), loaded at once; `prepare`
-    // runs on the fresh world just before (stored settings, the level state's MenuScreen).
-    explicit FrontEndRun(int build_index, std::function<void(si::World&)> prepare = {}) {
+    // runs on the fresh world just before (stored settings, the level state's MenuScreen). Levels
+    // 1 to `levels_with_scenes` have a (tiny) scene in the build list, the others none.
+    explicit FrontEndRun(int build_index, std::function<void(si::World&)> prepare = {},
+                         int levels_with_scenes = 8) {
         register_front_end();
         namespace fs = std::filesystem;
         fs::path assets(SI_ASSETS_DIR);
@@ -60,10 +62,11 @@ struct FrontEndRun {
         fs::create_directory_symlink(assets / "templates", folder.path / "templates");
         fs::create_directory_symlink(assets / "sounds", folder.path / "sounds");
         folder.write("tiny_level.json", kTinyLevel);
-        folder.write(
-            "build.json",
-            R"({"scenes": ["scenes/launch.json", "tiny_level.json", null, null, null, null, null, null, null,
-                                   "scenes/menu.json"]})");
+        nlohmann::json scenes = nlohmann::json::array({"scenes/launch.json"});
+        for (int level = 1; level <= 8; ++level)
+            scenes.push_back(level <= levels_with_scenes ? nlohmann::json("tiny_level.json") : nlohmann::json());
+        scenes.push_back("scenes/menu.json");
+        folder.write("build.json", nlohmann::json({{"scenes", scenes}}).dump());
         si::WorldOptions wo;
         wo.settings = &settings;
         wo.trace = &trace;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/object_template.h"
+#include "engine/core/log.h"
 #include "engine/settings/settings.h"
+#include "engine/ui/click.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -110,6 +112,70 @@ TEST(LevelSelection, ChoosingALevelShowsTheLoadingPanelSendsStartedAndThenAsksFo
     EXPECT_EQ(run.find("Canvas/LevelLoadPanel/Progress")->get_component<si::Text>()->text(), "0%");
     run.frames(2);
     EXPECT_EQ(run.w().scenes().active_build_index(), 1);
+}
+
+std::string label(FrontEndRun& run, int level) {
+    return run.find(kLevels + std::to_string(level) + "/Label")->get_component<si::Text>()->text();
+}
+
+// Progress and rewards may reach a level whose scene is not in the build yet: it stays locked and
+// says so, instead of loading for ever.
+TEST(LevelSelection, ALevelWithoutItsSceneIsLockedAsComingSoon) {
+    FrontEndRun run(9, arriving("LevelSelect", 3), /*levels_with_scenes=*/1);
+    EXPECT_TRUE(selectable(run, 1));
+    EXPECT_EQ(label(run, 1), "Level 1");
+    for (int n = 2; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(selectable(run, n));
+        EXPECT_EQ(label(run, n), "Level " + std::to_string(n) + "\nComing soon");
+    }
+    EXPECT_TRUE(run.active(kLevels + "3")) << "it still opens on the highest unlocked entry";
+    std::string why;
+    EXPECT_FALSE(si::click_object(run.w(), kLevels + "3", &why));
+
+    // A reward does not open it either; opening the selection again does not say it twice.
+    run.find("MenuController")->get_component<HomeButtonControllers>()->UnlockLevelReward();
+    EXPECT_FALSE(selectable(run, 2));
+    run.find("Canvas/LevelSelectPanel")->set_active(false);
+    run.find("Canvas/LevelSelectPanel")->set_active(true);
+    EXPECT_EQ(label(run, 2), "Level 2\nComing soon");
+}
+
+// A load that fails after the level was chosen (here: its scene file is broken) brings the player
+// back to the level selection with a message; the menu stays loaded.
+TEST(LevelSelection, ALoadThatFailsReturnsToTheSelectionWithAMessage) {
+    FrontEndRun run(9, arriving("LevelSelect", 1));
+    si::LogCapture log;
+    run.folder.write("tiny_level.json", "{\"objects\": [");  // damaged after the menu came up
+    run.frames(1);
+    run.click(kLevels + "1");
+    EXPECT_TRUE(run.active("Canvas/LevelLoadPanel"));
+    run.frames(4);
+    EXPECT_EQ(run.w().scenes().active_build_index(), 9);
+    EXPECT_FALSE(run.active("Canvas/LevelLoadPanel"));
+    EXPECT_TRUE(run.active("Canvas/LevelSelectPanel"));
+    EXPECT_EQ(run.find("Canvas/LevelSelectPanel/LoadMessage")->get_component<si::Text>()->text(),
+              "Level 1 could not be loaded. Please try again later.");
+    EXPECT_TRUE(log.contains("level 1 could not be loaded: scene \"TinyLevel\" not loaded"));
+
+    // Trying again with the scene mended clears the message and plays.
+    run.folder.write("tiny_level.json", test::kTinyLevel);
+    run.click(kLevels + "1");
+    EXPECT_EQ(run.find("Canvas/LevelSelectPanel/LoadMessage")->get_component<si::Text>()->text(), "");
+    run.frames(3);
+    EXPECT_EQ(run.w().scenes().active_build_index(), 1);
+}
+
+// A load asked for a level the build does not have (a button bound by hand, say) fails at once.
+TEST(LevelSelection, ALoadThatCannotStartReturnsToTheSelectionWithAMessage) {
+    FrontEndRun run(9, arriving("LevelSelect", 8), /*levels_with_scenes=*/1);
+    run.frames(1);
+    run.find("MenuController")->get_component<HomeButtonControllers>()->LevelLoader(5);
+    run.frames(1);
+    EXPECT_FALSE(run.active("Canvas/LevelLoadPanel"));
+    EXPECT_TRUE(run.active("Canvas/LevelSelectPanel"));
+    EXPECT_EQ(run.find("Canvas/LevelSelectPanel/LoadMessage")->get_component<si::Text>()->text(),
+              "Level 5 could not be loaded. Please try again later.");
 }
 
 TEST(MainMenu, PlayLeadsToTheLevelSelectionAndBackLeadsThroughTheLoadingPanel) {
