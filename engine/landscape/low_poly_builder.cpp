@@ -71,7 +71,7 @@ void LowPolyBuilder::prism(Vec3 from, Vec3 to, float r0, float r1, int sides, Co
     if (glm::length(axis) < 1e-6f) return;
     axis = glm::normalize(axis);
     auto [u, v] = across(axis);
-    auto ring = [&](Vec3 c, float r, int k) {
+    auto ring = [&, &u = u, &v = v](Vec3 c, float r, int k) {  // clang 14 captures no structured binding
         float a = 2.0f * pi * float(k) / float(sides);
         return c + (u * std::cos(a) + v * std::sin(a)) * r;
     };

@@ -86,7 +86,7 @@ TEST(PlugPanel, AnyPlugInAnySlotMarkedCorrectWithNoCrossingSolvesIt) {
         EXPECT_EQ(r.find(std::string(target) + "/Plug").parent(), &r.find(target));
         EXPECT_TRUE(r.panel().success);
         EXPECT_EQ(r.panel().movesLeft, 4);
-        EXPECT_EQ(r.get<si::Renderer>(std::string(target) + "/CorrectSlot").material().color(), si::Color(0, 1, 0, 1));
+        EXPECT_EQ(r.get<si::Renderer>(std::string(target) + "/CorrectSlot").material().color(), (si::Color{0, 1, 0, 1}));
         r.seconds(1.6);
         EXPECT_EQ(r.spy().opened, 1);
         EXPECT_FALSE(r.get<LHContainer>("Door").locked);
