@@ -69,9 +69,12 @@ void UiRenderer::draw_text(ImDrawList& list, const std::string& text, float pixe
 void UiRenderer::draw(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
     items_ = 0;
     gui_commands_ = 0;
-    // The immediate-mode GUI (the HUD's mini-map) goes first: the canvases' panels cover it.
-    draw_gui(world, list, screen, scale);
+    material_slot_ = 0;  // one scratch target per material picture of the frame, across both layers
+    // GUI commands meant to lie under the canvases (the HUD's mini-map) go first, so that the
+    // canvases' panels cover them; the rest (puzzle labels and buttons) go on top.
+    draw_gui(world, list, screen, scale, GuiLayer::BelowCanvases);
     draw_canvases(world, list, screen, scale);
+    draw_gui(world, list, screen, scale, GuiLayer::AboveCanvases);
 }
 
 void UiRenderer::draw_canvases(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
@@ -121,13 +124,13 @@ void UiRenderer::draw_canvases(World& world, ImDrawList& list, Vec2 screen, Vec2
 
 }
 
-void UiRenderer::draw_gui(World& world, ImDrawList& list, Vec2 screen, Vec2 scale) {
+void UiRenderer::draw_gui(World& world, ImDrawList& list, Vec2 screen, Vec2 scale, GuiLayer layer) {
     auto to_points = [&](float x, float y) { return ImVec2(x / scale.x, y / scale.y); };
     const float unit = screen.y / 1080.0f / scale.y;
     Gui* gui = world.system_if_present<Gui>();
     if (!gui) return;
-    int material_slot = 0;
     for (const GuiDrawCommand& cmd : gui->draw_commands()) {
+        if (cmd.layer != layer) continue;
         ++gui_commands_;
         const Rect& r = cmd.rect;  // already top-left pixels
         ImVec2 a = to_points(r.x, r.y), b = to_points(r.x + r.width, r.y + r.height);
@@ -151,7 +154,7 @@ void UiRenderer::draw_gui(World& world, ImDrawList& list, Vec2 screen, Vec2 scal
                 unsigned tex = 0;
                 if (cmd.material)
                     tex = renderer_.material_image(cmd.texture, *cmd.material, int(std::lround(r.width)),
-                                                   int(std::lround(r.height)), material_slot++);
+                                                   int(std::lround(r.height)), material_slot_++);
                 else
                     tex = renderer_.render_texture(*cmd.texture);
                 // GL textures keep their first row at the bottom.

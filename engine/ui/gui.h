@@ -46,6 +46,10 @@ struct GuiSkin {
 
 enum class GuiDrawKind { Label, Button, Texture };
 
+// Where a front end draws a command: over the canvases (the default, as labels and buttons of
+// puzzles need), or under them (a picture that is part of the HUD, so that panels cover it).
+enum class GuiLayer { AboveCanvases, BelowCanvases };
+
 struct GuiDrawCommand {
     GuiDrawKind kind = GuiDrawKind::Label;
     Rect rect;  // GUI pixels, origin top left
@@ -57,6 +61,7 @@ struct GuiDrawCommand {
     Color background;      // buttons
     bool hovered = false;  // buttons: the pointer is inside
     bool pressed = false;  // buttons: a press began on it and is held
+    GuiLayer layer = GuiLayer::AboveCanvases;
 };
 
 class Gui : public WorldSystem {
@@ -77,7 +82,8 @@ public:
     // True in the MouseUp event that ends a press which began inside rect, if it ends inside rect.
     bool button(const Rect& rect, std::string text);
     // Records the two pointers only; a null texture draws nothing (one warning).
-    void draw_texture(const Rect& rect, const RenderTexture* texture, const Material* material);
+    void draw_texture(const Rect& rect, const RenderTexture* texture, const Material* material,
+                      GuiLayer layer = GuiLayer::AboveCanvases);
 
     GuiSkin& skin() { return skin_; }
     const std::vector<GuiDrawCommand>& draw_commands() const { return commands_; }

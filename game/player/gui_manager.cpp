@@ -21,9 +21,10 @@ void GUIManager::on_gui() {
     si::Gui& gui = si::Gui::current();
     const si::Input& in = world().input();
     const si::Rect rect = mini_map_rect(float(in.screen_width()), float(in.screen_height()));
-    // The GUI warns once itself when the texture is missing.
+    // The GUI warns once itself when the texture is missing. The map is part of the HUD: the
+    // level's panels (start, story, pause, outcome) are drawn over it.
     if (gui.event_type() == si::GuiEventType::Repaint)
-        gui.draw_texture(rect, MiniMapTexture, MiniMapMaterial.get());
+        gui.draw_texture(rect, MiniMapTexture, MiniMapMaterial.get(), si::GuiLayer::BelowCanvases);
 }
 
 }  // namespace game

@@ -277,6 +277,7 @@ TEST(GUIManager, DrawsTheMiniMapOnceAFrameIntoTheTopRightRectangle) {
     EXPECT_EQ(c.kind, si::GuiDrawKind::Texture);
     EXPECT_EQ(c.texture, &texture);
     EXPECT_EQ(c.material, material.get());
+    EXPECT_EQ(c.layer, si::GuiLayer::BelowCanvases) << "the level's panels must cover the map";
     EXPECT_FLOAT_EQ(c.rect.x, 1536);
     EXPECT_FLOAT_EQ(c.rect.y, 54);
     EXPECT_FLOAT_EQ(c.rect.width, 345.6f);
