@@ -35,10 +35,6 @@ const std::vector<Shader>& known() {
                             3000));
         s.emplace_back(desc("Unlit/Color", {{"RenderType", "Opaque"}}, {"_Color"}));
         s.emplace_back(desc("Unlit/Texture", {{"RenderType", "Opaque"}}, {"_Color", "_MainTex"}));
-        s.emplace_back(desc("Stylised/SkyBackdrop", {{"RenderType", "Opaque"}},
-                            {"_Color", "_HorizonColor", "_SunColor", "_Sun", "_Horizon", "_Aspect"}));
-        s.emplace_back(desc("Stylised/SeaBackdrop", {{"RenderType", "Opaque"}},
-                            {"_Color", "_HorizonColor", "_SunColor", "_SunDirection", "_FogDistance"}));
         s.emplace_back(
             desc("Unlit/Transparent", {{"RenderType", "Transparent"}}, {"_Color", "_MainTex"}, 3000));
         s.emplace_back(desc("Self-Illumin/Diffuse", {{"RenderType", "Opaque"}},

@@ -61,6 +61,7 @@ struct FrontEndRun {
         fs::create_directory_symlink(assets / "scenes", folder.path / "scenes");
         fs::create_directory_symlink(assets / "templates", folder.path / "templates");
         fs::create_directory_symlink(assets / "sounds", folder.path / "sounds");
+        fs::create_directory_symlink(assets / "materials", folder.path / "materials");  // the menu's island
         folder.write("tiny_level.json", kTinyLevel);
         nlohmann::json scenes = nlohmann::json::array({"scenes/launch.json"});
         for (int level = 1; level <= 8; ++level)
