@@ -1,6 +1,6 @@
 // The UI theme and the menu's island at dusk, looked at in real frames under Xvfb: the menu over
 // its 3D evening scene with shaped, shadowed buttons and the title face; a button under the
-// pointer; the exit dialog over the menu; the level selection's back icon; the level's pause panel.
+// pointer; the exit dialog over the menu; the level selection's back icon; the level's start panel.
 //
 // Skipped when xvfb-run is not installed or the build has no desktop front end.
 
@@ -158,24 +158,21 @@ TEST_F(ThemeScreenshot, TheLevelSelectionsBackButtonShowsItsArrowBesideItsLabel)
         << "the label \"Back\"";
 }
 
-TEST_F(ThemeScreenshot, TheLevelsPausePanelHasThemedButtonsOverTheStandingScene) {
+TEST_F(ThemeScreenshot, TheLevelsStartPanelHasItsTitleFaceAndAThemedButtonOverTheScene) {
     const nlohmann::json level = test::read_json(fs::path(test::assets_dir()) / "scenes" / "demo_level.json")["objects"];
-    // Start, read the story through, then pause.
-    SHOOT_OR_SKIP(img, {"--build-index", "1", "--dt", "0.05", "--input", tmp_.write("pause.json", R"([
-                          {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
-                          {"at": 5, "click": "Canvas/Dialogue/Story/Btn_Next"},
-                          {"at": 9, "click": "Canvas/Dialogue/Story/Btn_Next"},
-                          {"at": 11.5, "click": "Canvas/Btn_Pause"}])").string()},
-                  12.5, "pause");
+    SHOOT_OR_SKIP(img, {"--build-index", "1"}, 1.0, "start");
     EXPECT_GE(test::distinct_colours(*img), 100);
-    EXPECT_GT(test::count_in(*img, test::ui_box(level, "Canvas/Level_Pause/Title"), whitish), 500) << "\"Paused\"";
-    for (const char* b : {"Canvas/Level_Pause/Btn_Resume", "Canvas/Level_Pause/Btn_MainMenu"}) {
-        const Box box = test::ui_box(level, b);
-        const Picture::Px fill = img->at((box.x0 + box.x1) / 2, box.y0 + 8);
-        EXPECT_GT(fill.g, fill.r + 40) << b << " keeps its green fill";
-        EXPECT_FALSE(near(img->at(box.x0, box.y0), fill, 12)) << b << ": a square corner";
-        EXPECT_GT(test::count_in(*img, box, whitish), 80) << b << ": its label";
-    }
+    EXPECT_GT(test::count_in(*img, test::ui_box(level, "Canvas/Level_Start/Txt_Chapter"), whitish), 500)
+        << "the chapter title";
+    const Box start = test::ui_box(level, "Canvas/Level_Start/Btn_Start");
+    const Picture::Px fill = img->at((start.x0 + start.x1) / 2, start.y0 + 8);
+    EXPECT_GT(fill.g, fill.r + 40) << "Start keeps its green fill";
+    EXPECT_FALSE(near(img->at(start.x0, start.y0), fill, 12)) << "a square corner";
+    EXPECT_GT(test::count_in(*img, start, whitish), 80) << "its label";
+    const int quarter = (start.x1 - start.x0) / 4;
+    EXPECT_LT(test::mean_luma(*img, {start.x0 + quarter, start.y1 + 5, start.x1 - quarter, start.y1 + 9}),
+              test::mean_luma(*img, {start.x0 - 70, start.y1 + 5, start.x0 - 30, start.y1 + 9}) - 3)
+        << "no drop shadow under the button";
 }
 
 }  // namespace
