@@ -126,11 +126,11 @@ TEST_F(ThemeScreenshot, TheExitDialogStandsOverTheMenuAsAShapedPanel) {
                   13.5, "exit");
     const nlohmann::json dialog = nlohmann::json::array(
         {test::read_json(fs::path(test::assets_dir()) / "templates" / "frontend" / "exit_dialog.json")["object"]});
-    const Box panel = test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel");
-    EXPECT_GT(test::count_in(*img, test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Question"), whitish), 800)
+    const Box panel = test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Box");
+    EXPECT_GT(test::count_in(*img, test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Box/Question"), whitish), 800)
         << "the question in the title face";
-    const Box yes = test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Quit");
-    const Box no = test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/exitclose");
+    const Box yes = test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Box/Quit");
+    const Box no = test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Box/exitclose");
     const Picture::Px yes_fill = mean_colour(*img, {yes.x0 + 10, yes.y0 + 15, yes.x1 - 10, yes.y0 + 25});
     const Picture::Px no_fill = mean_colour(*img, {no.x0 + 10, no.y0 + 15, no.x1 - 10, no.y0 + 25});
     EXPECT_GT(yes_fill.r, yes_fill.b + 40) << "Yes is red";
@@ -140,6 +140,10 @@ TEST_F(ThemeScreenshot, TheExitDialogStandsOverTheMenuAsAShapedPanel) {
     const Picture::Px inside = img->at(panel.x0 + 30, panel.y0 + 30);
     EXPECT_FALSE(near(img->at(panel.x0 + 1, panel.y0 + 1), inside, 8)) << "a square corner";
     EXPECT_GE(test::distinct_colours(*img), 300) << "the menu behind the dialog";
+    // Behind a modal dialog the screen is dimmed: the bright sky by the sun is dark now, but there.
+    const double glow = test::mean_luma(*img, {1060, 300, 1270, 390});
+    EXPECT_LT(glow, 80) << "no dimmed backdrop behind the dialog";
+    EXPECT_GT(glow, 5) << "the menu does not show through the backdrop";
 }
 
 TEST_F(ThemeScreenshot, TheLevelSelectionsBackButtonShowsItsArrowBesideItsLabel) {
