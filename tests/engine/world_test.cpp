@@ -243,12 +243,12 @@ class SelfDestroyer : public Component {
 public:
     static constexpr const char* kTypeName = "TestSelfDestroyer";
     bool armed = false;
-    std::string seen_after;
+    std::string* seen_after = nullptr;  // outside the component: it is gone once the test reads it
     static void describe(TypeBuilder<SelfDestroyer>&) {}
     void on_frame() override {
         if (!armed) return;
         world().destroy_immediate(object());
-        seen_after = object().name();
+        *seen_after = object().name();
     }
 };
 
@@ -275,9 +275,11 @@ TEST(Objects, AnImmediateDestroyDuringAPassWaitsForTheEndOfThatPass) {
     log.clear();
     watcher.seen.clear();
 
+    std::string seen_after;
+    self.seen_after = &seen_after;
     self.armed = true;
     w.step(kFrame);
-    EXPECT_EQ(self.seen_after, "Doomed") << "the caller's object outlives its own call";
+    EXPECT_EQ(seen_after, "Doomed") << "the caller's object outlives its own call";
     std::erase(log.calls, "Doomed.physics");
     EXPECT_EQ(log.calls, (std::vector<std::string>{"Doomed.frame", "Doomed.disabled", "Doomed.destroyed"}))
         << "the rest of the pass runs, then the destroy";
