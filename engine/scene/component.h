@@ -86,6 +86,7 @@ private:
     bool live_ = false;      // on_enabled has run and on_disabled has not
     bool destroyed_ = false;
     int list_index_ = -1;    // slot in the world's list of live components
+    int hook_index_[4] = {-1, -1, -1, -1};  // slots in the world's per-hook lists
     AnchorOwner anchor_;
 };
 

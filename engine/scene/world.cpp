@@ -16,6 +16,9 @@ namespace si {
 namespace {
 World* g_current_world = nullptr;
 
+// The type hook each per-hook list stands for.
+constexpr uint32_t kListHooks[] = {kHookFrame, kHookPhysicsStep, kHookAfterFrame, kHookGui};
+
 // Every log line also goes to the trace as a "log" event.
 class TraceLogSink : public LogSink {
 public:
@@ -145,6 +148,11 @@ void World::component_went_live(Component& c) {
     c.live_ = true;
     c.list_index_ = int(live_.size());
     live_.push_back(&c);
+    for (int h = 0; h < kHookListCount; ++h) {
+        if (!(c.type_->hooks & kListHooks[h])) continue;
+        c.hook_index_[h] = int(hook_lists_[h].list.size());
+        hook_lists_[h].list.push_back(&c);
+    }
     if (!c.started_) pending_first_frame_.push_back(&c);
     c.on_enabled();
 }
@@ -156,6 +164,15 @@ void World::component_went_dead(Component& c) {
         ++live_holes_;
     }
     c.list_index_ = -1;
+    for (int h = 0; h < kHookListCount; ++h) {
+        int i = c.hook_index_[h];
+        auto& slots = hook_lists_[h];
+        if (i >= 0 && size_t(i) < slots.list.size() && slots.list[i] == &c) {
+            slots.list[i] = nullptr;
+            ++slots.holes;
+        }
+        c.hook_index_[h] = -1;
+    }
     c.on_disabled();
 }
 
@@ -393,16 +410,33 @@ void World::run_first_frames() {
     }
 }
 
-void World::run_pass(uint32_t hook, void (Component::*fn)()) {
+void World::run_pass(int list, void (Component::*fn)()) {
     PassScope pass(*this);
-    const size_t n = live_.size();
+    // Components that go live during the pass are appended and wait for the next one; the list
+    // is indexed afresh each time because an append may move it.
+    auto& slots = hook_lists_[list].list;
+    const size_t n = slots.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && (c->type_->hooks & hook)) (c->*fn)();
+        Component* c = slots[i];
+        if (c && c->started_) (c->*fn)();
     }
 }
 
 void World::compact_live() {
+    for (int h = 0; h < kHookListCount; ++h) {
+        auto& slots = hook_lists_[h];
+        if (slots.holes == 0) continue;
+        size_t j = 0;
+        for (size_t i = 0; i < slots.list.size(); ++i) {
+            Component* c = slots.list[i];
+            if (!c) continue;
+            slots.list[j] = c;
+            c->hook_index_[h] = int(j);
+            ++j;
+        }
+        slots.list.resize(j);
+        slots.holes = 0;
+    }
     if (live_holes_ == 0) return;
     size_t j = 0;
     for (size_t i = 0; i < live_.size(); ++i) {
@@ -426,19 +460,19 @@ void World::step(double unscaled_dt) {
     while (physics_accumulator_ + Time::kEpsilon >= Time::kPhysicsStep) {
         physics_accumulator_ -= Time::kPhysicsStep;
         time_.set_in_physics_step(true);
-        run_pass(kHookPhysicsStep, &Component::on_physics_step);
+        run_pass(kHookListPhysicsStep, &Component::on_physics_step);
         for_each_system([](WorldSystem& s) { s.physics_step(Time::kPhysicsStep); });
         time_.set_in_physics_step(false);
     }
     if (physics_accumulator_ < 0) physics_accumulator_ = 0;
 
-    run_pass(kHookFrame, &Component::on_frame);
+    run_pass(kHookListFrame, &Component::on_frame);
     {
         PassScope pass(*this);
         routines_.resume_due();
     }
     for_each_system([&](WorldSystem& s) { s.animate(time_.delta_time()); });
-    run_pass(kHookAfterFrame, &Component::on_after_frame);
+    run_pass(kHookListAfterFrame, &Component::on_after_frame);
     for_each_system([](WorldSystem& s) { s.render(); });
     for_each_system([](WorldSystem& s) { s.gui(); });
     if (gui_driver_)

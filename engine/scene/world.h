@@ -131,7 +131,7 @@ public:
     // The immediate-mode GUI pass. By default every frame calls each component's on_gui once;
     // the UI module installs a driver that calls run_gui_components once per GUI event.
     void set_gui_driver(std::function<void()> driver) { gui_driver_ = std::move(driver); }
-    void run_gui_components() { run_pass(kHookGui, &Component::on_gui); }
+    void run_gui_components() { run_pass(kHookListGui, &Component::on_gui); }
 
     // Trace helpers used by the engine's own objects.
     void trace_active(const SceneObject& object, bool value);
@@ -158,7 +158,9 @@ private:
     void run_deferred_destroys();
     void destroy_component_now(Component& c);
     void run_first_frames();
-    void run_pass(uint32_t hook, void (Component::*fn)());
+    // The per-hook lists: a pass walks only the components whose type has that hook.
+    enum HookList { kHookListFrame, kHookListPhysicsStep, kHookListAfterFrame, kHookListGui, kHookListCount };
+    void run_pass(int list, void (Component::*fn)());
     void compact_live();
     void process_destroys(bool end_of_frame);
     void for_each_system(const std::function<void(WorldSystem&)>& f);
@@ -184,6 +186,12 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; children included
     std::vector<Component*> live_;                       // enabled components on active objects
     size_t live_holes_ = 0;
+    // Live components with each hook, in the order they went live (a subsequence of live_).
+    struct HookListSlots {
+        std::vector<Component*> list;
+        size_t holes = 0;
+    };
+    HookListSlots hook_lists_[kHookListCount];
     std::vector<Component*> pending_first_frame_;
     struct DelayedDestroy {
         ObjectRef object;

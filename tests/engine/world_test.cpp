@@ -95,6 +95,48 @@ TEST(Lifecycle, PhysicsStepsFollowScaledTimeInFixedSteps) {
     EXPECT_EQ(count(), 100);
 }
 
+// Components that have only one of the frame's hooks.
+class FrameOnly : public Component {
+public:
+    static constexpr const char* kTypeName = "TestFrameOnly";
+    CallLog* log = nullptr;
+    void on_frame() override { log->add(object().name(), "frame"); }
+};
+class StepOnly : public Component {
+public:
+    static constexpr const char* kTypeName = "TestStepOnly";
+    CallLog* log = nullptr;
+    void on_physics_step() override { log->add(object().name(), "physics"); }
+};
+
+TEST(Lifecycle, EachPassCallsTheComponentsWithItsHookInTheOrderTheyWentLive) {
+    World w;
+    CallLog log;
+    auto& a = w.create_object("A").add_component<Spy>();
+    a.log = &log;
+    auto& b = w.create_object("B").add_component<FrameOnly>();
+    b.log = &log;
+    w.create_object("C").add_component<StepOnly>().log = &log;
+    const double one_step = Time::kPhysicsStep;  // one physics step a frame
+    w.step(one_step);
+    std::erase_if(log.calls, [](const std::string& c) { return c.find("first_frame") != std::string::npos; });
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"A.physics", "C.physics", "A.frame", "B.frame", "A.after_frame"}));
+
+    // Switched off and on again, a component goes to the end of every pass it has a hook in.
+    a.set_enabled(false);
+    a.set_enabled(true);
+    b.set_enabled(false);
+    log.clear();
+    w.step(one_step);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"C.physics", "A.physics", "A.frame", "A.after_frame"}));
+    b.set_enabled(true);
+    log.clear();
+    run_frames(w, 2, one_step);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"C.physics", "A.physics", "A.frame", "B.frame", "A.after_frame",
+                                                   "C.physics", "A.physics", "A.frame", "B.frame",
+                                                   "A.after_frame"}));
+}
+
 TEST(Lifecycle, ApplicationQuitReachesLiveComponentsOnce) {
     World w;
     CallLog log;
