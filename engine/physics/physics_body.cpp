@@ -142,7 +142,8 @@ void PhysicsBody::set_centre_of_mass(Vec3 local_point) {
 
 bool PhysicsBody::is_sleeping() const {
     btRigidBody* rb = rigid(*this, record_);
-    return rb && rb->getActivationState() == ISLAND_SLEEPING;
+    // Kinematic bodies sleep through steps in which they stay put; that is not what this asks.
+    return rb && !rb->isKinematicObject() && rb->getActivationState() == ISLAND_SLEEPING;
 }
 
 void PhysicsBody::wake_up() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/physics/collider.h"
+#include "engine/physics/layer_broadphase.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/shape_tests.h"
@@ -170,7 +171,7 @@ struct PhysicsImpl {
     World& world;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<LayerBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dyn;
     std::unique_ptr<btOverlapFilterCallback> filter;
@@ -218,6 +219,9 @@ struct PhysicsImpl {
     // Pushes moved objects into the simulation. Right before a step, bounds of awake objects are
     // left to the step; for queries they are refreshed here.
     void sync_poses(bool before_step = false);
+    // A kinematic body follows its object; one that does not move, or that nothing can meet,
+    // skips Bullet's kinematic update.
+    void sync_kinematic(BodyRec& b, bool before_step);
     void apply_forces(double dt);
     void write_back();
     void gather();

@@ -98,17 +98,16 @@ btTransform ColliderRec::world_transform() const {
 PhysicsImpl::PhysicsImpl(PhysicsWorld& o) : owner(o), world(o.world()) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    // A moving proxy looks for new pairs each time it leaves its fattened bounds. Bullet's usual
+    // 5 cm makes walkers (a centimetre a step) and their large vision volumes do that every few
+    // steps; 50 cm costs a few more candidate pairs, which the layer filter turns away cheaply.
+    broadphase = std::make_unique<LayerBroadphase>(0.5f);
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                     config.get());
     dyn->setGravity(to_bt(gravity));
     // Objects that did not move keep their bounds; the ones we move are updated by hand.
     dyn->setForceUpdateAllAabbs(false);
-    // A moving proxy looks for new pairs each time it leaves its fattened bounds. Bullet's 5 cm
-    // makes walkers (a centimetre a step) and their large vision volumes do that every few steps;
-    // 50 cm costs a few more candidate pairs, which the layer filter turns away cheaply.
-    gDbvtMargin = 0.5f;
     filter = std::make_unique<FilterCallback>(*this);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     layer_rows.fill(0xffffffffu);
@@ -572,9 +571,16 @@ void PhysicsImpl::sync_poses(bool before_step) {
             place_own_object(r, centre, !before_step);
         } else if (centre != r.pos || p.rotation != r.rot) {
             r.rot = p.rotation;
-            place_own_object(r, centre, !before_step);
-            r.obj->setActivationState(ACTIVE_TAG);
-            r.moved = true;
+            btBroadphaseProxy* h = r.obj->getBroadphaseHandle();
+            if (h && !LayerBroadphase::can_pair(h)) {
+                // Nothing can meet it: no narrow phase, and its bounds wait for the next query.
+                place_own_object(r, centre, false);
+                broadphase->object_moved(h, dispatcher.get());
+            } else {
+                place_own_object(r, centre, !before_step);
+                r.obj->setActivationState(ACTIVE_TAG);
+                r.moved = true;
+            }
         } else if (r.fresh) {
             r.fresh = false;
         } else if (r.moved) {
@@ -610,8 +616,7 @@ void PhysicsImpl::sync_poses(bool before_step) {
         Vec3 pos = t.position();
         Quat rot = t.rotation();
         if (b.kinematic) {
-            b.rb->setWorldTransform(body_frame(b));
-            if (!before_step) dyn->updateSingleAabb(b.rb.get());
+            sync_kinematic(b, before_step);
         } else if (pos != b.last_pos || rot != b.last_rot) {
             // Moved by hand: a teleport, keeping the velocity.
             btTransform frame = body_frame(b);
@@ -623,6 +628,52 @@ void PhysicsImpl::sync_poses(bool before_step) {
         b.last_pos = pos;
         b.last_rot = rot;
     }
+}
+
+namespace {
+// What Bullet's kinematic update works out, with the common case of no turn made exact.
+void kinematic_velocity(const btTransform& from, const btTransform& to, btScalar dt, btVector3& lin,
+                        btVector3& ang) {
+    if (from.getBasis() == to.getBasis()) {
+        lin = (to.getOrigin() - from.getOrigin()) / dt;
+        ang.setValue(0, 0, 0);
+        return;
+    }
+    btTransformUtil::calculateVelocity(from, to, dt, lin, ang);
+}
+}  // namespace
+
+void PhysicsImpl::sync_kinematic(BodyRec& b, bool before_step) {
+    btRigidBody& rb = *b.rb;
+    const btTransform frame = body_frame(b);
+    const bool moved = !(frame == rb.getWorldTransform());
+    if (moved) rb.setWorldTransform(frame);
+    btBroadphaseProxy* h = rb.getBroadphaseHandle();
+    const btVector3 zero(0, 0, 0);
+    if (h && !LayerBroadphase::can_pair(h)) {
+        // Nothing can meet it, so Bullet need not step it: it sleeps, and its velocity (which
+        // code reads) and its bounds (which queries read) are kept here.
+        if (rb.getActivationState() != ISLAND_SLEEPING) rb.forceActivationState(ISLAND_SLEEPING);
+        if (moved) broadphase->object_moved(h, dispatcher.get());
+        if (before_step) {
+            const btTransform was = rb.getInterpolationWorldTransform();
+            if (!(was == frame) || rb.getLinearVelocity() != zero || rb.getAngularVelocity() != zero) {
+                btVector3 lin, ang;
+                kinematic_velocity(was, frame, btScalar(step_dt), lin, ang);
+                rb.setLinearVelocity(lin);
+                rb.setAngularVelocity(ang);
+                rb.setInterpolationWorldTransform(frame);
+            }
+        }
+        return;
+    }
+    // Still since the last step, at rest and near nothing: it sleeps through Bullet's kinematic
+    // update (which would find it at rest again) until it moves or something comes near.
+    const bool still = !moved && rb.getInterpolationWorldTransform() == frame && rb.getLinearVelocity() == zero &&
+                       rb.getAngularVelocity() == zero && h && LayerBroadphase::pair_count(h) == 0;
+    const int want = still ? ISLAND_SLEEPING : DISABLE_DEACTIVATION;
+    if (rb.getActivationState() != want) rb.forceActivationState(want);
+    if (moved && !before_step) dyn->updateSingleAabb(&rb);
 }
 
 void PhysicsImpl::apply_forces(double dt) {

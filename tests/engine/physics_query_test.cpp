@@ -175,5 +175,48 @@ TEST(PhysicsQueries, QueriesSeeObjectsMovedByHandAfterASyncOrAStep) {
     EXPECT_FALSE(p.raycast(Vec3(0), Vec3(-1, 0, 0), &hit));
 }
 
+// A layer that collides with nothing keeps its colliders out of the pair search and out of
+// Bullet's step; queries must still find them where they are, and bodies keep their velocity.
+TEST(PhysicsQueries, CollidersOnALayerThatMeetsNothingAreFoundWhereTheyMoved) {
+    for (bool meets_nothing : {false, true}) {
+        SCOPED_TRACE(meets_nothing ? "layer meets nothing" : "layer meets every layer");
+        World w;
+        PhysicsWorld& p = w.system<PhysicsWorld>();
+        const int lonely = 12;
+        if (meets_nothing)
+            for (int l = 0; l < kLayerCount; ++l) p.set_layer_collision(lonely, l, false);
+        SceneObject& walker = w.create_object("Walker");
+        walker.set_layer(lonely);
+        walker.add_component<SphereCollider>().radius = 0.5f;
+        auto& body = walker.add_component<PhysicsBody>();
+        body.is_kinematic = true;
+        SceneObject& post = box_at(w, "Post", Vec3(0, 0, 5), Vec3(1), lonely);
+        w.step(Time::kPhysicsStep);
+
+        for (int i = 0; i < 10; ++i) {  // 1 unit a second along +X, one physics step a frame
+            walker.transform().translate(Vec3(0.02f, 0, 0), Space::World);
+            w.step(Time::kPhysicsStep);
+        }
+        EXPECT_NEAR(body.velocity().x, 1.0f, 1e-4f);
+        RaycastHit hit;
+        ASSERT_TRUE(p.raycast(Vec3(0.6f, 5, 0), Vec3(0, -1, 0), &hit));  // it stood at 0: this missed it
+        EXPECT_EQ(hit.object(), &walker);
+        EXPECT_FALSE(p.raycast(Vec3(-0.45f, 5, 0), Vec3(0, -1, 0), &hit));
+        const auto near = p.overlap_sphere(Vec3(0.75f, 0, 0), 0.1f);
+        ASSERT_EQ(near.size(), 1u);
+        EXPECT_EQ(&near[0]->object(), &walker);
+
+        post.transform().set_position(Vec3(3, 0, 5));
+        p.sync_transforms();
+        ASSERT_TRUE(p.raycast(Vec3(3, 5, 5), Vec3(0, -1, 0), &hit));
+        EXPECT_EQ(hit.object(), &post);
+
+        // Standing still, it is at rest after one step.
+        w.step(Time::kPhysicsStep);
+        EXPECT_EQ(body.velocity(), Vec3(0));
+        EXPECT_FALSE(body.is_sleeping());
+    }
+}
+
 }  // namespace
 }  // namespace si
