@@ -73,6 +73,8 @@ struct ColliderRec {
     btTransform rel = btTransform::getIdentity();  // as a compound child: pose in the body's frame
     Vec3 pos{0.0f};
     Quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+    uint32_t seen_version = ~0u;  // of the object's transform, when the pose above was read
+    uint32_t rel_version = ~0u;   // the same, when rel was last checked
     bool moved = true;  // its own object is awake for this step's narrow phase
     bool fresh = true;  // just made: stays awake for its first step even if it does not move
 
@@ -100,6 +102,7 @@ struct BodyRec {
     Vec3 last_pos{0.0f};        // object pose written or read at the last step
     Quat last_rot{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 pre_velocity{0.0f};
+    uint32_t seen_version = ~0u;  // of the object's transform at the last sync
 };
 
 // One side of a possible pair, as the broadphase filter sees it.
@@ -221,7 +224,8 @@ struct PhysicsImpl {
     void sync_poses(bool before_step = false);
     // A kinematic body follows its object; one that does not move, or that nothing can meet,
     // skips Bullet's kinematic update.
-    void sync_kinematic(BodyRec& b, bool before_step);
+    // moved_since: its object's transform changed since the last sync.
+    void sync_kinematic(BodyRec& b, bool before_step, bool moved_since);
     void apply_forces(double dt);
     void write_back();
     void gather();

@@ -551,20 +551,31 @@ void PhysicsImpl::sync_poses(bool before_step) {
             structure_dirty = true;
             continue;
         }
-        ShapePose p = c.pose();
+        // The pose is read again only when the object (or one above it) moved since the last
+        // look; the shape fields can change any time and are compared every step.
+        const uint32_t version = r.object->transform().version();
+        const bool pose_may_differ = version != r.seen_version || r.fresh;
+        ShapePose p;
+        if (pose_may_differ) {
+            p = c.pose();
+        } else {
+            p.rotation = r.rot;
+            p.scale = r.scale;
+        }
         bool trig = !r.mover && c.is_trigger;
         if (trig != r.trigger || p.scale != r.scale || !(c.shape() == r.desc)) {
             r.rehome_pending = true;
             structure_dirty = true;
             continue;
         }
+        r.seen_version = version;
         int layer = r.object->layer();
         if (layer != r.layer) {
             r.layer = layer;
             if (r.obj) refresh_filter(r.obj.get(), layer);
         }
         if (!r.obj) continue;
-        Vec3 centre = shape_world_centre(r.desc, p);
+        Vec3 centre = pose_may_differ ? shape_world_centre(r.desc, p) : r.pos;
         if (r.mover) {
             // Set every step: the simulation reads a kinematic body's velocity from its motion.
             r.rot = p.rotation;
@@ -601,8 +612,15 @@ void PhysicsImpl::sync_poses(bool before_step) {
             continue;
         }
         bool moved_children = false;
+        const uint32_t body_version = pb.transform().version();
+        const bool body_moved = body_version != b.seen_version;
+        b.seen_version = body_version;
         for (ColliderRec* r : b.children) {
             if (&r->c->object() == &pb.object()) continue;
+            // Only a move of the child or of the body can change where the child sits on it.
+            const uint32_t child_version = r->object->transform().version();
+            if (!body_moved && child_version == r->rel_version) continue;
+            r->rel_version = child_version;
             btTransform rel = child_rel(b, *r);
             if (!near(rel, r->rel)) {
                 r->rel = rel;
@@ -616,7 +634,7 @@ void PhysicsImpl::sync_poses(bool before_step) {
         Vec3 pos = t.position();
         Quat rot = t.rotation();
         if (b.kinematic) {
-            sync_kinematic(b, before_step);
+            sync_kinematic(b, before_step, body_moved);
         } else if (pos != b.last_pos || rot != b.last_rot) {
             // Moved by hand: a teleport, keeping the velocity.
             btTransform frame = body_frame(b);
@@ -643,9 +661,10 @@ void kinematic_velocity(const btTransform& from, const btTransform& to, btScalar
 }
 }  // namespace
 
-void PhysicsImpl::sync_kinematic(BodyRec& b, bool before_step) {
+void PhysicsImpl::sync_kinematic(BodyRec& b, bool before_step, bool moved_since) {
     btRigidBody& rb = *b.rb;
-    const btTransform frame = body_frame(b);
+    // Nothing but this sets a kinematic body's pose, so an unmoved object means an unmoved body.
+    const btTransform frame = moved_since ? body_frame(b) : rb.getWorldTransform();
     const bool moved = !(frame == rb.getWorldTransform());
     if (moved) rb.setWorldTransform(frame);
     btBroadphaseProxy* h = rb.getBroadphaseHandle();

@@ -73,6 +73,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world_pose) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    transform_.changed();  // the world pose now comes from another chain
     if (keep_world_pose) {
         transform_.set_position(pos);
         transform_.set_rotation(rot);

@@ -9,37 +9,72 @@ const Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-Mat4 Transform::local_to_world() const {
+void Transform::changed() {
+    ++version_;
+    if (!pose_valid_ && !matrix_valid_) return;  // already stale, and so is everything below
+    pose_valid_ = false;
+    matrix_valid_ = false;
+    ++version_;
+    for (SceneObject* c : owner_.children()) c->transform().changed();
+}
+
+void Transform::refresh_matrix() const {
+    if (matrix_valid_) return;
     Mat4 local = trs(local_position_, local_rotation_, local_scale_);
     const Transform* p = parent();
-    return p ? p->local_to_world() * local : local;
+    world_matrix_ = p ? p->local_to_world() * local : local;
+    matrix_valid_ = true;
+}
+
+void Transform::refresh_pose() const {
+    if (pose_valid_) return;
+    if (const Transform* p = parent()) {
+        world_position_ = p->transform_point(local_position_);
+        world_rotation_ = glm::normalize(p->rotation() * local_rotation_);
+        world_scale_ = p->lossy_scale() * local_scale_;
+    } else {
+        world_position_ = local_position_;
+        world_rotation_ = local_rotation_;
+        world_scale_ = local_scale_;
+    }
+    pose_valid_ = true;
+}
+
+Mat4 Transform::local_to_world() const {
+    refresh_matrix();
+    return world_matrix_;
 }
 
 Mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
 
 Vec3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? p->transform_point(local_position_) : local_position_;
+    if (!owner_.parent()) return local_position_;
+    refresh_pose();
+    return world_position_;
 }
 
 Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? glm::normalize(p->rotation() * local_rotation_) : local_rotation_;
+    if (!owner_.parent()) return local_rotation_;
+    refresh_pose();
+    return world_rotation_;
 }
 
 Vec3 Transform::lossy_scale() const {
-    const Transform* p = parent();
-    return p ? p->lossy_scale() * local_scale_ : local_scale_;
+    if (!owner_.parent()) return local_scale_;
+    refresh_pose();
+    return world_scale_;
 }
 
 void Transform::set_position(Vec3 p) {
     const Transform* par = parent();
     local_position_ = par ? par->inverse_transform_point(p) : p;
+    changed();
 }
 
 void Transform::set_rotation(Quat q) {
     const Transform* par = parent();
     local_rotation_ = glm::normalize(par ? inverse(par->rotation()) * q : q);
+    changed();
 }
 
 Vec3 Transform::transform_point(Vec3 local) const { return si::transform_point(local_to_world(), local); }
@@ -52,14 +87,14 @@ void Transform::translate(Vec3 delta, Space space) {
 
 void Transform::rotate_by(Vec3 e, Space space) {
     if (space == Space::Self)
-        local_rotation_ = glm::normalize(local_rotation_ * euler(e));
+        set_local_rotation(local_rotation_ * euler(e));
     else
         set_rotation(rotate_world(rotation(), e));
 }
 
 void Transform::rotate_by(Vec3 axis, float degrees, Space space) {
     if (space == Space::Self)
-        local_rotation_ = glm::normalize(local_rotation_ * angle_axis(degrees, axis));
+        set_local_rotation(local_rotation_ * angle_axis(degrees, axis));
     else
         set_rotation(glm::normalize(angle_axis(degrees, axis) * rotation()));
 }

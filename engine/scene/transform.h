@@ -1,6 +1,9 @@
 #pragma once
-// Position, rotation and scale of a scene object, local to its parent. World values are
-// computed through the parent chain on every call, so there is no cached state to go stale.
+// Position, rotation and scale of a scene object, local to its parent. World values are cached:
+// a change marks this transform and everything below it stale (stopping where that is so
+// already), and a stale value is worked out again from the parent's on the next read, with the
+// same arithmetic as walking the chain. version() tells readers that keep their own copy (the
+// physics world) whether anything moved since they last looked.
 
 #include "engine/math/math.h"
 
@@ -17,15 +20,31 @@ public:
     Vec3 local_position() const { return local_position_; }
     Quat local_rotation() const { return local_rotation_; }
     Vec3 local_scale() const { return local_scale_; }
-    void set_local_position(Vec3 p) { local_position_ = p; }
-    void set_local_rotation(Quat q) { local_rotation_ = glm::normalize(q); }
-    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    void set_local_position(Vec3 p) {
+        local_position_ = p;
+        changed();
+    }
+    void set_local_rotation(Quat q) {
+        local_rotation_ = glm::normalize(q);
+        changed();
+    }
+    void set_local_scale(Vec3 s) {
+        local_scale_ = s;
+        changed();
+    }
     Vec3 local_euler_angles() const { return euler_angles(local_rotation_); }
-    void set_local_euler_angles(Vec3 e) { local_rotation_ = euler(e); }
+    void set_local_euler_angles(Vec3 e) {
+        local_rotation_ = euler(e);
+        changed();
+    }
 
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossy_scale() const;
+    // Goes up with every change made here, and with a parent's change (or a new parent) when a
+    // world value had been read since the last one: a reader that saw one number and sees
+    // another knows to read the pose again.
+    uint32_t version() const { return version_; }
     void set_position(Vec3 p);
     void set_rotation(Quat q);
     Vec3 euler_angles_world() const { return euler_angles(rotation()); }
@@ -51,12 +70,26 @@ public:
     SceneObject& object() const { return owner_; }
 
 private:
+    friend class SceneObject;
     const Transform* parent() const;
+    // Marks the cached world values of this transform and all below it stale.
+    void changed();
+    void refresh_pose() const;
+    void refresh_matrix() const;
 
     SceneObject& owner_;
     Vec3 local_position_{0, 0, 0};
     Quat local_rotation_{1, 0, 0, 0};
     Vec3 local_scale_{1, 1, 1};
+    uint32_t version_ = 0;
+    // The cache. A transform with a valid value always has a parent with at least one valid
+    // value, so a transform with neither has nothing valid below it.
+    mutable bool pose_valid_ = false;
+    mutable bool matrix_valid_ = false;
+    mutable Vec3 world_position_{0, 0, 0};
+    mutable Quat world_rotation_{1, 0, 0, 0};
+    mutable Vec3 world_scale_{1, 1, 1};
+    mutable Mat4 world_matrix_{1.0f};
 };
 
 }  // namespace si
