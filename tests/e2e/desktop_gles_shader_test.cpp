@@ -17,6 +17,15 @@
 #include "engine/render/shader.h"
 #include "support/run_game.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// Mesa's EGL driver keeps a buffer that it never frees once SDL unloads it; that is not ours to
+// report.
+using DriverAllocations = __lsan::ScopedDisabler;
+#else
+struct DriverAllocations {};
+#endif
+
 namespace si {
 namespace {
 
@@ -32,6 +41,7 @@ std::string slurp(const fs::path& p) {
 class EsContext : public ::testing::Test {
 protected:
     void SetUp() override {
+        DriverAllocations outside_our_code;
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL video: " << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -44,6 +54,7 @@ protected:
         if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) GTEST_SKIP() << "the context is not OpenGL ES 3.0";
     }
     void TearDown() override {
+        DriverAllocations outside_our_code;
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
         SDL_Quit();
