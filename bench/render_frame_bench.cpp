@@ -4,6 +4,7 @@
 // cores the software renderer had.
 //
 //   xvfb-run is needed (apt-get install xvfb). Run: build/release/bench/render_frame_bench
+//   [SCENE_FILE] (another scene instead of build index 1, for a before-and-after comparison).
 //   LP_NUM_THREADS limits llvmpipe's threads, as for the game.
 
 #include <spawn.h>
@@ -55,16 +56,22 @@ double percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string scene = argc > 1 ? argv[1] : "";
     const fs::path dir = fs::temp_directory_path() / ("si-frame-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path input = dir / "input.json", times = dir / "frames.txt";
     std::ofstream(input) << kInput;
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const int rc = run({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", SI_BINARY, "--build-index", "1",
-                        "--input", input.string(), "--frames", std::to_string(kFrames + kWarmUp), "--frame-times",
-                        times.string(), "--data-dir", (dir / "data").string()});
+    std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", SI_BINARY};
+    if (scene.empty())
+        args.insert(args.end(), {"--build-index", "1"});
+    else
+        args.insert(args.end(), {"--scene", scene});
+    args.insert(args.end(), {"--input", input.string(), "--frames", std::to_string(kFrames + kWarmUp), "--frame-times",
+                             times.string(), "--data-dir", (dir / "data").string()});
+    const int rc = run(args);
     std::vector<double> ms;
     std::ifstream in(times);
     for (double v; in >> v;) ms.push_back(v);
@@ -78,8 +85,8 @@ int main() {
     double sum = 0;
     for (double v : frames) sum += v;
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("build index 1, 1280x720 under Xvfb (llvmpipe), %d frames after %d warm-up frames\n", kFrames,
-                kWarmUp);
+    std::printf("%s, 1280x720 under Xvfb (llvmpipe), %d frames after %d warm-up frames\n",
+                scene.empty() ? "build index 1" : scene.c_str(), kFrames, kWarmUp);
     std::printf("  median %.2f ms   p95 %.2f ms   mean %.2f ms   worst %.2f ms   (warm-up worst %.2f ms)\n",
                 percentile(frames, 0.5), percentile(frames, 0.95), sum / double(frames.size()),
                 percentile(frames, 1.0), percentile(warm, 1.0));

@@ -18,7 +18,7 @@
 namespace si::desktop {
 
 namespace {
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 1024;
 }
 
 void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lighting) {

@@ -41,7 +41,7 @@ uniform float u_fog_density;
 uniform sampler2DShadow u_shadow_map;
 uniform mat4 u_shadow_matrix;  // world to the shadow map's [0, 1] cube
 uniform float u_shadow_strength;
-uniform float u_shadow_texel;
+uniform float u_shadow_texel;  // one texel of the map, in its [0, 1] coordinates
 
 out vec4 frag_color;
 
@@ -50,13 +50,10 @@ float sun_visibility(vec3 n) {
     // Pushed out along the normal a little, so a face does not shade itself.
     vec4 p = u_shadow_matrix * vec4(v_world + n * 0.06, 1.0);
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015;
-    float lit = 0.0;
-    lit += texture(u_shadow_map, vec3(p.xy + vec2(-0.5, -0.5) * u_shadow_texel, p.z - bias));
-    lit += texture(u_shadow_map, vec3(p.xy + vec2(0.5, -0.5) * u_shadow_texel, p.z - bias));
-    lit += texture(u_shadow_map, vec3(p.xy + vec2(-0.5, 0.5) * u_shadow_texel, p.z - bias));
-    lit += texture(u_shadow_map, vec3(p.xy + vec2(0.5, 0.5) * u_shadow_texel, p.z - bias));
-    return mix(1.0, lit * 0.25, u_shadow_strength);
+    // One lookup: the map's linear filter compares the four nearest texels (soft enough edges,
+    // and cheap on phones and on software renderers).
+    float lit = texture(u_shadow_map, vec3(p.xy, p.z - 0.0015));
+    return mix(1.0, lit, u_shadow_strength);
 }
 
 vec3 other_lights(vec3 n) {

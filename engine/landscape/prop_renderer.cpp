@@ -8,6 +8,15 @@ void PropRenderer::describe(TypeBuilder<PropRenderer>& t) {
     t.field("seed", &PropRenderer::seed);
 }
 
+std::shared_ptr<const Mesh> PropRenderer::mesh() const {
+    if (!mesh_ || mesh_prop_ != prop || mesh_seed_ != seed) {
+        mesh_ = prop_mesh(prop, seed);
+        mesh_prop_ = prop;
+        mesh_seed_ = seed;
+    }
+    return mesh_;
+}
+
 Bounds PropRenderer::world_bounds() const {
     return mesh()->bounds().transformed(transform().local_to_world());
 }

@@ -17,10 +17,16 @@ public:
     PropKind prop = PropKind::Crate;
     uint32_t seed = 1;
 
-    std::shared_ptr<const Mesh> mesh() const { return prop_mesh(prop, seed); }
+    std::shared_ptr<const Mesh> mesh() const;
 
     Bounds world_bounds() const override;
     bool build_draw(DrawItem& item) const override;
+
+private:
+    // Looked up once: every frame asks each copy for its mesh and bounds.
+    mutable std::shared_ptr<const Mesh> mesh_;
+    mutable PropKind mesh_prop_ = PropKind::Crate;
+    mutable uint32_t mesh_seed_ = 0;
 };
 
 }  // namespace si

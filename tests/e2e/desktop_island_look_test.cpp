@@ -1,7 +1,7 @@
 // The island as a player sees it, drawn for real under Xvfb: ground with the sun's shadows on it,
-// the sea meeting the shore with its waves moving, and a grove of palms. Each picture is checked
-// for what it must show, not only for being more than a blank or single-colour image. The scenes
-// are assets/scenes/looks/*.json.
+// the sea meeting the shore with its waves moving, a grove of palms, a campfire at dusk, and the
+// demo level in play. Each picture is checked for what it must show, not only for being more than
+// a blank or single-colour image. The look scenes are assets/scenes/looks/*.json.
 
 #include "e2e/desktop_shot.h"
 
@@ -48,6 +48,35 @@ protected:
             EXPECT_EQ(img->height, kHeight);
             EXPECT_GE(desktop_shot::distinct_colours(*img), 2000) << name << ": a blank or flat picture";
         }
+        return img;
+    }
+    // The game on its own content (the build list as shipped), with an input script.
+    std::optional<Image> shoot_game(const std::vector<std::string>& args, const std::string& input_json, double at,
+                                    const std::string& name) {
+        const fs::path png = tmp_.path / (name + ".png");
+        const fs::path in = input(name + "-input.json", input_json);
+        const std::string server = std::to_string(100 + (::getpid() * 5 + 7) % 800);
+        std::vector<std::string> all{"timeout", "-k", "5", "240", "xvfb-run", "-a", "-n", server,
+                                     "-s", "-screen 0 1280x720x24", SI_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        all.insert(all.end(), {"--input", in.string(), "--screenshot", png.string(), "--at", std::to_string(at),
+                               "--data-dir", (tmp_.path / "data").string()});
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            last_ = desktop_shot::spawn(all,
+                                        {{"SDL_VIDEODRIVER", "x11"},
+                                         {"SDL_AUDIODRIVER", "dummy"},
+                                         {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                         {"ASAN_OPTIONS", "detect_leaks=0"}},
+                                        tmp_.path);
+            if (last_.err.find("Xvfb failed to start") == std::string::npos) break;
+        }
+        if (last_.err.find("this build has no desktop window") != std::string::npos) {
+            skipped_ = true;
+            return std::nullopt;
+        }
+        EXPECT_EQ(last_.exit_code, 0) << last_.err;
+        auto img = desktop_shot::load_png(png);
+        EXPECT_TRUE(img) << png << " was not written; the game said:\n" << last_.err;
         return img;
     }
 };
@@ -118,6 +147,44 @@ TEST_F(IslandLook, APalmGroveShowsTrunksFrondsAndTheSkyThroughThem) {
     EXPECT_GT(count_pixels(*img, 0, 0, kWidth, kHeight, bark), all / 30) << "trunks";
     EXPECT_GT(count_pixels(*img, 0, 0, kWidth, 250, sky_blue), kWidth * 250 / 5) << "sky between the crowns";
     EXPECT_GT(count_pixels(*img, 0, 300, kWidth, kHeight, shaded_green), 30000) << "the crowns' shade";
+}
+
+// Build index 1 in play, the start panel and the story closed: a beach under the sky, green hills
+// beyond it, palms, and the sun's shadows on the sand.
+TEST_F(IslandLook, TheDemoLevelIsPlayedOnABeachBelowGreenHills) {
+    const std::string input = R"([
+      {"at": 0.3, "click": "Canvas/Level_Start/Btn_Start"},
+      {"at": 2.0, "key": "Return", "down": true}, {"at": 2.0, "key": "Return", "down": false},
+      {"at": 3.0, "key": "Return", "down": true}, {"at": 3.0, "key": "Return", "down": false}])";
+    auto img = shoot_game({"--build-index", "1"}, input, 3.5, "level1-play");
+    if (skipped_) GTEST_SKIP() << "this build has no desktop front end";
+    ASSERT_TRUE(img);
+    EXPECT_GE(desktop_shot::distinct_colours(*img), 2000);
+    auto beach = [](Px p) { return p.r > 150 && p.g > 120 && p.b > 60 && p.r > p.b + 50 && p.g > p.b + 30; };
+    EXPECT_GT(count_pixels(*img, 0, 450, kWidth, kHeight, beach), kWidth * 270 / 2) << "sand underfoot";
+    EXPECT_GT(count_pixels(*img, 300, 120, 900, 200, sky_blue), 600 * 80 * 8 / 10) << "the sky above the hills";
+    EXPECT_GT(count_pixels(*img, 0, 220, kWidth, 400, grass_green), 30000) << "green hills";
+    EXPECT_GT(count_pixels(*img, 0, 250, 400, 400, bark), 200) << "palm trunks on the left";
+    auto sand_in_shade = [&](Px p) { return beach(p) && p.r < 190; };
+    EXPECT_GT(count_pixels(*img, 0, 330, kWidth, kHeight, sand_in_shade), 3000) << "shadows on the sand";
+}
+
+// A campfire at dusk: a bright flame, its light on the ground, a hut and a crate round it, and the
+// light wavering from one moment to the next.
+TEST_F(IslandLook, ACampfireAtDuskLightsTheGroundAroundItAndFlickers) {
+    LOOK_OR_SKIP(early, "campfire_dusk.json", 1.0, "fire-early");
+    LOOK_OR_SKIP(later, "campfire_dusk.json", 1.5, "fire-later");
+    auto flame = [](Px p) { return p.r > 230 && p.g > 140 && p.b < 160; };
+    EXPECT_GT(count_pixels(*early, 500, 280, 660, 450, flame), 300) << "the flame";
+    auto brightness = [](const Image& img, desktop_shot::Box b) {
+        double sum = 0;
+        for (int y = b.y0; y < b.y1; ++y)
+            for (int x = b.x0; x < b.x1; ++x) sum += desktop_shot::luminance(img.at(x, y));
+        return sum / double((b.x1 - b.x0) * (b.y1 - b.y0));
+    };
+    const desktop_shot::Box near_fire{440, 440, 720, 470}, far_ground{440, 660, 720, 700};
+    EXPECT_GT(brightness(*early, near_fire), 2.0 * brightness(*early, far_ground)) << "the fire lights the ground";
+    EXPECT_GT(std::abs(brightness(*early, near_fire) - brightness(*later, near_fire)), 1.0) << "and wavers";
 }
 
 }  // namespace
