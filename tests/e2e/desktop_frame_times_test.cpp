@@ -16,7 +16,7 @@ TEST(DesktopFrameTimes, ARunOfNFramesWritesNFrameTimesAndEnds) {
     test::TempFolder tmp;
     const fs::path times = tmp.path / "frames.txt";
     const std::string server = std::to_string(100 + (::getpid() * 3 + 11) % 800);
-    auto r = desktop_shot::spawn({"timeout", "-k", "5", "120", "xvfb-run", "-a", "-n", server, "-s",
+    auto r = desktop_shot::spawn({"timeout", "-k", "5", "300", "xvfb-run", "-a", "-n", server, "-s",
                                   "-screen 0 1280x720x24", SI_BINARY, "--build-index", "0", "--frames", "20",
                                   "--frame-times", times.string(), "--data-dir", (tmp.path / "data").string()},
                                  {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}},

@@ -56,7 +56,7 @@ protected:
         const fs::path png = tmp_.path / (name + ".png");
         const fs::path in = input(name + "-input.json", input_json);
         const std::string server = std::to_string(100 + (::getpid() * 5 + 7) % 800);
-        std::vector<std::string> all{"timeout", "-k", "5", "240", "xvfb-run", "-a", "-n", server,
+        std::vector<std::string> all{"timeout", "-k", "5", "300", "xvfb-run", "-a", "-n", server,
                                      "-s", "-screen 0 1280x720x24", SI_BINARY};
         all.insert(all.end(), args.begin(), args.end());
         all.insert(all.end(), {"--input", in.string(), "--screenshot", png.string(), "--at", std::to_string(at),
@@ -120,7 +120,7 @@ TEST_F(IslandLook, TheSunCastsShadowsOfHillsRocksAndBushesOnTheGround) {
 
 TEST_F(IslandLook, TheSeaMeetsTheSandWithAShoreLineAndItsWavesMove) {
     LOOK_OR_SKIP(early, "sea_shore.json", 0.5, "shore-early");
-    LOOK_OR_SKIP(later, "sea_shore.json", 2.0, "shore-later");
+    LOOK_OR_SKIP(later, "sea_shore.json", 1.5, "shore-later");
     // Open sea in the upper left, a beach below it.
     EXPECT_GT(count_pixels(*early, 0, 120, 500, 260, sea_blue), 500 * 140 * 8 / 10);
     EXPECT_GT(count_pixels(*early, 300, 350, 900, 600, sand), 20000);

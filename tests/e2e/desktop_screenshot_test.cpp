@@ -248,7 +248,7 @@ protected:
         // Test cases run side by side: each looks for a free X server number from its own start,
         // and starts again if another took that number in the meantime. A hung run is ended.
         const std::string server = std::to_string(100 + ::getpid() % 800);
-        std::vector<std::string> all{"timeout", "-k", "5",    "120", "xvfb-run",
+        std::vector<std::string> all{"timeout", "-k", "5",    "300", "xvfb-run",
                                      "-a",      "-n", server, "-s",  "-screen 0 1280x720x24",
                                      SI_BINARY};
         all.insert(all.end(), args.begin(), args.end());

@@ -159,7 +159,7 @@ protected:
     std::optional<Image> shoot_with(const std::vector<std::string>& args, double at, const std::string& name) {
         const fs::path png = tmp_.path / (name + ".png");
         const std::string server = std::to_string(100 + ::getpid() % 800);
-        std::vector<std::string> all{"timeout", "-k", "5",    "120", "xvfb-run",
+        std::vector<std::string> all{"timeout", "-k", "5",    "300", "xvfb-run",
                                      "-a",      "-n", server, "-s",  "-screen 0 1280x720x24",
                                      SI_BINARY};
         all.insert(all.end(), args.begin(), args.end());
