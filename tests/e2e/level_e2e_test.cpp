@@ -105,6 +105,43 @@ TEST(DemoLevel, WalkingDiagonallyIntoTheTribesZoneFailsTheLevel) {
     EXPECT_EQ(find_from(trace, 0, "active", {{"path", "Canvas/Level_Complete"}, {"value", true}}), -1);
 }
 
+// The menu asks for its top banner when it opens, before the consent component has started the
+// ads (the first arrival) or just before it starts them again (every later one): the banner shows
+// all the same, each time.
+TEST(DemoLevel, TheMenusTopBannerShowsOnEveryArrival) {
+    TempFolder tmp;
+    const std::string data = (tmp.path / "data").string();
+    ASSERT_EQ(run_game({"settings", "set", "showConsent", "1", "--data-dir", data}, tmp.path).exit_code, 0);
+    // The menu's loading panel stands 11 s; then Play, level 1, its story, pause, and back to the menu.
+    auto input = tmp.write("round.json", R"([
+      {"at": 11.5, "click": "Canvas/MainMenuPanel/BtnPlay"},
+      {"at": 15.2, "click": "Canvas/LevelSelectPanel/Level1"},
+      {"at": 16.0, "click": "AdOverlay/Card/Close"},
+      {"at": 16.5, "click": "Canvas/Level_Start/Btn_Start"},
+      {"at": 21.0, "key": "Return", "down": true}, {"at": 21.0, "key": "Return", "down": false},
+      {"at": 25.5, "key": "Return", "down": true}, {"at": 25.5, "key": "Return", "down": false},
+      {"at": 26.5, "click": "Canvas/Btn_Pause"},
+      {"at": 27.0, "click": "Canvas/Level_Pause/Btn_MainMenu"}
+    ])");
+    auto trace_file = tmp.path / "round.jsonl";
+    auto r = run_game({"--headless", "--build-index", "9", "--seconds", "31", "--input", input.string(), "--trace",
+                       trace_file.string(), "--data-dir", data},
+                      tmp.path);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto trace = read_trace(trace_file);
+    int arrivals = 0;
+    for (int i = find_from(trace, 0, "scene", {{"op", "loaded"}, {"index", 9}}); i >= 0;
+         i = find_from(trace, i + 1, "scene", {{"op", "loaded"}, {"index", 9}})) {
+        ++arrivals;
+        SCOPED_TRACE(arrivals);
+        int shown = find_from(trace, i, "ad_banner", {{"size", "banner"}, {"visible", true}});
+        ASSERT_GE(shown, 0) << "no top banner after the menu opened";
+        EXPECT_LT(trace[shown]["rt"].get<double>() - trace[i]["rt"].get<double>(), 2.0);
+    }
+    EXPECT_EQ(arrivals, 2);
+    EXPECT_GE(find_from(trace, 0, "ad", {{"op", "ShowBigBanner"}, {"arg", 9}}), 0) << "the pause was reached";
+}
+
 // The pause button stands clear of the mini-map: touches anywhere on the map do not pause; a touch
 // on the button does. The map's rectangle on the 1280 x 720 headless screen is x 1024, y 36 from
 // the top, 230.4 x 201.6 (the HUD's fixed rectangle: 0.8 W, 0.05 H, 0.18 W, 0.28 H).
