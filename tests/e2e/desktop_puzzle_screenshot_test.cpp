@@ -26,7 +26,8 @@ const char* kStart = R"({"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"})";
 bool light_text(Image::Px p) { return p.r > 200 && p.g > 190 && p.b > 150; }
 
 TEST_F(PuzzleShot, TheDoorShowsItsCaptionWhileThePlayerStandsAtIt) {
-    PUZZLE_SHOT_OR_SKIP(img, "puzzle_panel", std::string("[") + kStart + "]", 1.2, "door");
+    // After the start button's dark backdrop has gone (1 s).
+    PUZZLE_SHOT_OR_SKIP(img, "puzzle_panel", std::string("[") + kStart + "]", 2.0, "door");
     EXPECT_GE(distinct_colours(*img), 16) << "a blank or flat picture";
     // "Locked Door" in the caption box in the middle of the screen (300 x 100, text at its top left).
     EXPECT_GT(count_in(*img, {490, 310, 790, 345}, light_text), 150);
