@@ -7,12 +7,15 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/silent-isle-ccache}"
 jobs=$(nproc)
+# The screenshot suites render many frames on the software renderer; an instrumented binary takes
+# minutes a shot there. They run in the optimised build; the sanitizer build runs everything else.
+screenshot_suites='^(DesktopScreenshot|DesktopFrameTimes|IslandLook|PuzzleShot|Shot|ThemeScreenshot)\.'
 run() {
-    local dir=$1; shift
+    local dir=$1 exclude=$2; shift 2
     cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 ${exclude:+-E "$exclude"}
 }
-run build/release -DCMAKE_BUILD_TYPE=Release
-run build/asan -DCMAKE_BUILD_TYPE=Debug -DSI_SANITIZE=ON -DSI_BUILD_BENCH=OFF
+run build/release "" -DCMAKE_BUILD_TYPE=Release
+run build/asan "$screenshot_suites" -DCMAKE_BUILD_TYPE=Debug -DSI_SANITIZE=ON -DSI_BUILD_BENCH=OFF
 bash scripts/fuzz.sh 500
