@@ -1,4 +1,5 @@
 #include "app/commands.h"
+#include "app/content_check.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/sqlite_settings.h"
 #include "game/game_types.h"
-#include "game/level/outcome_draw_order.h"
 #include "game/level/progress.h"
 
 namespace si::app {
@@ -19,43 +19,6 @@ namespace si::app {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Faults of one scene or template file; an empty list when it is sound.
-std::vector<std::string> check_file(const fs::path& file, const std::string& assets_dir) {
-    std::string error;
-    auto doc = read_json_file(file, &error);
-    if (!doc) return {error};
-    WorldOptions wo;
-    wo.assets_dir = assets_dir;
-    World scratch(wo);
-    scratch.hold_adoption();
-    SceneBuilder b(scratch, file.string());
-    if (doc->find("objects")) {
-        b.build_scene(*doc);
-    } else if (const Value* object = doc->find("object")) {
-        b.build_object(*object, nullptr);
-    } else if (doc->find("scenes")) {
-        // The build list: every scene it names must exist.
-        std::vector<std::string> faults;
-        const Value* scenes = doc->find("scenes");
-        if (!scenes->is_array()) return {file.string() + ": \"scenes\" must be an array of scene paths"};
-        for (size_t i = 0; i < scenes->as_array().size(); ++i) {
-            const Value& s = scenes->as_array()[i];
-            if (s.is_null()) continue;
-            if (!s.is_string() || !fs::exists(fs::path(assets_dir) / s.as_string()))
-                faults.push_back(fmt::format("{}: scenes[{}]: no such scene file", file.string(), i));
-        }
-        return faults;
-    } else {
-        return {};  // other content (input scripts, clips) is checked where it is used
-    }
-    auto errors = b.errors();
-    for (const std::string& fault : game::outcome_panel_draw_order_faults(scratch))
-        errors.push_back(file.string() + ": " + fault);
-    b.discard();
-    scratch.adopt_held();
-    return errors;
-}
 
 std::unique_ptr<SqliteSettings> open_settings(const std::optional<std::string>& data_dir) {
     return SqliteSettings::open(resolve_data_dir(data_dir));
@@ -86,7 +49,7 @@ int run_validate(const std::string& assets_dir, const std::vector<std::string>& 
             ++faults;
             continue;
         }
-        for (auto& e : check_file(f, assets_dir)) {
+        for (auto& e : content_faults(f, assets_dir)) {
             std::printf("%s\n", e.c_str());
             ++faults;
         }

@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include "app/content_check.h"
+
 #include <cstdio>
 #include <variant>
 
@@ -8,6 +10,7 @@
 #include "engine/scene/asset_store.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/scene/script_actions.h"
 #include "engine/scene/world.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/sqlite_settings.h"
@@ -53,24 +56,44 @@ std::unique_ptr<GameSession> GameSession::start(const RunOptions& options) {
     }
 
     std::string error;
-    if (!w.scenes().load_build_list(&error)) {
+    if (options.build_file ? !w.scenes().replace_build_list(*options.build_file, &error)
+                           : !w.scenes().load_build_list(&error)) {
         std::fprintf(stderr, "silent-isle: %s\n", error.c_str());
         return nullptr;
+    }
+    if (options.build_file) {
+        // A scene of a replaced list that is loaded later must not fail mid-run: all are checked now.
+        std::vector<std::string> faults;
+        for (const BuildEntry& e : w.scenes().build_list())
+            for (auto& f : content_faults(e.file, options.assets_dir)) faults.push_back(f);
+        if (!faults.empty()) {
+            for (auto& f : faults) std::fprintf(stderr, "silent-isle: %s\n", f.c_str());
+            std::fprintf(stderr, "silent-isle: build list %s refused: %zu fault(s)\n", options.build_file->c_str(),
+                         faults.size());
+            return nullptr;
+        }
     }
     std::vector<std::string> errors;
     bool loaded = false;
     if (options.scene_file) {
-        loaded = w.scenes().load_file_now(*options.scene_file, -1, &errors);
+        if (options.as_index) w.scenes().place_scene(*options.as_index, *options.scene_file);
+        loaded = w.scenes().load_file_now(*options.scene_file, options.as_index.value_or(-1), &errors);
     } else {
         int index = options.build_index.value_or(0);
         const BuildEntry* e = w.scenes().entry(index);
         if (!e) {
-            std::fprintf(stderr, "silent-isle: no scene with build index %d in %s/build.json\n", index,
-                         options.assets_dir.c_str());
+            std::fprintf(stderr, "silent-isle: no scene with build index %d in %s\n", index,
+                         options.build_file ? options.build_file->c_str()
+                                            : (options.assets_dir + "/build.json").c_str());
             return nullptr;
         }
         std::string path_error;
-        if (auto file = w.assets().resolve(e->path, &path_error))
+        std::optional<std::filesystem::path> file;
+        if (!e->file.empty())
+            file = e->file;
+        else
+            file = w.assets().resolve(e->path, &path_error);
+        if (file)
             loaded = w.scenes().load_file_now(*file, e->index, &errors);
         else
             errors.push_back(path_error);
@@ -91,6 +114,17 @@ void GameSession::apply(const InputScriptEvent& event) {
     if (auto* click = std::get_if<ClickEv>(&event.what)) {
         std::string why;
         if (!click_object(*world_, click->path, &why)) log_warning("click on \"{}\" ignored: {}", click->path, why);
+        return;
+    }
+    if (auto* send = std::get_if<SendEv>(&event.what)) {
+        std::string why;
+        if (!send_by_name(*world_, send->path, send->message, send->arg ? &*send->arg : nullptr, &why))
+            log_warning("send \"{}\" to \"{}\" ignored: {}", send->message, send->path, why);
+        return;
+    }
+    if (auto* inspect = std::get_if<InspectEv>(&event.what)) {
+        std::string why;
+        if (!trace_inspection(*world_, inspect->path, &why)) log_warning("inspect \"{}\" ignored: {}", inspect->path, why);
         return;
     }
     if (std::holds_alternative<QuitEv>(event.what)) {

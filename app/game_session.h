@@ -28,7 +28,9 @@ public:
 
     World& world() { return *world_; }
     // Feeds one scripted input event: keys, buttons, axes, pointer and touches go to the input
-    // model; a click presses a UI button by object path or unique name; quit ends the run.
+    // model; a click presses a UI button by object path or unique name; a send runs a message by
+    // name, an inspect writes the object into the trace (either one only warns when it cannot be
+    // done, and the run goes on); quit ends the run.
     void apply(const InputScriptEvent& event);
     bool quit_requested() const;
     // Application-quit calls, then the trace is flushed.

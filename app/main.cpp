@@ -1,9 +1,11 @@
 // silent-isle: the game, its headless runner, and the developer commands.
 //
 //   silent-isle [--windowed | --fullscreen] [--screenshot FILE --at S]   the desktop game (headless without a display)
-//   silent-isle --headless [--build-index N | --scene FILE] [--dt S] [--seconds S | --frames N]
+//   silent-isle --headless [--build-index N | --scene FILE [--as-index N]] [--build FILE] [--dt S]
+//               [--seconds S | --frames N]
 //               [--input FILE] [--trace FILE] [--data-dir DIR] [--seed N]
 //   silent-isle validate [FILE...]
+//   silent-isle types [--json]
 //   silent-isle settings list | get KEY | set KEY VALUE [--data-dir DIR]
 
 #include <CLI/CLI.hpp>
@@ -14,6 +16,7 @@
 #include "app/commands.h"
 #include "app/desktop/desktop_args.h"
 #include "app/run_options.h"
+#include "app/types_command.h"
 
 #ifndef SI_ASSETS_DIR
 #define SI_ASSETS_DIR "assets"
@@ -36,6 +39,11 @@ int main(int argc, char** argv) {
     auto* sf = cli.add_option("--scene", run.scene_file, "Scene file to start instead of a build index");
     sf->check(CLI::ExistingFile);
     bi->excludes(sf);
+    auto* as = cli.add_option("--as-index", run.as_index, "Run the --scene file as if it stood at this build index");
+    as->check(CLI::Range(0, 9));
+    as->needs(sf);
+    cli.add_option("--build", run.build_file, "Build list (JSON) to use instead of the content folder's build.json")
+        ->check(CLI::ExistingFile);
     cli.add_option("--dt", run.dt, "Frame time in seconds for headless runs")->check(CLI::Range(1e-4, 1.0));
     auto* secs = cli.add_option("--seconds", run.seconds, "How long a headless run lasts (unscaled seconds)");
     secs->check(CLI::NonNegativeNumber);
@@ -53,6 +61,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> validate_files;
     auto* validate = cli.add_subcommand("validate", "Check scenes and templates (all of the content folder by default)");
     validate->add_option("files", validate_files, "Scene or template files");
+
+    bool types_json = false;
+    auto* types = cli.add_subcommand("types", "Every component type: fields (type, default, description), operations, routines");
+    types->add_flag("--json", types_json, "As JSON");
 
     std::string key;
     int value = 0;
@@ -94,6 +106,7 @@ int main(int argc, char** argv) {
     }
 
     if (*validate) return run_validate(run.assets_dir, validate_files);
+    if (*types) return run_types(types_json);
     if (*settings) {
         auto dir = settings_data_dir ? settings_data_dir : run.data_dir;
         if (*s_list) return run_settings_list(dir);

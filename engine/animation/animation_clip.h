@@ -110,6 +110,8 @@ template <>
 struct FieldCodec<ClipRef> {
     static std::string read(ClipRef& out, const Value& v, LoadContext& ctx);
     static void remap(ClipRef&, const CloneMap&) {}
+    static Value write(const ClipRef& v);
+    static std::string type_name() { return "animation clip (path or inline)"; }
 };
 
 }  // namespace si

@@ -283,4 +283,11 @@ std::string FieldCodec<AnimatorControllerRef>::read(AnimatorControllerRef& out, 
     return out ? std::string() : err;
 }
 
+Value FieldCodec<AnimatorControllerRef>::write(const AnimatorControllerRef& v) {
+    if (!v) return Value();
+    Value::Array states;
+    for (const AnimatorStateInfo& s : v->states()) states.push_back(Value(s.name));
+    return Value(Value::Object{{"states", Value(std::move(states))}});
+}
+
 }  // namespace si

@@ -75,6 +75,8 @@ template <>
 struct FieldCodec<AnimatorControllerRef> {
     static std::string read(AnimatorControllerRef& out, const Value& v, LoadContext& ctx);
     static void remap(AnimatorControllerRef&, const CloneMap&) {}
+    static Value write(const AnimatorControllerRef& v);
+    static std::string type_name() { return "animator graph (path or inline)"; }
 };
 
 }  // namespace si

@@ -75,6 +75,8 @@ template <>
 struct FieldCodec<AudioClipRef> {
     static std::string read(AudioClipRef& out, const Value& v, LoadContext& ctx);
     static void remap(AudioClipRef&, const CloneMap&) {}
+    static Value write(const AudioClipRef& v);
+    static std::string type_name() { return "sound (path or tone)"; }
 };
 
 }  // namespace si

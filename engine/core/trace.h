@@ -1,6 +1,8 @@
 #pragma once
 // The run's trace: JSON Lines, one event a line, each with the frame number, scaled time "t",
-// unscaled time "rt" and "ev" naming the event, then the event's own fields.
+// unscaled time "rt" and "ev" naming the event, then the event's own fields. Every number is
+// rounded to six decimal places (times, positions, alphas alike), so that traces compare equal
+// across runs and readers and a float shows as 0.3, not 0.30000001192092896.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,8 +18,13 @@
 namespace si {
 
 class Time;
+class Value;
 
-using TraceValue = std::variant<int64_t, double, bool, std::string_view>;
+// A document value (an inspection's fields) is written as nested JSON.
+using TraceValue = std::variant<int64_t, double, bool, std::string_view, const Value*>;
+
+// How the trace writes a number: rounded to six decimal places, without a negative zero.
+double trace_number(double v);
 
 struct TraceField {
     std::string_view name;
@@ -30,6 +37,7 @@ struct TraceField {
     TraceField(std::string_view n, std::string_view v) : name(n), value(v) {}
     TraceField(std::string_view n, const std::string& v) : name(n), value(std::string_view(v)) {}
     TraceField(std::string_view n, const char* v) : name(n), value(std::string_view(v)) {}
+    TraceField(std::string_view n, const Value& v) : name(n), value(&v) {}
 };
 
 class Trace {

@@ -24,8 +24,26 @@ using Json = nlohmann::json;
 // delivers it in that frame.
 constexpr double kDueSlack = 1e-9;
 
-constexpr std::array<std::string_view, 7> kKinds{"key",   "button", "axis", "pointer",
-                                                 "touch", "click",  "quit"};
+constexpr std::array<std::string_view, 9> kKinds{"key",   "button", "axis", "pointer", "touch",
+                                                 "click", "send",   "inspect", "quit"};
+
+// A message argument as a document value; what it must be is known only when it is sent.
+Value to_value(const Json& j) {
+    if (j.is_boolean()) return Value(j.get<bool>());
+    if (j.is_number()) return Value(j.get<double>());
+    if (j.is_string()) return Value(j.get<std::string>());
+    if (j.is_array()) {
+        Value::Array a;
+        for (auto& e : j) a.push_back(to_value(e));
+        return Value(std::move(a));
+    }
+    if (j.is_object()) {
+        Value::Object o;
+        for (auto& [k, e] : j.items()) o.emplace_back(k, to_value(e));
+        return Value(std::move(o));
+    }
+    return Value();
+}
 
 std::string prefix(std::string_view source) {
     return source.empty() ? std::string() : fmt::format("{}: ", source);
@@ -65,7 +83,7 @@ public:
         }
         if (kind.empty())
             return "no event kind: expected one of \"key\", \"button\", \"axis\", \"pointer\", \"touch\", "
-                   "\"click\", \"quit\"";
+                   "\"click\", \"send\", \"inspect\", \"quit\"";
 
         std::string fault = read_kind(kind, j_.at(std::string(kind)), out);
         if (!fault.empty()) return fault;
@@ -134,6 +152,23 @@ private:
             if (!v.is_string() || v.get_ref<const std::string&>().empty())
                 return fmt::format("\"click\" must be the object path of a button, got {}", shown(v));
             out.what = ClickEv{v.get<std::string>()};
+        } else if (kind == "send") {
+            if (!v.is_string() || v.get_ref<const std::string&>().empty())
+                return fmt::format("\"send\" must be the object path to send to, got {}", shown(v));
+            SendEv ev{v.get<std::string>(), {}, {}};
+            allowed_.insert("message");
+            allowed_.insert("arg");
+            auto message = j_.find("message");
+            if (message == j_.end()) return "missing \"message\"";
+            if (!message->is_string() || message->get_ref<const std::string&>().empty())
+                return fmt::format("\"message\" must be the name of a message, got {}", shown(*message));
+            ev.message = message->get<std::string>();
+            if (auto arg = j_.find("arg"); arg != j_.end()) ev.arg = to_value(*arg);
+            out.what = std::move(ev);
+        } else if (kind == "inspect") {
+            if (!v.is_string() || v.get_ref<const std::string&>().empty())
+                return fmt::format("\"inspect\" must be the path of an object, got {}", shown(v));
+            out.what = InspectEv{v.get<std::string>()};
         } else {  // quit
             if (v != Json(true)) return fmt::format("\"quit\" must be true, got {}", shown(v));
             out.what = QuitEv{};
@@ -255,6 +290,8 @@ bool apply(const InputScriptEvent& event, Input& input) {
             return true;
         }
         bool operator()(const ClickEv&) const { return false; }
+        bool operator()(const SendEv&) const { return false; }
+        bool operator()(const InspectEv&) const { return false; }
         bool operator()(const QuitEv&) const { return false; }
     };
     return std::visit(Visitor{input}, event.what);

@@ -7,6 +7,10 @@
 //   {"pointer": [x, y]}                         pixels, origin bottom left
 //   {"touch": {"index": 0, "phase": "began", "x": 10, "y": 20}}   index is the finger
 //   {"click": "Canvas/Btn_Start"}               a UI button by object path
+//   {"send": "GameManager", "message": "ReturnFromLock", "arg": true}
+//                                               a message by name, as a button's binding sends it
+//                                               ("arg" only for a message that takes one)
+//   {"inspect": "Canvas/Btn_Start"}             an "inspect" trace event describing the object
 //   {"quit": true}
 // An event may also carry a "comment" string, which is ignored; any other field is an error, so
 // that a misspelt field is not silently dropped. Errors name the file, the event (counted from 0
@@ -19,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/value.h"
 #include "engine/input/input.h"
 #include "engine/input/keys.h"
 #include "engine/math/math.h"
@@ -54,13 +59,22 @@ struct ClickEv {
     std::string path;  // object path of the UI button, "Canvas/Btn_Start"
     friend bool operator==(const ClickEv&, const ClickEv&) = default;
 };
+struct SendEv {
+    std::string path;  // object path or a unique name
+    std::string message;
+    std::optional<Value> arg;  // checked against the message when it is sent
+};
+struct InspectEv {
+    std::string path;
+    friend bool operator==(const InspectEv&, const InspectEv&) = default;
+};
 struct QuitEv {
     friend bool operator==(const QuitEv&, const QuitEv&) = default;
 };
 
 struct InputScriptEvent {
     double at = 0.0;  // unscaled seconds since the start
-    std::variant<KeyEv, ButtonEv, AxisEv, PointerEv, TouchEv, ClickEv, QuitEv> what;
+    std::variant<KeyEv, ButtonEv, AxisEv, PointerEv, TouchEv, ClickEv, SendEv, InspectEv, QuitEv> what;
 };
 
 class InputScript {
@@ -84,7 +98,7 @@ private:
     size_t next_ = 0;
 };
 
-// Feeds one event to input. Clicks and quits are not input: they return false, untouched, for
+// Feeds one event to input. Clicks, sends, inspections and quits are not input: they return false, untouched, for
 // the caller to carry out; every other kind returns true.
 bool apply(const InputScriptEvent& event, Input& input);
 

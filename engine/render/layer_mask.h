@@ -25,6 +25,8 @@ template <>
 struct FieldCodec<LayerMask> {
     static std::string read(LayerMask& out, const Value& v, LoadContext&);
     static void remap(LayerMask&, const CloneMap&) {}
+    static Value write(const LayerMask& v);
+    static std::string type_name() { return "layer mask (layer names)"; }
 };
 
 }  // namespace si

@@ -142,4 +142,12 @@ std::string FieldCodec<MaterialRef>::read(MaterialRef& out, const Value& v, Load
     return expected("the path of a material file, a material object or null", v);
 }
 
+Value FieldCodec<MaterialRef>::write(const MaterialRef& v) {
+    if (!v) return Value();
+    Value::Object o;
+    if (!v->name.empty()) o.emplace_back("name", Value(v->name));
+    if (v->shader()) o.emplace_back("shader", Value(v->shader()->name()));
+    return Value(std::move(o));
+}
+
 }  // namespace si

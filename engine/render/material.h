@@ -87,6 +87,8 @@ template <>
 struct FieldCodec<MaterialRef> {
     static std::string read(MaterialRef& out, const Value& v, LoadContext& ctx);
     static void remap(MaterialRef&, const CloneMap&) {}
+    static Value write(const MaterialRef& v);
+    static std::string type_name() { return "material (path or inline)"; }
 };
 
 }  // namespace si

@@ -80,4 +80,23 @@ const CameraPass* RenderFrame::find_pass(std::string_view camera_name) const {
     return nullptr;
 }
 
+Value FieldCodec<LayerMask>::write(const LayerMask& v) {
+    if (v.bits == kAllLayers) return Value("Everything");
+    Value::Array names;
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        if (!v.contains(layer)) continue;
+        if (layer_name(layer).empty()) return Value(double(v.bits));  // an unnamed layer: the bits
+        names.push_back(Value(std::string(layer_name(layer))));
+    }
+    return Value(std::move(names));
+}
+
+Value FieldCodec<DepthTextureMode>::write(const DepthTextureMode& v) {
+    Value::Array names;
+    if (has_mode(v, DepthTextureMode::Depth)) names.push_back(Value("Depth"));
+    if (has_mode(v, DepthTextureMode::DepthNormals)) names.push_back(Value("DepthNormals"));
+    if (has_mode(v, DepthTextureMode::MotionVectors)) names.push_back(Value("MotionVectors"));
+    return names.empty() ? Value("None") : Value(std::move(names));
+}
+
 }  // namespace si

@@ -45,6 +45,8 @@ template <>
 struct FieldCodec<DepthTextureMode> {
     static std::string read(DepthTextureMode& out, const Value& v, LoadContext&);
     static void remap(DepthTextureMode&, const CloneMap&) {}
+    static Value write(const DepthTextureMode& v);
+    static std::string type_name() { return "depth texture modes"; }
 };
 
 enum class DrawKind { Mesh, Line, Text, Particles };

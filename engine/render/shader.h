@@ -61,6 +61,8 @@ template <>
 struct FieldCodec<const Shader*> {
     static std::string read(const Shader*& out, const Value& v, LoadContext&);
     static void remap(const Shader*&, const CloneMap&) {}
+    static Value write(const Shader* const& v) { return v ? Value(v->name()) : Value(); }
+    static std::string type_name() { return "shader (name)"; }
 };
 
 }  // namespace si

@@ -149,6 +149,8 @@ template <>
 struct FieldCodec<TextureRef> {
     static std::string read(TextureRef& out, const Value& v, LoadContext& ctx);
     static void remap(TextureRef&, const CloneMap&) {}
+    static Value write(const TextureRef& v);
+    static std::string type_name() { return "texture (path)"; }
 };
 
 // A render texture described in a file, {"width": 256, "height": 256, "depth": 16, "format":
@@ -170,6 +172,8 @@ template <>
 struct FieldCodec<RenderTexture*> {
     static std::string read(RenderTexture*& out, const Value& v, LoadContext& ctx);
     static void remap(RenderTexture*&, const CloneMap&) {}
+    static Value write(RenderTexture* const& v);
+    static std::string type_name() { return "render texture (path)"; }
 };
 
 }  // namespace si

@@ -30,6 +30,33 @@ std::string read_floats(float* out, int n, const Value& v) {
     return {};
 }
 
+Value write_floats(const float* in, int n) {
+    Value::Array a;
+    for (int i = 0; i < n; ++i) a.push_back(Value(double(in[i])));
+    return Value(std::move(a));
+}
+
+Value object_path_value(const SceneObject* object) {
+    return object ? Value(object->path()) : Value();
+}
+
+Value FieldCodec<Quat>::write(const Quat& q) {
+    Vec3 e = euler_angles(q);
+    return write_floats(&e.x, 3);
+}
+
+Value write_fields(const void* owner, const std::vector<FieldInfo>& fields) {
+    Value::Object o;
+    for (const FieldInfo& f : fields) o.emplace_back(f.name, f.write ? f.write(owner) : Value());
+    return Value(std::move(o));
+}
+
+std::string record_type_name(const std::vector<FieldInfo>& fields) {
+    std::string parts;
+    for (const FieldInfo& f : fields) parts += fmt::format("{}{}: {}", parts.empty() ? "" : ", ", f.name, f.type_name);
+    return fmt::format("record {{{}}}", parts);
+}
+
 std::string FieldCodec<Quat>::read(Quat& out, const Value& v, LoadContext&) {
     Vec3 e;
     if (auto err = read_floats(&e.x, 3, v); !err.empty()) return err + " (Euler angles in degrees)";

@@ -11,7 +11,13 @@
 //   }
 //   TypeRegistry::global().add<Mover>();
 //
-// Field values are decoded by FieldCodec<T>; add a specialisation for a new field type.
+// A field may carry a one-line description for the type reference (`silent-isle types`):
+//       t.field("speed", &Mover::speed).about("metres per second along the path");
+//
+// Field values are decoded by FieldCodec<T>; add a specialisation for a new field type. A codec has
+//   read(T&, const Value&, LoadContext&) -> error text, remap(T&, const CloneMap&),
+//   write(const T&) -> Value (the value as scene data would give it; inspections and defaults),
+//   type_name() -> "float", "list of string", ... (the type reference).
 
 #include <algorithm>
 #include <array>
@@ -34,7 +40,10 @@ namespace si {
 std::string expected(const char* what, const Value& got);
 
 template <typename T, typename = void>
-struct FieldCodec;  // read(T&, const Value&, LoadContext&) -> error text; remap(T&, const CloneMap&)
+struct FieldCodec;  // read, remap, write, type_name: see above
+
+// Where an object or a component lives, for written references: its path, or null when empty.
+Value object_path_value(const SceneObject* object);
 
 // Enums are named in scene data: SI_ENUM_NAMES(MyEnum, "First", "Second") next to the enum
 // (values 0, 1, ... in that order). The index of a name is taken too; other numbers are refused.
@@ -73,6 +82,8 @@ struct FieldCodec<bool> {
         return {};
     }
     static void remap(bool&, const CloneMap&) {}
+    static Value write(bool b) { return Value(b); }
+    static std::string type_name() { return "bool"; }
 };
 
 // Numbers outside what the member can hold are refused: converting them would be undefined.
@@ -91,6 +102,8 @@ struct FieldCodec<N, std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v
         return {};
     }
     static void remap(N&, const CloneMap&) {}
+    static Value write(N n) { return Value(double(n)); }
+    static std::string type_name() { return std::is_integral_v<N> ? "int" : "float"; }
 };
 
 // An enum field is written by name; a number is taken only when it is the index of a name.
@@ -120,6 +133,16 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         return expected("enum name or number", v);
     }
     static void remap(E&, const CloneMap&) {}
+    static Value write(E e) {
+        auto names = si_enum_names(static_cast<E*>(nullptr));
+        auto i = size_t(e);
+        return i < names.size() ? Value(std::string(names[i])) : Value(double(i));
+    }
+    static std::string type_name() {
+        std::string list;
+        for (auto n : si_enum_names(static_cast<E*>(nullptr))) list += fmt::format("{}{}", list.empty() ? "" : " / ", n);
+        return list;
+    }
 };
 
 template <>
@@ -130,36 +153,49 @@ struct FieldCodec<std::string> {
         return {};
     }
     static void remap(std::string&, const CloneMap&) {}
+    static Value write(const std::string& text) { return Value(text); }
+    static std::string type_name() { return "string"; }
 };
 
 std::string read_floats(float* out, int n, const Value& v);  // [x, y, ...] of exactly n numbers
+Value write_floats(const float* in, int n);
 
 template <>
 struct FieldCodec<Vec2> {
     static std::string read(Vec2& out, const Value& v, LoadContext&) { return read_floats(&out.x, 2, v); }
     static void remap(Vec2&, const CloneMap&) {}
+    static Value write(const Vec2& v) { return write_floats(&v.x, 2); }
+    static std::string type_name() { return "vector of 2 numbers"; }
 };
 template <>
 struct FieldCodec<Vec3> {
     static std::string read(Vec3& out, const Value& v, LoadContext&) { return read_floats(&out.x, 3, v); }
     static void remap(Vec3&, const CloneMap&) {}
+    static Value write(const Vec3& v) { return write_floats(&v.x, 3); }
+    static std::string type_name() { return "vector of 3 numbers"; }
 };
 template <>
 struct FieldCodec<Vec4> {
     static std::string read(Vec4& out, const Value& v, LoadContext&) { return read_floats(&out.x, 4, v); }
     static void remap(Vec4&, const CloneMap&) {}
+    static Value write(const Vec4& v) { return write_floats(&v.x, 4); }
+    static std::string type_name() { return "vector of 4 numbers"; }
 };
 // Rotations are written as Euler angles in degrees.
 template <>
 struct FieldCodec<Quat> {
     static std::string read(Quat& out, const Value& v, LoadContext&);
     static void remap(Quat&, const CloneMap&) {}
+    static Value write(const Quat& q);
+    static std::string type_name() { return "rotation (Euler angles in degrees)"; }
 };
 // Colours: [r, g, b], [r, g, b, a] (0 to 1) or "#RRGGBB" / "#RRGGBBAA".
 template <>
 struct FieldCodec<Color> {
     static std::string read(Color& out, const Value& v, LoadContext&);
     static void remap(Color&, const CloneMap&) {}
+    static Value write(const Color& c) { return write_floats(&c.r, 4); }
+    static std::string type_name() { return "colour"; }
 };
 
 // A path to an object in the same scene or template, or null.
@@ -167,6 +203,8 @@ template <>
 struct FieldCodec<ObjectRef> {
     static std::string read(ObjectRef& out, const Value& v, LoadContext& ctx);
     static void remap(ObjectRef& r, const CloneMap& m) { r.reset(m.map(r.get())); }
+    static Value write(const ObjectRef& r) { return object_path_value(r.get()); }
+    static std::string type_name() { return "object"; }
 };
 
 // A component reference is written as the path of the object that carries it.
@@ -185,6 +223,8 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         return {};
     }
     static void remap(Ref<T>& r, const CloneMap& m) { r.reset(m.map(r.get())); }
+    static Value write(const Ref<T>& r) { return object_path_value(r ? &r->object() : nullptr); }
+    static std::string type_name() { return fmt::format("{} (the object that carries it)", type_label<T>()); }
     template <typename U>
     static std::string type_label() {
         auto* info = TypeRegistry::global().find(std::type_index(typeid(U)));
@@ -207,6 +247,12 @@ struct FieldCodec<std::vector<T>> {
     static void remap(std::vector<T>& items, const CloneMap& m) {
         for (auto& item : items) FieldCodec<T>::remap(item, m);
     }
+    static Value write(const std::vector<T>& items) {
+        Value::Array a;
+        for (const auto& item : items) a.push_back(FieldCodec<T>::write(item));
+        return Value(std::move(a));
+    }
+    static std::string type_name() { return "list of " + FieldCodec<T>::type_name(); }
 };
 
 // Plain records (a struct of fields inside a component) describe themselves like components:
@@ -226,6 +272,8 @@ struct RecordInfo {
 
 std::string read_fields(void* owner, const std::vector<FieldInfo>& fields, const Value& v, LoadContext& ctx,
                         const char* what);
+Value write_fields(const void* owner, const std::vector<FieldInfo>& fields);
+std::string record_type_name(const std::vector<FieldInfo>& fields);
 
 template <typename S>
 struct FieldCodec<S, std::enable_if_t<DescribedRecord<S>>> {
@@ -235,6 +283,8 @@ struct FieldCodec<S, std::enable_if_t<DescribedRecord<S>>> {
     static void remap(S& s, const CloneMap& m) {
         for (auto& f : RecordInfo<S>::get().fields) f.copy(&s, &s, m);
     }
+    static Value write(const S& s) { return write_fields(&s, RecordInfo<S>::get().fields); }
+    static std::string type_name() { return record_type_name(RecordInfo<S>::get().fields); }
 };
 
 template <typename T>
@@ -256,6 +306,8 @@ FieldInfo make_field(std::string name, T Owner::*member, FieldRule rule = {}) {
         if (dst != src) d = static_cast<const Owner*>(src)->*member;
         FieldCodec<T>::remap(d, m);
     };
+    f.write = [member](const void* owner) { return FieldCodec<T>::write(static_cast<const Owner*>(owner)->*member); };
+    f.type_name = FieldCodec<T>::type_name();
     return f;
 }
 
@@ -265,6 +317,11 @@ public:
     template <typename T>
     RecordBuilder& field(std::string name, T S::*member, FieldRule rule = {}) {
         fields.push_back(make_field<S, T>(std::move(name), member, rule));
+        return *this;
+    }
+    // The one-line description of the field added last.
+    RecordBuilder& about(std::string text) {
+        if (!fields.empty()) fields.back().description = std::move(text);
         return *this;
     }
     std::vector<FieldInfo> fields;
@@ -347,6 +404,25 @@ public:
         return *this;
     }
 
+    // The one-line description of the field added last.
+    TypeBuilder& about(std::string text) {
+        if (!info_.fields.empty()) info_.fields.back().description = std::move(text);
+        return *this;
+    }
+
+    // An operation of the class rather than of one component (the level state's): a message sent
+    // to any object carrying the component runs it.
+    TypeBuilder& operation(std::string name, void (*fn)()) {
+        info_.operations.push_back({std::move(name), ArgKind::None, [fn](Component&, const Arg&) { fn(); }});
+        return *this;
+    }
+    template <typename A>
+    TypeBuilder& operation(std::string name, void (*fn)(A)) {
+        info_.operations.push_back(
+            {std::move(name), arg_kind_for<A>(), [fn](Component&, const Arg& a) { fn(arg_as<A>(a)); }});
+        return *this;
+    }
+
     template <typename C>
     TypeBuilder& operation(std::string name, void (C::*fn)()) {
         info_.operations.push_back({std::move(name), ArgKind::None,
@@ -389,6 +465,7 @@ public:
             g.copy = [c = f.copy](void* dst, const void* src, const CloneMap& m) {
                 c(static_cast<B*>(static_cast<T*>(dst)), static_cast<const B*>(static_cast<const T*>(src)), m);
             };
+            g.write = [w = f.write](const void* owner) { return w(static_cast<const B*>(static_cast<const T*>(owner))); };
             if (f.is_set)
                 g.is_set = [s = f.is_set](const void* owner) {
                     return s(static_cast<const B*>(static_cast<const T*>(owner)));

@@ -42,6 +42,8 @@ template <>
 struct FieldCodec<TemplateRef> {
     static std::string read(TemplateRef& out, const Value& v, LoadContext& ctx);
     static void remap(TemplateRef&, const CloneMap&) {}
+    static Value write(const TemplateRef& v);
+    static std::string type_name() { return "template (path)"; }
 };
 
 }  // namespace si

@@ -373,4 +373,6 @@ std::string FieldCodec<TemplateRef>::read(TemplateRef& out, const Value& v, Load
     return {};
 }
 
+Value FieldCodec<TemplateRef>::write(const TemplateRef& v) { return v ? Value(v->source()) : Value(); }
+
 }  // namespace si

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/scene/asset_store.h"
@@ -20,34 +22,73 @@ SceneManager::~SceneManager() {
 bool SceneManager::load_build_list(std::string* error) {
     auto file = world_.assets().resolve("build.json", error);
     if (!file) return false;
-    auto doc = read_json_file(*file, error);
-    if (!doc) return false;
+    auto list = read_build_list(*file, world_.assets().root(), false, error);
+    if (!list) return false;
+    build_list_ = std::move(*list);
+    return true;
+}
+
+bool SceneManager::replace_build_list(const std::filesystem::path& file, std::string* error) {
+    auto list = read_build_list(file, file.parent_path(), true, error);
+    if (!list) return false;
+    build_list_ = std::move(*list);
+    return true;
+}
+
+void SceneManager::place_scene(int build_index, const std::filesystem::path& file) {
+    BuildEntry e;
+    e.index = build_index;
+    e.path = file.string();
+    e.file = file;
+    e.name = file.stem().string();
+    std::string ignored;
+    if (auto scene = read_json_file(file, &ignored))
+        if (const Value* n = scene->find("name"); n && n->is_string()) e.name = n->as_string();
+    auto at = std::find_if(build_list_.begin(), build_list_.end(), [&](auto& b) { return b.index >= build_index; });
+    if (at != build_list_.end() && at->index == build_index)
+        *at = std::move(e);
+    else
+        build_list_.insert(at, std::move(e));
+}
+
+std::optional<std::vector<BuildEntry>> SceneManager::read_build_list(const std::filesystem::path& file,
+                                                                     const std::filesystem::path& root, bool strict,
+                                                                     std::string* error) {
+    auto fail = [&](std::string message) -> std::optional<std::vector<BuildEntry>> {
+        if (error) *error = std::move(message);
+        return std::nullopt;
+    };
+    auto doc = read_json_file(file, error);
+    if (!doc) return std::nullopt;
     const Value* scenes = doc->find("scenes");
-    if (!scenes || !scenes->is_array()) {
-        if (error) *error = fmt::format("{}: expected {{\"scenes\": [\"scenes/launch.json\", ...]}} (null for an unused index)", file->string());
-        return false;
-    }
+    if (!scenes || !scenes->is_array())
+        return fail(fmt::format("{}: expected {{\"scenes\": [\"scenes/launch.json\", ...]}} (null for an unused index)",
+                                file.string()));
+    const AssetStore folder(root);
     std::vector<BuildEntry> list;
     for (size_t i = 0; i < scenes->as_array().size(); ++i) {
         const Value& s = scenes->as_array()[i];
         if (s.is_null()) continue;  // no scene at this build index yet
-        if (!s.is_string()) {
-            if (error) *error = fmt::format("{}: scenes[{}]: expected the path of a scene file", file->string(), i);
-            return false;
-        }
+        if (!s.is_string()) return fail(fmt::format("{}: scenes[{}]: expected the path of a scene file", file.string(), i));
         BuildEntry e;
         e.index = int(i);
         e.path = s.as_string();
         e.name = std::filesystem::path(e.path).stem().string();
-        // The scene's own name, if it gives one, is the name it is loaded by.
-        std::string ignored;
-        if (auto scene_file = world_.assets().resolve(e.path, &ignored))
+        auto scene_file = folder.resolve(e.path);
+        if (strict && !scene_file)
+            return fail(fmt::format("{}: scenes[{}]: {} is outside the build list's folder", file.string(), i, e.path));
+        if (strict && !std::filesystem::is_regular_file(*scene_file))
+            return fail(fmt::format("{}: scenes[{}]: no such scene file {}", file.string(), i, e.path));
+        if (scene_file) {
+            e.file = *scene_file;
+            // The scene's own name, if it gives one, is the name it is loaded by.
+            std::string ignored;
             if (auto scene = read_json_file(*scene_file, &ignored))
                 if (const Value* n = scene->find("name"); n && n->is_string()) e.name = n->as_string();
+        }
         list.push_back(std::move(e));
     }
-    build_list_ = std::move(list);
-    return true;
+    return list;
 }
 
 const BuildEntry* SceneManager::entry(int build_index) const {
@@ -111,7 +152,11 @@ void SceneManager::request(const BuildEntry& e, bool async, std::shared_ptr<Scen
     p.async = async;
     p.op = std::move(op);
     std::string path_error;
-    auto file = world_.assets().resolve(e.path, &path_error);
+    std::optional<std::filesystem::path> file;
+    if (!e.file.empty())
+        file = e.file;
+    else
+        file = world_.assets().resolve(e.path, &path_error);
     auto read = [file, path_error]() {
         std::string error = path_error;
         std::optional<Value> doc;
@@ -126,7 +171,10 @@ void SceneManager::end_of_frame() {
     if (!pending_) return;
     // A background load is activated at the second frame end after the request, so the frame in
     // between shows its progress.
-    if (pending_->async && ++pending_->frame_ends_seen < 2) return;
+    if (pending_->async && ++pending_->frame_ends_seen < 2) {
+        trace_progress(*pending_);
+        return;
+    }
     Pending p = std::move(*pending_);
     pending_.reset();
     auto [doc, error] = p.reading.get();
@@ -135,9 +183,8 @@ void SceneManager::end_of_frame() {
         if (p.op) p.op->fail(fmt::format("scene \"{}\" not loaded: {}", p.entry.name, error));
         return;
     }
-    std::string ignored;
     std::vector<std::string> errors;
-    if (!activate(p.entry, *doc, world_.assets().resolve(p.entry.path, &ignored).value_or(p.entry.path), p.async,
+    if (!activate(p.entry, *doc, p.entry.file.empty() ? std::filesystem::path(p.entry.path) : p.entry.file, p.async,
                   &errors)) {
         if (p.op) p.op->fail(fmt::format("scene \"{}\" refused: {} fault(s)", p.entry.name, errors.size()));
         return;
@@ -145,7 +192,15 @@ void SceneManager::end_of_frame() {
     if (p.op) {
         p.op->progress_ = 1;
         p.op->done_ = true;
+        trace_progress(p);
     }
+}
+
+void SceneManager::trace_progress(Pending& p) {
+    if (!p.op || p.op->progress_ == p.traced_progress) return;
+    p.traced_progress = p.op->progress_;
+    if (Trace* t = world_.trace())
+        t->event("progress", {{"index", p.entry.index}, {"name", p.entry.name}, {"value", p.op->progress_}});
 }
 
 bool SceneManager::load_file_now(const std::filesystem::path& file, int build_index, std::vector<std::string>* errors) {

@@ -21,7 +21,9 @@ class World;
 struct BuildEntry {
     int index = 0;
     std::string name;
-    std::string path;  // relative to the content folder
+    std::string path;  // as the build list writes it
+    // The file itself; empty when `path` could not be resolved (loading it then says why).
+    std::filesystem::path file;
 };
 
 // A background load in progress, as the game sees it. A load that cannot start (no such scene) or
@@ -54,6 +56,12 @@ public:
 
     // Reads assets/build.json; false and an error text when it is missing or broken.
     bool load_build_list(std::string* error);
+    // Replaces the build list with another file's (a test's own levels). Its scene paths are relative
+    // to its own folder and must stay inside it; every one must name an existing file. False with
+    // the fault ("build.json: scenes[3]: no such scene file") otherwise, and the list stays.
+    bool replace_build_list(const std::filesystem::path& file, std::string* error);
+    // Puts a scene file at a build index for this run, as if the build list had it there.
+    void place_scene(int build_index, const std::filesystem::path& file);
     const std::vector<BuildEntry>& build_list() const { return build_list_; }
     const BuildEntry* entry(int build_index) const;
     const BuildEntry* entry(std::string_view name) const;
@@ -79,8 +87,14 @@ private:
         std::shared_ptr<SceneLoad> op;
         std::future<std::pair<std::optional<Value>, std::string>> reading;
         int frame_ends_seen = 0;
+        float traced_progress = -1;  // the last "progress" trace event's value
     };
+    // A "progress" trace event at each frame end where a background load's progress changed.
+    void trace_progress(Pending& p);
     void request(const BuildEntry& e, bool async, std::shared_ptr<SceneLoad> op);
+    std::optional<std::vector<BuildEntry>> read_build_list(const std::filesystem::path& file,
+                                                           const std::filesystem::path& root, bool strict,
+                                                           std::string* error);
     bool activate(const BuildEntry& e, const Value& doc, const std::filesystem::path& file, bool async,
                   std::vector<std::string>* errors = nullptr);
 

@@ -51,10 +51,14 @@ struct CloneMap {
 
 struct FieldInfo {
     std::string name;
-    std::string type_name;
+    std::string type_name;  // "float", "list of string", "Image (the object that carries it)"
     // Returns an error text ("expected number, got string"); empty when the value was taken.
     std::function<std::string(void* owner, const Value& v, LoadContext& ctx)> read;
     std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
+    // The value as scene data would give it (object references as paths), for inspections.
+    std::function<Value(const void* owner)> write;
+    // One line for the type reference; empty where nobody wrote one.
+    std::string description;
     // Set for a reference the scene data must fill: the loader refuses the scene when it is empty.
     std::function<bool(const void* owner)> is_set;
     // The range, whole-number or non-empty constraint the value in the scene data must meet.

@@ -4,78 +4,12 @@
 
 #include <optional>
 
+#include "engine/core/trace.h"
+#include "engine/scene/message_arg.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button_click_sound.h"
 
 namespace si {
-
-namespace {
-
-// What the operation takes, from the first component of the target that publishes it (as an
-// operation or as a routine: messages start routines too).
-std::optional<ArgKind> operation_arg(const SceneObject& target, std::string_view operation) {
-    for (auto& c : target.components()) {
-        if (const OperationInfo* op = c->type().operation(operation)) return op->arg;
-        if (const RoutineInfo* r = c->type().routine(operation)) return r->arg;
-    }
-    return std::nullopt;
-}
-
-std::string read_arg(Arg& out, ArgKind kind, const Value* v, const std::string& operation, LoadContext& ctx) {
-    bool given = v && !v->is_null();
-    if (kind == ArgKind::None) {
-        if (given)
-            return fmt::format("\"arg\": the operation \"{}\" takes no argument, got {}", operation,
-                               v->kind_name());
-        out = {};
-        return {};
-    }
-    if (!given) {
-        if (kind == ArgKind::Object) {  // an empty object reference is a value like any other
-            out = ObjectRef();
-            return {};
-        }
-        return fmt::format("the operation \"{}\" takes {} argument: give it as \"arg\"", operation,
-                           kind == ArgKind::Int ? "an int" : fmt::format("a {}", arg_kind_name(kind)));
-    }
-    auto wrong = [&](const char* what) {
-        return fmt::format("\"arg\": the operation \"{}\" takes {}, got {}", operation, what, v->kind_name());
-    };
-    switch (kind) {
-        case ArgKind::Int: {
-            if (!v->is_number()) return wrong("a whole number");
-            double d = v->as_number();
-            if (d != double(int(d)))
-                return fmt::format("\"arg\": the operation \"{}\" takes a whole number, got {}", operation,
-                                   d);
-            out = int(d);
-            return {};
-        }
-        case ArgKind::Float:
-            if (!v->is_number()) return wrong("a number");
-            out = float(v->as_number());
-            return {};
-        case ArgKind::String:
-            if (!v->is_string()) return wrong("a string");
-            out = v->as_string();
-            return {};
-        case ArgKind::Bool:
-            if (!v->is_bool()) return wrong("a boolean");
-            out = v->as_bool();
-            return {};
-        case ArgKind::Object: {
-            ObjectRef r;
-            if (auto err = FieldCodec<ObjectRef>::read(r, *v, ctx); !err.empty()) return "\"arg\": " + err;
-            out = r;
-            return {};
-        }
-        case ArgKind::None:
-            break;
-    }
-    return {};
-}
-
-}  // namespace
 
 std::string FieldCodec<ButtonBinding>::read(ButtonBinding& out, const Value& v, LoadContext& ctx) {
     if (!v.is_object())
@@ -94,11 +28,11 @@ std::string FieldCodec<ButtonBinding>::read(ButtonBinding& out, const Value& v, 
     if (auto err = FieldCodec<ObjectRef>::read(b.target, *target, ctx); !err.empty())
         return "\"target\": " + err;
     b.operation = operation->as_string();
-    std::optional<ArgKind> kind = operation_arg(*b.target, b.operation);
+    std::optional<ArgKind> kind = message_arg_kind(*b.target, b.operation);
     if (!kind)
         return fmt::format("no component on \"{}\" has the operation \"{}\"", target->as_string(),
                            b.operation);
-    if (auto err = read_arg(b.arg, *kind, v.find("arg"), b.operation, ctx); !err.empty()) return err;
+    if (auto err = read_message_arg(b.arg, *kind, v.find("arg"), b.operation, ctx); !err.empty()) return err;
     out = std::move(b);
     return {};
 }
@@ -108,10 +42,16 @@ void FieldCodec<ButtonBinding>::remap(ButtonBinding& b, const CloneMap& m) {
     if (auto* r = std::get_if<ObjectRef>(&b.arg)) r->reset(m.map(r->get()));
 }
 
+Value FieldCodec<ButtonBinding>::write(const ButtonBinding& b) {
+    Value::Object o{{"target", object_path_value(b.target.get())}, {"operation", Value(b.operation)}};
+    if (!std::holds_alternative<std::monostate>(b.arg)) o.emplace_back("arg", arg_value(b.arg));
+    return Value(std::move(o));
+}
+
 void Button::describe(TypeBuilder<Button>& t) {
-    t.field("interactable", &Button::interactable);
-    t.field("target_image", &Button::target_image);
-    t.field("on_click", &Button::on_click);
+    t.field("interactable", &Button::interactable).about("whether it can be pressed; off shows it disabled");
+    t.field("target_image", &Button::target_image).about("the image that shows its state; empty: the one on this object");
+    t.field("on_click", &Button::on_click).about("operations run in order on each press");
 }
 
 bool Button::click() {
@@ -139,6 +79,12 @@ bool Button::click() {
     for (auto& l : listeners)
         if (l) l();
     return true;
+}
+
+void Button::set_interactable(bool value) {
+    if (interactable == value) return;
+    interactable = value;
+    if (Trace* t = world().trace()) t->event("interactable", {{"path", object().path()}, {"value", value}});
 }
 
 Image* Button::image() const {

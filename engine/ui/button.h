@@ -31,6 +31,8 @@ template <>
 struct FieldCodec<ButtonBinding> {
     static std::string read(ButtonBinding& out, const Value& v, LoadContext& ctx);
     static void remap(ButtonBinding& b, const CloneMap& m);
+    static Value write(const ButtonBinding& b);
+    static std::string type_name() { return "binding {target, operation, arg}"; }
 };
 
 enum class ButtonState { Normal, Highlighted, Pressed, Disabled };
@@ -40,6 +42,7 @@ class Button : public Component {
 public:
     static constexpr const char* kTypeName = "Button";
 
+    // Game code switches it with set_interactable, so that the trace shows the change.
     bool interactable = true;
     // The image that shows the button's state; empty means the Image on the button's own object.
     Ref<Image> target_image;
@@ -53,6 +56,8 @@ public:
     // operation no component of the target has, is a log warning and the rest still run.
     bool click();
     bool clickable() const { return interactable && active_and_enabled(); }
+    // Sets the flag; a change is an "interactable" trace event.
+    void set_interactable(bool value);
     // Code-side handlers, run after the bindings. Not copied with the object.
     void add_listener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
 

@@ -14,9 +14,11 @@ namespace si {
 // ----- Canvas -----
 
 void Canvas::describe(TypeBuilder<Canvas>& t) {
-    t.field("reference_resolution", &Canvas::reference_resolution, above(0));
-    t.field("match", &Canvas::match, between(0, 1));
-    t.field("sort_order", &Canvas::sort_order);
+    t.field("reference_resolution", &Canvas::reference_resolution, above(0))
+        .about("the screen size, in pixels, the UI is laid out for");
+    t.field("match", &Canvas::match, between(0, 1))
+        .about("0 scales with the screen's width, 1 with its height, between blends");
+    t.field("sort_order", &Canvas::sort_order).about("higher canvases draw over lower ones");
 }
 
 float Canvas::scale_factor_for(Vec2 screen, Vec2 reference, float match) {

@@ -12,8 +12,8 @@
 namespace si {
 
 void Graphic::describe(TypeBuilder<Graphic>& t) {
-    t.field("color", &Graphic::color);
-    t.field("raycast_target", &Graphic::raycast_target);
+    t.field("color", &Graphic::color).about("tint; its alpha times the renderer alpha is what shows");
+    t.field("raycast_target", &Graphic::raycast_target).about("a press on it stops here, even when it is invisible");
 }
 
 void Graphic::set_drawn_alpha(float alpha) {
@@ -23,6 +23,11 @@ void Graphic::set_drawn_alpha(float alpha) {
     }
     renderer_alpha_ = alpha;
     fade_.running = false;
+    trace_alpha();
+}
+
+void Graphic::trace_alpha() const {
+    if (Trace* t = world().trace()) t->event("alpha", {{"path", object().path()}, {"value", drawn_alpha()}});
 }
 
 void Graphic::cross_fade_alpha(float target_alpha, float duration, bool ignore_time_scale) {
@@ -49,6 +54,7 @@ void Graphic::advance_fade(double scaled_dt, double unscaled_dt) {
     if (fade_.elapsed + Time::kEpsilon >= fade_.duration) {
         renderer_alpha_ = fade_.to;
         fade_.running = false;
+        trace_alpha();
         return;
     }
     renderer_alpha_ = float(fade_.from + (fade_.to - fade_.from) * (fade_.elapsed / fade_.duration));

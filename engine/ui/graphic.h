@@ -62,6 +62,8 @@ private:
         double duration = 0;
         double elapsed = 0;
     };
+    // The "alpha" trace event: the drawn alpha, when set directly and when a cross-fade ends.
+    void trace_alpha() const;
     float renderer_alpha_ = 1.0f;
     Fade fade_;
 };

@@ -21,8 +21,9 @@ public:
     bool shows(std::string_view sprite_name) const { return sprite == sprite_name; }
 
     // How much of the image is drawn, 0 to 1 (a health bar). Values outside are clamped; NaN reads 0.
+    // A change shows in the trace as a "fill" event.
     float fill_amount() const { return clamped(fill_amount_); }
-    void set_fill_amount(float amount) { fill_amount_ = clamped(amount); }
+    void set_fill_amount(float amount);
 
 private:
     static float clamped(float f) { return f >= 0.0f ? (f <= 1.0f ? f : 1.0f) : 0.0f; }

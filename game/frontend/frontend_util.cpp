@@ -39,7 +39,7 @@ bool level_scene_exists(int level) {
 
 void show_coming_soon(si::SceneObject& entry) {
     static constexpr std::string_view kComingSoon = "Coming soon";
-    if (auto* button = entry.get_component<si::Button>()) button->interactable = false;
+    if (auto* button = entry.get_component<si::Button>()) button->set_interactable(false);
     si::SceneObject* label = entry.find_child("Label");
     si::Text* text = label ? label->get_component<si::Text>() : nullptr;
     if (!text) {

@@ -130,7 +130,7 @@ void HomeButtonControllers::UnlockLevelReward() {
             continue;
         }
         // A level without its scene yet stays shut (the level selection shows it as coming soon).
-        levels[i]->interactable = level_scene_exists(kFirstLevel + i);
+        levels[i]->set_interactable(level_scene_exists(kFirstLevel + i));
     }
 }
 

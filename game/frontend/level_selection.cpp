@@ -26,7 +26,7 @@ void LevelChecker::on_enabled() {
     for (int i = 0; i < levels_unlocked() && i < int(Levels.size()); ++i) {
         if (!Levels[i]) continue;  // reported above
         if (auto* button = Levels[i]->get_component<si::Button>())
-            button->interactable = true;
+            button->set_interactable(true);
         else
             si::log_warning("LevelChecker on \"{}\": Levels[{}] \"{}\" has no Button", object().path(), i,
                             Levels[i]->path());

@@ -10,17 +10,20 @@
 namespace game {
 
 void GameManager::describe(si::TypeBuilder<GameManager>& t) {
-    t.required("uicontroller", &GameManager::uicontroller);
-    t.required("Player", &GameManager::Player);
-    t.field("LevelEnemies", &GameManager::LevelEnemies);
-    t.field("Txt_Chapter", &GameManager::Txt_Chapter);
-    t.field("Txt_LvlDescription", &GameManager::Txt_LvlDescription);
-    t.field("Txt_Task", &GameManager::Txt_Task);
-    t.field("Starting_Story", &GameManager::Starting_Story);
-    t.field("Ending_Story", &GameManager::Ending_Story);
-    t.field("Story", &GameManager::Story);
-    t.required("Fade_Obj", &GameManager::Fade_Obj);
-    t.field("StartCrouch", &GameManager::StartCrouch);
+    t.required("uicontroller", &GameManager::uicontroller).about("the level's HUD; copied to the level state");
+    t.required("Player", &GameManager::Player).about("the player, with the framework's walker; copied to the level state");
+    t.field("LevelEnemies", &GameManager::LevelEnemies).about("enemy deaths that count as all enemies killed");
+    t.field("Txt_Chapter", &GameManager::Txt_Chapter).about("chapter title, shown by the HUD on its first frame");
+    t.field("Txt_LvlDescription", &GameManager::Txt_LvlDescription).about("level description, shown by the HUD on its first frame");
+    t.field("Txt_Task", &GameManager::Txt_Task).about("the first task text, shown by the HUD on its first frame");
+    t.field("Starting_Story", &GameManager::Starting_Story).about("opening story pages, typed by the start screen");
+    t.field("Ending_Story", &GameManager::Ending_Story).about("closing story pages, typed by the start screen");
+    t.field("Story", &GameManager::Story).about("story pages typed by the instructions panel");
+    t.required("Fade_Obj", &GameManager::Fade_Obj).about("the object carrying the level's screen fader");
+    t.field("StartCrouch", &GameManager::StartCrouch).about("whether the player begins the level crouched");
+    t.operation("Change_Task", &GameManager::Change_Task);
+    t.operation("ReturnFromLock", &GameManager::ReturnFromLock);
+    t.operation("UpdateHealthBar", &GameManager::UpdateHealthBar);
     t.routine("LevelComplete", &GameManager::LevelComplete);
     t.routine("LevelFail", &GameManager::LevelFail);
 }

@@ -72,7 +72,7 @@ si::Routine Instructions::PlayText() {
 
 void Instructions::set_next_interactable(bool interactable) {
     if (!NextBtn) return;  // reported when the panel was enabled
-    if (auto* button = NextBtn->get_component<si::Button>()) button->interactable = interactable;
+    if (auto* button = NextBtn->get_component<si::Button>()) button->set_interactable(interactable);
 }
 
 }  // namespace game

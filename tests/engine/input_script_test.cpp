@@ -83,7 +83,7 @@ TEST(InputScriptParse, BadEventsAreNamedWithFileIndexAndFault) {
          R"(input.json: event 0: "at" must be a number of seconds, got "1s")"},
         {R"([{"at": -0.5, "quit": true}])", R"(input.json: event 0: "at" must not be negative, got -0.5)"},
         {R"([{"at": 0}])",
-         R"(input.json: event 0: no event kind: expected one of "key", "button", "axis", "pointer", "touch", "click", "quit")"},
+         R"(input.json: event 0: no event kind: expected one of "key", "button", "axis", "pointer", "touch", "click", "send", "inspect", "quit")"},
         {R"([{"at": 0, "key": "A", "click": "X", "down": true}])",
          R"(input.json: event 0: more than one event kind: "key" and "click")"},
         {R"([{"at":0,"quit":true},{"at":0,"quit":true},{"at":0,"quit":true},{"at": 1, "key": "Retrun", "down": true}])",
