@@ -59,7 +59,7 @@ Json describe_type(const TypeInfo& t) {
     for (const FieldInfo& f : t.fields) {
         Json j;
         j["name"] = f.name;
-        j["type"] = f.type_name;
+        j["type"] = f.type_name ? f.type_name() : "";
         j["default"] = fresh && f.write ? to_json(f.write(t.cast_to_self(fresh.get()))) : Json();
         j["required"] = bool(f.is_set);
         j["constraint"] = rule_text(f.rule);

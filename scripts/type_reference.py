@@ -19,7 +19,7 @@ def cell(text):
 
 
 def shown(value):
-    return "" if value is None else json.dumps(value, separators=(", ", ": "))
+    return json.dumps(value, separators=(", ", ": "))
 
 
 def markdown(types):
@@ -48,7 +48,7 @@ def markdown(types):
             out.append("|---|---|---|---|---|")
             for f in t["fields"]:
                 constraint = ", ".join(x for x in (["required"] if f["required"] else []) + [f["constraint"]] if x)
-                default = shown(f["default"])
+                default = "" if t["abstract"] else shown(f["default"])
                 out.append("| `%s` | %s | %s | %s | %s |" % (
                     f["name"], cell(f["type"]), "`%s`" % cell(default) if default else "",
                     cell(constraint), cell(f["description"])))

@@ -53,7 +53,7 @@ Value write_fields(const void* owner, const std::vector<FieldInfo>& fields) {
 
 std::string record_type_name(const std::vector<FieldInfo>& fields) {
     std::string parts;
-    for (const FieldInfo& f : fields) parts += fmt::format("{}{}: {}", parts.empty() ? "" : ", ", f.name, f.type_name);
+    for (const FieldInfo& f : fields) parts += fmt::format("{}{}: {}", parts.empty() ? "" : ", ", f.name, f.type_name ? f.type_name() : "?");
     return fmt::format("record {{{}}}", parts);
 }
 

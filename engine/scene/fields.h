@@ -307,7 +307,7 @@ FieldInfo make_field(std::string name, T Owner::*member, FieldRule rule = {}) {
         FieldCodec<T>::remap(d, m);
     };
     f.write = [member](const void* owner) { return FieldCodec<T>::write(static_cast<const Owner*>(owner)->*member); };
-    f.type_name = FieldCodec<T>::type_name();
+    f.type_name = [] { return FieldCodec<T>::type_name(); };
     return f;
 }
 

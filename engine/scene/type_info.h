@@ -51,7 +51,9 @@ struct CloneMap {
 
 struct FieldInfo {
     std::string name;
-    std::string type_name;  // "float", "list of string", "Image (the object that carries it)"
+    // "float", "list of string", "Image (the object that carries it)"; asked when needed, since a
+    // referenced type may be registered after the one that names it.
+    std::function<std::string()> type_name;
     // Returns an error text ("expected number, got string"); empty when the value was taken.
     std::function<std::string(void* owner, const Value& v, LoadContext& ctx)> read;
     std::function<void(void* dst, const void* src, const CloneMap& map)> copy;

@@ -31,7 +31,7 @@ bool logged(const std::vector<json>& trace, const std::string& level, const std:
 
 // The demo level run as level 8: a lock's return sent by name completes it, and since this is the
 // last level it ends on the final panel; its restart reloads the same file at index 8, showing the
-// background load's progress on the loading bar. Faulty sends are warnings and the run goes on.
+// background load's progress. Faulty sends are warnings and the run goes on.
 TEST(DrivenLevel, AFileAtIndexEightEndsOnTheFinalPanelAndRestartsItselfThroughMessagesSentByName) {
     TempFolder tmp;
     auto input = tmp.write("in.json", R"([
@@ -77,7 +77,7 @@ TEST(DrivenLevel, AFileAtIndexEightEndsOnTheFinalPanelAndRestartsItselfThroughMe
     EXPECT_EQ(progress[0]["value"], 0);
     EXPECT_EQ(progress[1]["value"], 1);
     EXPECT_EQ(progress[1]["frame"], loaded[1]["frame"]);
-    EXPECT_FALSE(events(trace, "fill", {{"path", "Canvas/Level_Load/Bar"}, {"value", 0}}).empty());
+    EXPECT_FALSE(events(trace, "text", {{"path", "Canvas/Level_Load/Progress"}, {"value", "0%"}}).empty());
     EXPECT_TRUE(log_messages(trace, "error").empty()) << r.err;
 }
 
