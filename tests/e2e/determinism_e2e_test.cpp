@@ -26,6 +26,7 @@ constexpr double kLongestRun = 10.0;
 struct Case {
     std::string name;
     std::vector<std::string> args;  // what to run, besides the trace and the data folder
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string text_of(const fs::path& p) {

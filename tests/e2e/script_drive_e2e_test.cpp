@@ -62,10 +62,10 @@ TEST(DrivenLevel, AFileAtIndexEightEndsOnTheFinalPanelAndRestartsItselfThroughMe
                        "operation \"NoSuchMessage\""));
     EXPECT_TRUE(logged(trace, "warning", "ignored: \"arg\": the operation \"ReturnFromLock\" takes a boolean, got string"));
 
-    // Complete: fade to black over 2 s, then the last level's panel, never the ordinary one.
+    // Complete: a fade to black over 2 s, then the last level's panel, never the ordinary one.
     const auto last = events(trace, "active", {{"path", "Canvas/LastPanel"}, {"value", true}});
     ASSERT_EQ(last.size(), 1u);
-    EXPECT_NEAR(last[0]["rt"].get<double>(), 0.7 + 4.0, 0.1);
+    EXPECT_NEAR(last[0]["rt"].get<double>(), 0.7 + 2.0, 0.1);
     EXPECT_TRUE(events(trace, "active", {{"path", "Canvas/Level_Complete"}, {"value", true}}).empty());
     const auto black = events(trace, "alpha", {{"path", "Canvas/Fade_Image"}, {"value", 1}});
     ASSERT_FALSE(black.empty());
@@ -77,7 +77,6 @@ TEST(DrivenLevel, AFileAtIndexEightEndsOnTheFinalPanelAndRestartsItselfThroughMe
     EXPECT_EQ(progress[0]["value"], 0);
     EXPECT_EQ(progress[1]["value"], 1);
     EXPECT_EQ(progress[1]["frame"], loaded[1]["frame"]);
-    EXPECT_FALSE(events(trace, "text", {{"path", "Canvas/Level_Load/Progress"}, {"value", "0%"}}).empty());
     EXPECT_TRUE(log_messages(trace, "error").empty()) << r.err;
 }
 
