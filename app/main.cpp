@@ -4,6 +4,7 @@
 //   silent-isle --headless [--build-index N | --scene FILE [--as-index N]] [--build FILE] [--dt S]
 //               [--seconds S | --frames N]
 //               [--input FILE] [--trace FILE] [--data-dir DIR] [--seed N]
+//   silent-isle --autoplay N [--headless]                                level N played by its winning walkthrough
 //   silent-isle validate [FILE...]
 //   silent-isle types [--json]
 //   silent-isle settings list | get KEY | set KEY VALUE [--data-dir DIR]
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/commands.h"
 #include "app/desktop/desktop_args.h"
@@ -20,6 +22,9 @@
 
 #ifndef SI_ASSETS_DIR
 #define SI_ASSETS_DIR "assets"
+#endif
+#ifndef SI_WALKTHROUGHS_DIR
+#define SI_WALKTHROUGHS_DIR "tests/walkthroughs"
 #endif
 
 int main(int argc, char** argv) {
@@ -54,6 +59,9 @@ int main(int argc, char** argv) {
     cli.add_option("--trace", run.trace_file, "Write the run's trace (JSON Lines) here");
     cli.add_option("--data-dir", run.data_dir, "Folder of stored settings and analytics");
     cli.add_option("--seed", run.seed, "Seed of the game's random numbers");
+    auto* autoplay = cli.add_option("--autoplay", run.autoplay, "Play level N's winning walkthrough from its start panel");
+    autoplay->check(CLI::Range(1, 8));
+    autoplay->excludes(bi)->excludes(sf);
     bool fullscreen = false, windowed = false;
     cli.add_flag("--fullscreen", fullscreen, "Desktop: start in full screen");
     cli.add_flag("--windowed", windowed, "Desktop: start in a window");
@@ -112,6 +120,22 @@ int main(int argc, char** argv) {
         if (*s_list) return run_settings_list(dir);
         if (*s_get) return run_settings_get(dir, key);
         return run_settings_set(dir, key, value);
+    }
+    if (run.autoplay) {
+        const std::string file = std::string(SI_WALKTHROUGHS_DIR) + "/level" + std::to_string(*run.autoplay) + "_win.json";
+        if (!std::filesystem::is_regular_file(file)) {
+            std::fprintf(stderr, "silent-isle: --autoplay %d: level %d has no winning walkthrough (%s)\n", *run.autoplay,
+                         *run.autoplay, file.c_str());
+            return 2;
+        }
+        if (run.input_file) {
+            std::fprintf(stderr, "silent-isle: --autoplay plays its own input; leave out --input\n");
+            return 2;
+        }
+        run.build_index = *run.autoplay;
+        run.input_file = file;
+        // The walkthroughs are timed at this frame step.
+        if (run.headless) run.dt = 0.05;
     }
     if (run.headless) return run_headless(run);
     return run_desktop(run, fullscreen && !windowed);

@@ -20,6 +20,9 @@ struct RunOptions {
     std::optional<std::string> data_dir;
     std::string assets_dir;
     unsigned seed = 1;
+    // --autoplay N: level N from its start panel with its winning walkthrough as the input; a
+    // headless run tells its texts as they show and ends at the outcome panel.
+    std::optional<int> autoplay;
     // Desktop only: save the frame at screenshot_at (unscaled seconds) as a PNG and end the run.
     std::optional<std::string> screenshot_file;
     double screenshot_at = 0;

@@ -6,14 +6,19 @@
 
 namespace game {
 
-void flashLight::describe(si::TypeBuilder<flashLight>&) {}
+void flashLight::describe(si::TypeBuilder<flashLight>& t) { t.operation("Toggle", &flashLight::Toggle); }
+
+void flashLight::Toggle() {
+    if (!fL) fL.reset(get_component<si::Light>());
+    if (fL) fL->set_enabled(!fL->enabled());
+}
 
 void flashLight::on_first_frame() {
     fL.reset(get_component<si::Light>());
 }
 
 void flashLight::on_frame() {
-    if (world().input().key_down(si::Key::F) && fL) fL->set_enabled(!fL->enabled());
+    if (world().input().key_down(si::Key::F)) Toggle();
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
-// The flashlight: the key F (read from the engine's keys, not the touch kit) switches the light
-// on the same object on and off.
+// The flashlight: the key F (read from the engine's keys, not the touch kit) or the operation
+// Toggle (a HUD button) switches the light on the same object on and off.
 
 #include "engine/scene/fields.h"
 
@@ -19,6 +19,7 @@ public:
     static void describe(si::TypeBuilder<flashLight>& t);
     void on_first_frame() override;
     void on_frame() override;
+    void Toggle();
 };
 
 }  // namespace game

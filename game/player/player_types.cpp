@@ -10,6 +10,7 @@
 #include "game/player/gui_manager.h"
 #include "game/player/mini_camera.h"
 #include "game/player/player.h"
+#include "game/player/play_controls.h"
 #include "game/player/player_hide.h"
 #include "game/player/post_effects_base.h"
 #include "game/player/radar.h"
@@ -46,6 +47,7 @@ void register_player_types() {
     r.add<TreeDamage>();
     r.add<flashLight>();
     r.add<FPSDisplay>();
+    r.add<PlayControls>();
 }
 
 }  // namespace game

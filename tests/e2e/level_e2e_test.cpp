@@ -1,5 +1,6 @@
-// The demo level played headless through the real binary: start, walk to the win trigger, the
-// complete panel, Next into the menu; then a second run that finds the stored progress.
+// Level 1 played headless through the real binary: start, creep crouched under the lookout's
+// tower and walk on to the palm grove's win trigger, the complete panel, Next into the menu; then
+// a second run that finds the stored progress.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@ using test::TempFolder;
 const char* kWinInput = R"([
   {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
   {"at": 1.0, "key": "W", "down": true},
-  {"at": 12.0, "click": "Canvas/Level_Complete/Btn_Next"}
+  {"at": 1.5, "key": "C", "down": true}, {"at": 1.6, "key": "C", "down": false},
+  {"at": 16.0, "key": "C", "down": true}, {"at": 16.1, "key": "C", "down": false},
+  {"at": 24.0, "click": "Canvas/Level_Complete/Btn_Next"}
 ])";
 
 // Index of the first event at or after `from` that has the fields; -1 when there is none.
@@ -35,7 +38,7 @@ int find_from(const std::vector<json>& trace, int from, const std::string& ev, c
 std::vector<json> play(const TempFolder& tmp, const std::string& name) {
     auto input = tmp.write("win.json", kWinInput);
     auto trace = tmp.path / (name + ".jsonl");
-    auto r = run_game({"--headless", "--build-index", "1", "--seconds", "14", "--input", input.string(), "--trace",
+    auto r = run_game({"--headless", "--build-index", "1", "--seconds", "26", "--input", input.string(), "--trace",
                        trace.string(), "--data-dir", (tmp.path / "data").string()},
                       tmp.path);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -70,7 +73,7 @@ TEST(DemoLevel, WalkingIntoTheWinTriggerCompletesTheLevelStoresProgressAndNextLo
     ASSERT_GE(i, 0);
     i = find_from(trace, i, "scene", {{"op", "load"}, {"index", 9}, {"async", true}});
     ASSERT_GE(i, 0);
-    EXPECT_NEAR(trace[i]["rt"].get<double>(), 12.0, 0.02);
+    EXPECT_NEAR(trace[i]["rt"].get<double>(), 24.0, 0.02);
     EXPECT_GE(find_from(trace, i, "scene", {{"op", "loaded"}, {"index", 9}}), 0);
 
     // On the way the screen fader switched the gate while the screen was black.
@@ -150,23 +153,26 @@ TEST(DemoLevel, ATouchOnTheMiniMapDoesNotPauseTheGame) {
     json script = json::parse(R"([
       {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
       {"at": 5.0, "key": "Return", "down": true}, {"at": 5.0, "key": "Return", "down": false},
-      {"at": 9.5, "key": "Return", "down": true}, {"at": 9.5, "key": "Return", "down": false}
+      {"at": 7.5, "key": "Return", "down": true}, {"at": 7.5, "key": "Return", "down": false},
+      {"at": 10.0, "key": "Return", "down": true}, {"at": 10.0, "key": "Return", "down": false},
+      {"at": 12.5, "key": "Return", "down": true}, {"at": 12.5, "key": "Return", "down": false},
+      {"at": 15.0, "key": "Return", "down": true}, {"at": 15.0, "key": "Return", "down": false}
     ])");
     // Touch positions have their origin at the bottom left.
     const std::vector<std::pair<float, float>> on_map = {
         {1139, 584}, {1027, 681}, {1251, 681}, {1027, 485}, {1251, 485}, {1230, 660}};
-    double at = 10.0;
+    double at = 16.0;
     for (auto [x, y] : on_map) {
         script.push_back({{"at", at}, {"touch", {{"index", 0}, {"phase", "began"}, {"x", x}, {"y", y}}}});
         script.push_back({{"at", at + 0.05}, {"touch", {{"index", 0}, {"phase", "ended"}, {"x", x}, {"y", y}}}});
         at += 0.2;
     }
     // Then the pause button itself, where the level puts it (0.75 W, 0.92 H).
-    script.push_back({{"at", 11.5}, {"touch", {{"index", 0}, {"phase", "began"}, {"x", 960}, {"y", 662}}}});
-    script.push_back({{"at", 11.55}, {"touch", {{"index", 0}, {"phase", "ended"}, {"x", 960}, {"y", 662}}}});
+    script.push_back({{"at", 17.5}, {"touch", {{"index", 0}, {"phase", "began"}, {"x", 960}, {"y", 662}}}});
+    script.push_back({{"at", 17.55}, {"touch", {{"index", 0}, {"phase", "ended"}, {"x", 960}, {"y", 662}}}});
     auto input = tmp.write("touches.json", script.dump());
     auto trace_file = tmp.path / "touches.jsonl";
-    auto r = run_game({"--headless", "--build-index", "1", "--seconds", "12", "--input", input.string(), "--trace",
+    auto r = run_game({"--headless", "--build-index", "1", "--seconds", "18", "--input", input.string(), "--trace",
                        trace_file.string(), "--data-dir", (tmp.path / "data").string()},
                       tmp.path);
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -174,7 +180,7 @@ TEST(DemoLevel, ATouchOnTheMiniMapDoesNotPauseTheGame) {
     ASSERT_GE(find_from(trace, 0, "active", {{"path", "Canvas/In_Game"}, {"value", true}}), 0) << "play was on";
     int paused = find_from(trace, 0, "active", {{"path", "Canvas/Level_Pause"}, {"value", true}});
     ASSERT_GE(paused, 0) << "the pause button took its touch";
-    EXPECT_NEAR(trace[paused]["rt"].get<double>(), 11.55, 0.02) << "no touch on the map paused the game";
+    EXPECT_NEAR(trace[paused]["rt"].get<double>(), 17.55, 0.02) << "no touch on the map paused the game";
 }
 
 }  // namespace
@@ -190,10 +196,13 @@ TEST(DemoLevel, TheStoryIsTypedAfterStartClosesOnReturnAndTheTimerCountsDown) {
     auto input = tmp.write("story.json", R"([
       {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
       {"at": 5.0, "key": "Return", "down": true}, {"at": 5.0, "key": "Return", "down": false},
-      {"at": 9.5, "key": "Return", "down": true}, {"at": 9.5, "key": "Return", "down": false}
+      {"at": 7.5, "key": "Return", "down": true}, {"at": 7.5, "key": "Return", "down": false},
+      {"at": 10.0, "key": "Return", "down": true}, {"at": 10.0, "key": "Return", "down": false},
+      {"at": 12.5, "key": "Return", "down": true}, {"at": 12.5, "key": "Return", "down": false},
+      {"at": 15.0, "key": "Return", "down": true}, {"at": 15.0, "key": "Return", "down": false}
     ])");
     auto trace_file = tmp.path / "story.jsonl";
-    auto r = run_game({"--headless", "--build-index", "1", "--seconds", "11", "--input", input.string(), "--trace",
+    auto r = run_game({"--headless", "--build-index", "1", "--seconds", "17", "--input", input.string(), "--trace",
                        trace_file.string(), "--data-dir", (tmp.path / "data").string()},
                       tmp.path);
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -205,19 +214,19 @@ TEST(DemoLevel, TheStoryIsTypedAfterStartClosesOnReturnAndTheTimerCountsDown) {
     ASSERT_GE(story, 0);
     EXPECT_NEAR(trace[story]["t"].get<double>() - trace[start]["t"].get<double>(), 1.0, 1e-6);
 
-    // Letter by letter, 0.05 s apart: "T", "Th", "The", ...
+    // Letter by letter, 0.05 s apart: "S", "Sa", "Sal", ...
     auto typed = events(trace, "text", {{"path", "Canvas/Dialogue/Story/Txt_Story"}});
     ASSERT_GT(typed.size(), 10u);
-    EXPECT_EQ(typed[0]["value"], "T");
-    EXPECT_EQ(typed[1]["value"], "Th");
-    EXPECT_EQ(typed[2]["value"], "The");
+    EXPECT_EQ(typed[0]["value"], "S");
+    EXPECT_EQ(typed[1]["value"], "Sa");
+    EXPECT_EQ(typed[2]["value"], "Sal");
     for (int i = 1; i < 10; ++i)
         EXPECT_NEAR(typed[i]["t"].get<double>() - typed[i - 1]["t"].get<double>(), 0.05, 1e-6);
-    const std::string first_page = "The sea took the boat at night. You woke on the sand, alone.";
+    const std::string first_page = "Salt in your mouth. Sand in your hair.";
     bool first_done = false, second_started = false;
     for (auto& e : typed) {
         first_done |= e["value"] == first_page;
-        second_started |= e["value"] == "A";
+        second_started |= e["value"] == "T";
     }
     EXPECT_TRUE(first_done);
     EXPECT_TRUE(second_started);  // Return moved on to the second page
@@ -225,16 +234,16 @@ TEST(DemoLevel, TheStoryIsTypedAfterStartClosesOnReturnAndTheTimerCountsDown) {
     // Return after the last page closes the panel and the backdrop and brings the HUD back.
     int closed = find_from(trace, story, "active", {{"path", "Canvas/Dialogue/Story"}, {"value", false}});
     ASSERT_GE(closed, 0);
-    EXPECT_NEAR(trace[closed]["rt"].get<double>(), 9.5, 0.02);
+    EXPECT_NEAR(trace[closed]["rt"].get<double>(), 15.0, 0.02);
     EXPECT_GE(find_from(trace, story, "active", {{"path", "Canvas/In_Game"}, {"value", true}}), 0);
     EXPECT_GE(find_from(trace, story, "active", {{"path", "Canvas/Dialogue"}, {"value", false}}), 0);
 
     // The level timer counts down on the HUD, one second a step.
     auto timer = events(trace, "text", {{"path", "Canvas/Txt_Timer"}});
     ASSERT_GE(timer.size(), 5u);
-    EXPECT_EQ(timer[0]["value"], "1:29");
-    EXPECT_EQ(timer[1]["value"], "1:28");
-    EXPECT_EQ(timer[2]["value"], "1:27");
+    EXPECT_EQ(timer[0]["value"], "7:59");
+    EXPECT_EQ(timer[1]["value"], "7:58");
+    EXPECT_EQ(timer[2]["value"], "7:57");
     EXPECT_NEAR(timer[2]["t"].get<double>() - timer[1]["t"].get<double>(), 1.0, 1e-6);
 }
 

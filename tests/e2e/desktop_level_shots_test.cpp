@@ -1,0 +1,47 @@
+// The story levels under Xvfb: each one's start panel, and two moments of play along its winning
+// walkthrough (tests/walkthroughs/levelN_win.json), each a real picture with the HUD's task and
+// the on-screen controls drawn over the island.
+
+#include "desktop_shot.h"
+
+namespace si::desktop_shot {
+namespace {
+
+struct LevelShots {
+    int level;
+    const char* chapter;
+    double moments[2];  // seconds into the walkthrough, stepped at 10 frames a second
+};
+
+// Level 1: on the open beach before the lookout's tower; past the tower, the palm grove ahead.
+const LevelShots kLevels[] = {
+    {1, "Chapter 1: The Shore", {18, 27}},
+};
+
+bool whitish(Image::Px p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+
+TEST_F(Shot, EachLevelsStartPanelAndTwoMomentsOfItsWalkthroughAreRealPictures) {
+    for (const LevelShots& l : kLevels) {
+        SCOPED_TRACE(l.chapter);
+        const std::string index = std::to_string(l.level);
+        SHOT_WITH_OR_SKIP(start, {"--build-index", index}, 1.0, "level" + index + "_start");
+        EXPECT_GE(distinct_colours(*start), 100) << "a blank or flat picture";
+        // The chapter title, large and white, in the panel's upper middle.
+        EXPECT_GT(count_in(*start, {340, 110, 940, 200}, whitish), 800) << "the chapter title";
+
+        const std::string walkthrough =
+            (fs::path(SI_TESTS_DIR) / "walkthroughs" / ("level" + index + "_win.json")).string();
+        for (int m = 0; m < 2; ++m) {
+            SCOPED_TRACE(m);
+            SHOT_WITH_OR_SKIP(play, {"--build-index", index, "--input", walkthrough, "--dt", "0.1"}, l.moments[m],
+                              "level" + index + "_play" + std::to_string(m));
+            EXPECT_GE(distinct_colours(*play), 100) << "a blank or flat picture";
+            // The task at the HUD's top left, and the crouch button's label at the bottom right.
+            EXPECT_GT(count_in(*play, {20, 20, 420, 60}, whitish), 150) << "the task on the HUD";
+            EXPECT_GT(count_in(*play, {1134, 575, 1239, 680}, whitish), 60) << "the crouch button";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace si::desktop_shot

@@ -1,0 +1,134 @@
+// Every walkthrough in tests/walkthroughs/ played headless through the real binary. A file
+// named levelN_win.json must complete level N: the fade, the complete panel, the progress
+// report and the stored unlock of level N+1. levelN_lose.json must fail it with one of the
+// causes docs/story.md gives that level, and store nothing. Each is played twice from fresh
+// data folders, and both runs must write the same trace.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "support/run_game.h"
+
+namespace si {
+namespace {
+
+using nlohmann::json;
+using test::events;
+namespace fs = std::filesystem;
+
+struct Walkthrough {
+    fs::path file;
+    int level = 0;
+    bool wins = false;
+};
+
+std::vector<Walkthrough> walkthroughs() {
+    std::vector<Walkthrough> all;
+    const std::regex name(R"(level(\d+)_(win|lose)\.json)");
+    for (const auto& e : fs::directory_iterator(fs::path(SI_TESTS_DIR) / "walkthroughs")) {
+        std::smatch m;
+        const std::string n = e.path().filename().string();
+        if (std::regex_match(n, m, name)) all.push_back({e.path(), std::stoi(m[1]), m[2] == "win"});
+    }
+    std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.file < b.file; });
+    return all;
+}
+
+// The quoted texts of the level's "Fail causes" line in the story.
+std::vector<std::string> fail_causes(int level) {
+    std::ifstream in(fs::path(SI_TESTS_DIR).parent_path() / "docs" / "story.md");
+    std::string line;
+    bool in_level = false;
+    std::vector<std::string> causes;
+    while (std::getline(in, line)) {
+        if (line.rfind("## Level ", 0) == 0) in_level = line.rfind("## Level " + std::to_string(level) + " ", 0) == 0;
+        if (in_level && line.rfind("- Fail causes:", 0) == 0) {
+            const std::regex quoted("\"([^\"]+)\"");
+            for (std::sregex_iterator i(line.begin(), line.end(), quoted), end; i != end; ++i)
+                causes.push_back((*i)[1]);
+        }
+    }
+    return causes;
+}
+
+double last_event_time(const fs::path& file) {
+    std::ifstream in(file);
+    double last = 0;
+    for (auto& e : json::parse(in)) last = std::max(last, e.value("at", 0.0));
+    return last;
+}
+
+struct Played {
+    std::vector<json> trace;
+    fs::path data;
+};
+
+Played play(const test::TempFolder& tmp, const Walkthrough& w, const std::string& run) {
+    Played p;
+    p.data = tmp.path / ("data_" + run);
+    const auto trace_file = tmp.path / (run + ".jsonl");
+    const double seconds = last_event_time(w.file) + 6;
+    auto r = test::run_game({"--headless", "--build-index", std::to_string(w.level), "--dt", "0.05", "--seconds",
+                             std::to_string(seconds), "--input", w.file.string(), "--trace", trace_file.string(),
+                             "--data-dir", p.data.string()},
+                            tmp.path);
+    EXPECT_EQ(r.exit_code, 0) << w.file << "\n" << r.err;
+    p.trace = test::read_trace(trace_file);
+    return p;
+}
+
+TEST(Walkthroughs, EachLevelsWalkthroughsWinOrLoseAsNamedAndReplayTheSameTrace) {
+    const auto all = walkthroughs();
+    ASSERT_FALSE(all.empty());
+    bool level1_win = false, level1_lose = false;
+    for (const auto& w : all) {
+        SCOPED_TRACE(w.file.filename().string());
+        level1_win |= w.level == 1 && w.wins;
+        level1_lose |= w.level == 1 && !w.wins;
+        test::TempFolder tmp;
+        const Played first = play(tmp, w, "first");
+        const std::string level = "Level" + std::to_string(w.level);
+        ASSERT_EQ(events(first.trace, "scene", {{"op", "loaded"}, {"index", w.level}}).size(), 1u);
+        const auto completed = events(first.trace, "active", {{"path", "Canvas/Level_Complete"}, {"value", true}});
+        const auto failed = events(first.trace, "active", {{"path", "Canvas/Level_Fail"}, {"value", true}});
+        const auto unlocked = events(first.trace, "setting", {{"key", "LevelsUnlocked"}});
+        if (w.wins) {
+            ASSERT_EQ(completed.size(), 1u);
+            EXPECT_TRUE(failed.empty());
+            EXPECT_EQ(events(first.trace, "analytics", {{"param", "Completed"}, {"value", level}}).size(), 1u);
+            ASSERT_EQ(unlocked.size(), 1u);
+            EXPECT_EQ(unlocked[0]["value"], w.level + 1);
+            auto stored = test::run_game({"settings", "get", "LevelsUnlocked", "--data-dir", first.data.string()}, tmp.path);
+            EXPECT_EQ(stored.exit_code, 0) << stored.err;
+            EXPECT_NE(stored.out.find(std::to_string(w.level + 1)), std::string::npos) << stored.out;
+        } else {
+            ASSERT_EQ(failed.size(), 1u);
+            EXPECT_TRUE(completed.empty());
+            EXPECT_EQ(events(first.trace, "analytics", {{"param", "Failed"}, {"value", level}}).size(), 1u);
+            EXPECT_TRUE(unlocked.empty()) << "a lost level stores no progress";
+            const auto cause = events(first.trace, "text", {{"path", "Canvas/Level_Fail/Txt_Level_Failed"}});
+            ASSERT_FALSE(cause.empty());
+            const auto causes = fail_causes(w.level);
+            const std::string shown = cause.back()["value"];
+            EXPECT_NE(std::find(causes.begin(), causes.end(), shown), causes.end())
+                << "\"" << shown << "\" is not among the story's fail causes of level " << w.level;
+        }
+        for (const auto& e : events(first.trace, "log", {{"level", "error"}})) ADD_FAILURE() << e.dump();
+
+        const Played second = play(tmp, w, "second");
+        ASSERT_EQ(first.trace.size(), second.trace.size());
+        for (size_t i = 0; i < first.trace.size(); ++i)
+            if (first.trace[i] != second.trace[i]) {
+                ADD_FAILURE() << "the replay differs at line " << i + 1 << ":\n"
+                              << first.trace[i].dump() << "\n" << second.trace[i].dump();
+                break;
+            }
+    }
+    EXPECT_TRUE(level1_win && level1_lose) << "level 1 has a winning and a losing walkthrough";
+}
+
+}  // namespace
+}  // namespace si
