@@ -384,6 +384,7 @@ TEST_F(DesktopScreenshot, TheOutcomePanelsAreReadableAfterAWinAndALoss) {
         std::string panel;
         std::vector<std::string> buttons;
         double at;
+        const char* dt;  // the long walk to the grove steps coarser, so a loaded machine shoots it in time
     };
     // The win creeps crouched under the lookout's tower, then walks on to the palm grove.
     const Case cases[] = {
@@ -393,19 +394,21 @@ TEST_F(DesktopScreenshot, TheOutcomePanelsAreReadableAfterAWinAndALoss) {
              {"at": 16.0, "key": "C", "down": true}, {"at": 16.1, "key": "C", "down": false}])",
          "Canvas/Level_Complete",
          {"Btn_Next", "Btn_Restart", "Btn_MainMenu"},
-         24.0},
+         24.0,
+         "0.2"},
         {"loss",
          R"([{"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"}, {"at": 1.0, "key": "W", "down": true},
              {"at": 1.0, "key": "A", "down": true}])",
          "Canvas/Level_Fail",
          {"Btn_Restart", "Btn_MainMenu"},
-         9.0},
+         9.0,
+         kLongShotDt},
     };
     const nlohmann::json scene = read_scene(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto input = tmp_.write(std::string(c.name) + ".json", c.input);
-        SHOOT_OR_SKIP(img, {"--build-index", "1", "--input", input.string(), "--dt", kLongShotDt}, c.at, c.name);
+        SHOOT_OR_SKIP(img, {"--build-index", "1", "--input", input.string(), "--dt", c.dt}, c.at, c.name);
         EXPECT_GT(count_in(*img, ui_box(scene, c.panel + "/Title"), whitish), 300) << "the panel's title";
         for (const std::string& b : c.buttons) {
             SCOPED_TRACE(b);

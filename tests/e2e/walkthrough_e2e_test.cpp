@@ -132,3 +132,42 @@ TEST(Walkthroughs, EachLevelsWalkthroughsWinOrLoseAsNamedAndReplayTheSameTrace) 
 
 }  // namespace
 }  // namespace si
+
+namespace si {
+namespace {
+
+// --autoplay N --headless plays level N's winning walkthrough from its start panel and tells the
+// chapter, the task, the story pages and the outcome on standard output, in the order they show,
+// ending soon after the outcome panel. A level without a walkthrough is refused with a clear line.
+TEST(Autoplay, HeadlessTellsTheLevelsTextsInOrderAndEndsAtTheOutcome) {
+    test::TempFolder tmp;
+    const auto trace_file = tmp.path / "autoplay.jsonl";
+    auto r = test::run_game({"--autoplay", "1", "--headless", "--trace", trace_file.string(), "--data-dir",
+                             (tmp.path / "data").string()},
+                            tmp.path);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const char* in_order[] = {"Chapter 1: The Shore", "Reach the palm grove unseen",
+                              "Salt in your mouth. Sand in your hair.", "Stay low under his tower. Hide if he turns.",
+                              "Crouch. He watches the open sand.", "Outcome: level complete"};
+    size_t at = 0;
+    for (const char* line : in_order) {
+        const size_t found = r.out.find(std::string(line) + "\n", at);
+        ASSERT_NE(found, std::string::npos) << "\"" << line << "\" after what came before, in:\n" << r.out;
+        at = found;
+    }
+    // It ended at the outcome, so the Next button (clicked later in the walkthrough) never loaded
+    // the menu; the progress was stored.
+    const auto trace = test::read_trace(trace_file);
+    ASSERT_FALSE(events(trace, "active", {{"path", "Canvas/Level_Complete"}, {"value", true}}).empty());
+    EXPECT_TRUE(events(trace, "scene", {{"op", "load"}, {"index", 9}}).empty());
+    auto stored = test::run_game({"settings", "get", "LevelsUnlocked", "--data-dir", (tmp.path / "data").string()},
+                                 tmp.path);
+    EXPECT_NE(stored.out.find("2"), std::string::npos) << stored.out << stored.err;
+
+    auto missing = test::run_game({"--autoplay", "8", "--headless", "--data-dir", (tmp.path / "data").string()}, tmp.path);
+    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_NE(missing.err.find("--autoplay 8: level 8 has no winning walkthrough"), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace si
