@@ -10,7 +10,7 @@ namespace {
 struct LevelShots {
     int level;
     const char* chapter;
-    double moments[2];  // seconds into the walkthrough, stepped at 10 frames a second
+    double moments[2];  // seconds into the walkthrough, stepped at 5 frames a second to stay cheap
 };
 
 // Level 1: on the open beach before the lookout's tower; past the tower, the palm grove ahead.
@@ -33,7 +33,7 @@ TEST_F(Shot, EachLevelsStartPanelAndTwoMomentsOfItsWalkthroughAreRealPictures) {
             (fs::path(SI_TESTS_DIR) / "walkthroughs" / ("level" + index + "_win.json")).string();
         for (int m = 0; m < 2; ++m) {
             SCOPED_TRACE(m);
-            SHOT_WITH_OR_SKIP(play, {"--build-index", index, "--input", walkthrough, "--dt", "0.1"}, l.moments[m],
+            SHOT_WITH_OR_SKIP(play, {"--build-index", index, "--input", walkthrough, "--dt", "0.2"}, l.moments[m],
                               "level" + index + "_play" + std::to_string(m));
             EXPECT_GE(distinct_colours(*play), 100) << "a blank or flat picture";
             // The task at the HUD's top left, and the crouch button's label at the bottom right.

@@ -27,7 +27,7 @@ struct Walkthrough {
 
 std::vector<Walkthrough> walkthroughs() {
     std::vector<Walkthrough> all;
-    const std::regex name(R"(level(\d+)_(win|lose)\.json)");
+    const std::regex name(R"(level(\d+)_(win|lose)(_\w+)?\.json)");
     for (const auto& e : fs::directory_iterator(fs::path(SI_TESTS_DIR) / "walkthroughs")) {
         std::smatch m;
         const std::string n = e.path().filename().string();
