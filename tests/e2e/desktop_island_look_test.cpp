@@ -149,14 +149,17 @@ TEST_F(IslandLook, APalmGroveShowsTrunksFrondsAndTheSkyThroughThem) {
     EXPECT_GT(count_pixels(*img, 0, 300, kWidth, kHeight, shaded_green), 30000) << "the crowns' shade";
 }
 
-// Build index 1 in play, the start panel and the story closed: a beach under the sky, green hills
+// Build index 1 in play, the start panel and the story's five pages closed: a beach under the sky, green hills
 // beyond it, palms, and the sun's shadows on the sand.
 TEST_F(IslandLook, TheDemoLevelIsPlayedOnABeachBelowGreenHills) {
     const std::string input = R"([
       {"at": 0.3, "click": "Canvas/Level_Start/Btn_Start"},
       {"at": 2.0, "key": "Return", "down": true}, {"at": 2.0, "key": "Return", "down": false},
-      {"at": 3.0, "key": "Return", "down": true}, {"at": 3.0, "key": "Return", "down": false}])";
-    auto img = shoot_game({"--build-index", "1"}, input, 3.5, "level1-play");
+      {"at": 2.5, "key": "Return", "down": true}, {"at": 2.5, "key": "Return", "down": false},
+      {"at": 3.0, "key": "Return", "down": true}, {"at": 3.0, "key": "Return", "down": false},
+      {"at": 3.5, "key": "Return", "down": true}, {"at": 3.5, "key": "Return", "down": false},
+      {"at": 4.0, "key": "Return", "down": true}, {"at": 4.0, "key": "Return", "down": false}])";
+    auto img = shoot_game({"--build-index", "1"}, input, 4.5, "level1-play");
     if (skipped_) GTEST_SKIP() << "this build has no desktop front end";
     ASSERT_TRUE(img);
     EXPECT_GE(desktop_shot::distinct_colours(*img), 2000);
