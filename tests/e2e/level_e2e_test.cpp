@@ -122,6 +122,9 @@ TEST(DemoLevel, TheMenusTopBannerShowsOnEveryArrival) {
       {"at": 16.0, "click": "AdOverlay/Card/Close"},
       {"at": 16.5, "click": "Canvas/Level_Start/Btn_Start"},
       {"at": 21.0, "key": "Return", "down": true}, {"at": 21.0, "key": "Return", "down": false},
+      {"at": 22.0, "key": "Return", "down": true}, {"at": 22.0, "key": "Return", "down": false},
+      {"at": 23.0, "key": "Return", "down": true}, {"at": 23.0, "key": "Return", "down": false},
+      {"at": 24.0, "key": "Return", "down": true}, {"at": 24.0, "key": "Return", "down": false},
       {"at": 25.5, "key": "Return", "down": true}, {"at": 25.5, "key": "Return", "down": false},
       {"at": 26.5, "click": "Canvas/Btn_Pause"},
       {"at": 27.0, "click": "Canvas/Level_Pause/Btn_MainMenu"}
