@@ -67,6 +67,13 @@ std::vector<Case> cases() {
             if (e.is_object() && e["at"].is_number()) last = std::max(last, e["at"].get<double>());
         std::string stem = script.stem().string();
         std::string scene = stem.size() > 6 && stem.ends_with("_input") ? stem.substr(0, stem.size() - 6) : stem;
+        // A level's walkthrough (walkthroughs/levelN_...) plays that build index.
+        if (script.parent_path().filename() == "walkthroughs" && stem.rfind("level", 0) == 0) {
+            out.push_back({"script_" + test_name(stem),
+                           {"--build-index", stem.substr(5, stem.find('_') - 5), "--dt", "0.05", "--input",
+                            script.string(), "--seconds", std::to_string(std::min(last + kScriptSecondsAfterLast, kLongestRun))}});
+            continue;
+        }
         out.push_back({"script_" + test_name(stem),
                        {"--scene", (assets / "scenes" / (scene + ".json")).string(), "--input", script.string(),
                         "--seconds", std::to_string(std::min(last + kScriptSecondsAfterLast, kLongestRun))}});
