@@ -325,6 +325,7 @@ Opened open_read_only(const fs::path& file, std::chrono::milliseconds busy_timeo
 std::string make_data_dir(const fs::path& dir) {
     std::error_code ec;
     if (fs::is_directory(dir, ec)) return {};
+    ec.clear();  // "not there yet" is what the rest is for
     if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
     if (ec) return ec.message();
     if (::mkdir(dir.c_str(), 0700) != 0 && !(errno == EEXIST && fs::is_directory(dir, ec)))

@@ -746,6 +746,20 @@ TEST(SqliteSettings, TheDataFolderIsMadeForItsUserOnly) {
     EXPECT_EQ(fs::status(dir.path() / "share" / "silent-isle").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
+// A folder named relative to the working folder with nothing above it (`--data-dir saves`).
+TEST(SqliteSettings, ADataFolderWithoutAParentIsMadeAndKept) {
+    TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    {
+        auto store = SqliteSettings::open("saves");
+        store->set_int("LevelsUnlocked", 2);
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::exists(dir.path() / "saves" / "settings.sqlite3"));
+    EXPECT_EQ(SqliteSettings::open(dir.path() / "saves")->get_int("LevelsUnlocked", 0), 2);
+}
+
 // Drops root in a child (permission bits bind everyone else), then checks a store that may be
 // read but not written: its values are there, changes stay in memory, nothing is moved.
 TEST(SqliteSettings, AStoreThatMayNotBeWrittenIsOpenedReadOnlyWithItsValues) {
