@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_impl.h"
+#include "engine/physics/physics_registry.h"
 #include "engine/scene/world.h"
 
 namespace si {
@@ -57,7 +58,7 @@ uint32_t CharacterMover::move(Vec3 delta) {
         grounded_ = false;
         return flags_;
     }
-    PhysicsImpl& m = physics_->impl();
+    PhysicsImpl& m = PhysicsRegistry::impl(*physics_);
     ColliderRec* r = m.rec_of(*this);
     // A new size (a crouch) counts from this move on, not from the next physics step.
     if (r && (!(shape() == r->desc) || pose().scale != r->scale)) {

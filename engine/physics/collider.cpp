@@ -5,7 +5,7 @@
 
 #include "engine/physics/character_mover.h"
 #include "engine/physics/physics_body.h"
-#include "engine/physics/physics_world.h"
+#include "engine/physics/physics_registry.h"
 #include "engine/scene/world.h"
 
 namespace si {
@@ -199,7 +199,7 @@ void Collider::describe(TypeBuilder<Collider>& t) {
 
 Collider::~Collider() {
     // Only when the world itself goes away without lifecycle calls.
-    if (physics_) physics_->forget_collider(*this);
+    if (physics_) PhysicsRegistry::forget_collider(*physics_, *this);
 }
 
 ShapePose Collider::pose() const {
@@ -222,16 +222,16 @@ bool Collider::contains_point(Vec3 world_point) const {
 }
 
 void Collider::on_enabled() {
-    world().system<PhysicsWorld>().add_collider(*this);
+    PhysicsRegistry::add_collider(world().system<PhysicsWorld>(), *this);
 }
 
 void Collider::on_disabled() {
-    if (physics_) physics_->remove_collider(*this);
+    if (physics_) PhysicsRegistry::remove_collider(*physics_, *this);
 }
 
 void Collider::on_destroyed() {
-    if (physics_) physics_->remove_collider(*this);
-    if (auto* p = world().system_if_present<PhysicsWorld>()) p->collider_destroyed(*this);
+    if (physics_) PhysicsRegistry::remove_collider(*physics_, *this);
+    if (auto* p = world().system_if_present<PhysicsWorld>()) PhysicsRegistry::collider_destroyed(*p, *this);
 }
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {

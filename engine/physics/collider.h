@@ -95,6 +95,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend struct PhysicsRegistry;
     friend struct PhysicsImpl;
     friend class CharacterMover;
     PhysicsWorld* physics_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_impl.h"
+#include "engine/physics/physics_registry.h"
 #include "engine/scene/world.h"
 
 namespace si {
@@ -17,7 +18,7 @@ void PhysicsBody::describe(TypeBuilder<PhysicsBody>& t) {
 }
 
 PhysicsBody::~PhysicsBody() {
-    if (physics_) physics_->forget_body(*this);
+    if (physics_) PhysicsRegistry::forget_body(*physics_, *this);
 }
 
 namespace {
@@ -151,11 +152,11 @@ void PhysicsBody::wake_up() {
 }
 
 void PhysicsBody::on_enabled() {
-    world().system<PhysicsWorld>().add_body(*this);
+    PhysicsRegistry::add_body(world().system<PhysicsWorld>(), *this);
 }
 
 void PhysicsBody::on_disabled() {
-    if (physics_) physics_->remove_body(*this);
+    if (physics_) PhysicsRegistry::remove_body(*physics_, *this);
 }
 
 }  // namespace si

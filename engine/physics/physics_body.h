@@ -60,6 +60,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend struct PhysicsRegistry;
     friend struct PhysicsImpl;
     PhysicsWorld* physics_ = nullptr;
     void* record_ = nullptr;

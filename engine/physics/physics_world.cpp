@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/physics_impl.h"
+#include "engine/physics/physics_registry.h"
 #include "engine/scene/world.h"
 
 namespace si {
@@ -944,11 +945,11 @@ void PhysicsWorld::object_destroyed(SceneObject& object) {
     std::vector<Collider*> stale;
     for (auto& [id, r] : impl_->colliders)
         if (&r->c->object() == &object) stale.push_back(r->c);
-    for (Collider* c : stale) forget_collider(*c);
+    for (Collider* c : stale) PhysicsRegistry::forget_collider(*this, *c);
     std::vector<PhysicsBody*> stale_bodies;
     for (auto& [k, b] : impl_->bodies)
         if (&b->b->object() == &object) stale_bodies.push_back(b->b);
-    for (PhysicsBody* b : stale_bodies) forget_body(*b);
+    for (PhysicsBody* b : stale_bodies) PhysicsRegistry::forget_body(*this, *b);
 }
 
 Vec3 PhysicsWorld::gravity() const {
@@ -1017,8 +1018,10 @@ size_t PhysicsWorld::body_count() const {
     return impl_->bodies.size();
 }
 
-void PhysicsWorld::add_collider(Collider& c) {
-    PhysicsImpl& m = *impl_;
+// ----- joining and leaving -----
+
+void PhysicsRegistry::add_collider(PhysicsWorld& w, Collider& c) {
+    PhysicsImpl& m = *w.impl_;
     if (c.physics_) return;
     if (c.physics_id_ == 0) c.physics_id_ = ++m.next_collider_id;
     auto rec = std::make_unique<ColliderRec>();
@@ -1027,7 +1030,7 @@ void PhysicsWorld::add_collider(Collider& c) {
     rec->ref.reset(&c);
     rec->id = c.physics_id_;
     rec->mover = dynamic_cast<CharacterMover*>(&c) != nullptr;
-    c.physics_ = this;
+    c.physics_ = &w;
     c.record_ = rec.get();
     uint32_t id = rec->id;
     m.colliders.insert(id, std::move(rec));
@@ -1036,8 +1039,8 @@ void PhysicsWorld::add_collider(Collider& c) {
     if (dynamic_cast<CharacterMover*>(&c)) m.mark_subtree_for_rehome(c.object());
 }
 
-void PhysicsWorld::remove_collider(Collider& c) {
-    PhysicsImpl& m = *impl_;
+void PhysicsRegistry::remove_collider(PhysicsWorld& w, Collider& c) {
+    PhysicsImpl& m = *w.impl_;
     ColliderRec* r = m.rec_of(c);
     if (!r) return;
     m.drop_pairs_of(*r, true);
@@ -1054,8 +1057,8 @@ void PhysicsWorld::remove_collider(Collider& c) {
     m.run_queue();
 }
 
-void PhysicsWorld::forget_collider(Collider& c) {
-    PhysicsImpl& m = *impl_;
+void PhysicsRegistry::forget_collider(PhysicsWorld& w, Collider& c) {
+    PhysicsImpl& m = *w.impl_;
     ColliderRec* r = m.rec_of(c);
     if (!r) return;
     m.drop_pairs_of(*r, false);
@@ -1073,9 +1076,8 @@ void PhysicsWorld::forget_collider(Collider& c) {
     m.colliders.erase(r->id);
 }
 
-void PhysicsWorld::collider_destroyed(Collider& c) {
-    // Reports still waiting for it go out now, while it exists.
-    PhysicsImpl& m = *impl_;
+void PhysicsRegistry::collider_destroyed(PhysicsWorld& w, Collider& c) {
+    PhysicsImpl& m = *w.impl_;
     std::vector<Report> now;
     for (auto it = m.queue.begin(); it != m.queue.end();) {
         if (it->a.get() == &c || it->b.get() == &c) {
@@ -1092,8 +1094,8 @@ void PhysicsWorld::collider_destroyed(Collider& c) {
     m.run_queue();
 }
 
-void PhysicsWorld::add_body(PhysicsBody& b) {
-    PhysicsImpl& m = *impl_;
+void PhysicsRegistry::add_body(PhysicsWorld& w, PhysicsBody& b) {
+    PhysicsImpl& m = *w.impl_;
     if (b.physics_) return;
     auto rec = std::make_unique<BodyRec>();
     rec->b = &b;
@@ -1108,7 +1110,7 @@ void PhysicsWorld::add_body(PhysicsBody& b) {
     rec->rb->setLinearVelocity(to_bt(b.velocity_));
     rec->rb->setAngularVelocity(to_bt(b.angular_velocity_));
     rec->kinematic = b.is_kinematic;
-    b.physics_ = this;
+    b.physics_ = &w;
     b.record_ = rec.get();
     uint32_t key = rec->key;
     m.bodies.insert(key, std::move(rec));
@@ -1116,18 +1118,18 @@ void PhysicsWorld::add_body(PhysicsBody& b) {
     m.mark_subtree_for_rehome(b.object());
 }
 
-void PhysicsWorld::remove_body(PhysicsBody& b) {
-    PhysicsImpl& m = *impl_;
+void PhysicsRegistry::remove_body(PhysicsWorld& w, PhysicsBody& b) {
+    PhysicsImpl& m = *w.impl_;
     BodyRec* r = m.rec_of(b);
     if (!r) return;
     b.velocity_ = from_bt(r->rb->getLinearVelocity());
     b.angular_velocity_ = from_bt(r->rb->getAngularVelocity());
-    forget_body(b);
+    forget_body(w, b);
     m.mark_subtree_for_rehome(b.object());
 }
 
-void PhysicsWorld::forget_body(PhysicsBody& b) {
-    PhysicsImpl& m = *impl_;
+void PhysicsRegistry::forget_body(PhysicsWorld& w, PhysicsBody& b) {
+    PhysicsImpl& m = *w.impl_;
     BodyRec* r = m.rec_of(b);
     if (!r) return;
     if (r->in_world) m.dyn->removeRigidBody(r->rb.get());

@@ -85,17 +85,8 @@ public:
     std::vector<Collider*> colliders() const;
     size_t body_count() const;
 
-    // Engine plumbing: colliders, bodies and movers register themselves.
-    void add_collider(Collider& c);
-    void remove_collider(Collider& c);
-    void forget_collider(Collider& c);  // destroyed without lifecycle calls: no reports
-    void collider_destroyed(Collider& c);
-    void add_body(PhysicsBody& b);
-    void remove_body(PhysicsBody& b);
-    void forget_body(PhysicsBody& b);
-    PhysicsImpl& impl() { return *impl_; }
-
 private:
+    friend struct PhysicsRegistry;  // colliders and bodies join and leave through it
     World& world_;
     std::unique_ptr<PhysicsImpl> impl_;
 };
