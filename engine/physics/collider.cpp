@@ -6,6 +6,7 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_registry.h"
+#include "engine/physics/shape_tests.h"
 #include "engine/scene/world.h"
 
 namespace si {
@@ -170,25 +171,10 @@ void shape_world_triangles(const ShapeDesc& d, const ShapePose& pose, std::vecto
 }
 
 bool shape_contains(const ShapeDesc& d, const ShapePose& pose, Vec3 world_point) {
-    ScaledShape dims = scaled_shape(d, pose.scale);
-    Vec3 p = rotate(inverse(pose.rotation), world_point - shape_world_centre(d, pose));
-    switch (d.kind) {
-        case ShapeKind::Box: {
-            Vec3 a = glm::abs(p);
-            return a.x <= dims.half_extents.x && a.y <= dims.half_extents.y && a.z <= dims.half_extents.z;
-        }
-        case ShapeKind::Sphere:
-            return glm::length(p) <= dims.radius;
-        case ShapeKind::Capsule: {
-            int a = int(d.axis);
-            Vec3 on_axis(0.0f);
-            on_axis[a] = clamp(p[a], -dims.half_straight, dims.half_straight);
-            return glm::length(p - on_axis) <= dims.radius;
-        }
-        case ShapeKind::Mesh:
-            return false;
-    }
-    return false;
+    if (d.kind == ShapeKind::Mesh) return false;
+    const WorldShape w =
+        placed_shape(d.kind, d.axis, scaled_shape(d, pose.scale), shape_world_centre(d, pose), pose.rotation);
+    return point_inside(w, world_point);
 }
 
 // ----- Collider -----

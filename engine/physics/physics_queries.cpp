@@ -27,24 +27,7 @@ bool PhysicsImpl::query_accepts(const btCollisionObject* o, uint32_t mask, bool 
 }
 
 bool PhysicsImpl::rec_contains(const ColliderRec& r, Vec3 p) const {
-    Vec3 local = from_bt(r.world_transform().invXform(to_bt(p)));
-    switch (r.desc.kind) {
-        case ShapeKind::Box: {
-            Vec3 a = glm::abs(local), h = r.dims.half_extents;
-            return a.x <= h.x && a.y <= h.y && a.z <= h.z;
-        }
-        case ShapeKind::Sphere:
-            return glm::length(local) <= r.dims.radius;
-        case ShapeKind::Capsule: {
-            int a = int(r.desc.axis);
-            Vec3 on_axis(0.0f);
-            on_axis[a] = clamp(local[a], -r.dims.half_straight, r.dims.half_straight);
-            return glm::length(local - on_axis) <= r.dims.radius;
-        }
-        case ShapeKind::Mesh:
-            return false;
-    }
-    return false;
+    return point_inside(world_shape(r), p);
 }
 
 namespace {
@@ -53,6 +36,9 @@ int child_of(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo*
     return info ? info->m_triangleIndex : -1;
 }
 
+// The result side of a ray query: Bullet's filter and result hooks. needsCollision only says
+// which objects may hold a collider the query accepts; every hit, from our exact tests or from
+// Bullet's triangle tree, arrives through addSingleResult.
 struct RayCallback : btCollisionWorld::RayResultCallback {
     struct Found {
         ColliderRec* rec = nullptr;
@@ -63,45 +49,16 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     const PhysicsImpl& impl;
     uint32_t mask;
     bool triggers;
-    Vec3 origin;
-    Vec3 dir;
-    float length;
     bool all;
-    // Written from needsCollision, which Bullet declares const: boxes, spheres and capsules are
-    // met by exact tests there and never reach Bullet's iterative ray solver.
-    mutable Found best;
-    mutable std::vector<Found> found;
+    Found best;
+    std::vector<Found> found;
 
-    RayCallback(const PhysicsImpl& i, uint32_t m, bool t, Vec3 o, Vec3 d, float len, bool a)
-        : impl(i), mask(m), triggers(t), origin(o), dir(d), length(len), all(a) {
+    RayCallback(const PhysicsImpl& i, uint32_t m, bool t, bool a) : impl(i), mask(m), triggers(t), all(a) {
         // Like a wall seen from behind, a mesh face is not met from its back.
         m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
     }
-    void take(const Found& f) const {
-        if (all) {
-            found.push_back(f);
-        } else if (f.fraction < m_closestHitFraction) {
-            const_cast<RayCallback*>(this)->m_closestHitFraction = f.fraction;
-            best = f;
-        }
-    }
-    void exact(ColliderRec* rec) const {
-        if (!impl.query_accepts(*rec, mask, triggers) || impl.rec_contains(*rec, origin)) return;
-        ShapeRayHit h;
-        if (ray_shape(impl.world_shape(*rec), origin, dir, length, &h))
-            take(Found{rec, h.t / length, h.normal, -1});
-    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!impl.query_accepts(o, mask, triggers)) return false;
-        if (o->getUserIndex() == kProxyBody) {
-            for (ColliderRec* r : static_cast<const BodyRec*>(o->getUserPointer())->children) exact(r);
-            return false;
-        }
-        auto* rec = static_cast<ColliderRec*>(o->getUserPointer());
-        if (rec->desc.kind == ShapeKind::Mesh) return true;  // Bullet's triangle tree
-        exact(rec);
-        return false;
+        return impl.query_accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
         const btCollisionObject* o = r.m_collisionObject;
@@ -110,8 +67,64 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         if (!rec || !impl.query_accepts(*rec, mask, triggers)) return m_closestHitFraction;
         btVector3 n =
             normal_in_world ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        take(Found{rec, float(r.m_hitFraction), normalized(from_bt(n)), index});
+        Found f{rec, float(r.m_hitFraction), normalized(from_bt(n)), rec->desc.kind == ShapeKind::Mesh ? index : -1};
+        if (all) {
+            found.push_back(f);
+        } else if (f.fraction < m_closestHitFraction) {
+            m_closestHitFraction = f.fraction;
+            m_collisionObject = o;
+            best = f;
+        }
         return m_closestHitFraction;
+    }
+};
+
+// Walks the objects whose bounds the ray crosses. Boxes, spheres and capsules are met by the
+// exact tests and never reach Bullet's iterative ray solver; meshes go through Bullet's own test.
+struct RayWalk : btBroadphaseRayCallback {
+    const PhysicsImpl& impl;
+    RayCallback& result;
+    Vec3 origin, dir;
+    float length;
+    btTransform from, to;
+
+    RayWalk(const PhysicsImpl& i, RayCallback& r, Vec3 o, Vec3 d, float len)
+        : impl(i), result(r), origin(o), dir(d), length(len),
+          from(btQuaternion::getIdentity(), to_bt(o)), to(btQuaternion::getIdentity(), to_bt(o + d * len)) {
+        // What the tree walk needs: the unit direction's inverse, its signs, and the length.
+        const btVector3 unit = to_bt(d);
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = unit[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / unit[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = len;
+    }
+    void exact(const btCollisionObject* o, ColliderRec* rec, int child) {
+        if (!impl.query_accepts(*rec, result.mask, result.triggers) || impl.rec_contains(*rec, origin)) return;
+        ShapeRayHit h;
+        if (!ray_shape(impl.world_shape(*rec), origin, dir, length, &h)) return;
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        btCollisionWorld::LocalRayResult hit(o, &info, to_bt(h.normal), h.t / length);
+        result.addSingleResult(hit, true);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        if (o->getUserIndex() == kProxyBody) {
+            const auto& children = static_cast<const BodyRec*>(o->getUserPointer())->children;
+            for (size_t i = 0; i < children.size(); ++i) exact(o, children[i], int(i));
+            return true;
+        }
+        auto* rec = static_cast<ColliderRec*>(o->getUserPointer());
+        if (rec->desc.kind != ShapeKind::Mesh) {
+            exact(o, rec, -1);
+            return true;
+        }
+        btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                        o->getWorldTransform(), result);
+        return true;
     }
 };
 
@@ -125,45 +138,73 @@ RaycastHit make_hit(const RayCallback::Found& f, Vec3 from, Vec3 dir, float leng
     return h;
 }
 
+// The result side of a sphere overlap, as for rays: a filter, and results through addSingleResult.
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const PhysicsImpl& impl;
     const btCollisionObject* probe;
-    WorldShape sphere;
     uint32_t mask;
     bool triggers;
-    mutable std::vector<ColliderRec*> found;  // exact tests in needsCollision, as for rays
+    std::vector<ColliderRec*> found;
 
-    OverlapCallback(const PhysicsImpl& i, const btCollisionObject* p, Vec3 centre, float radius, uint32_t m,
-                    bool t)
-        : impl(i), probe(p), mask(m), triggers(t) {
-        sphere.kind = ShapeKind::Sphere;
-        sphere.centre = centre;
-        sphere.radius = radius;
-    }
-    void exact(ColliderRec* rec) const {
-        if (impl.query_accepts(*rec, mask, triggers) && shapes_overlap(sphere, impl.world_shape(*rec)))
-            found.push_back(rec);
-    }
+    OverlapCallback(const PhysicsImpl& i, const btCollisionObject* p, uint32_t m, bool t)
+        : impl(i), probe(p), mask(m), triggers(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!impl.query_accepts(o, mask, triggers)) return false;
-        if (o->getUserIndex() == kProxyBody) {
-            for (ColliderRec* r : static_cast<const BodyRec*>(o->getUserPointer())->children) exact(r);
-            return false;
-        }
-        auto* rec = static_cast<ColliderRec*>(o->getUserPointer());
-        if (rec->desc.kind == ShapeKind::Mesh) return true;
-        exact(rec);
-        return false;
+        return impl.query_accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
         if (cp.getDistance() > 0.0f) return 0;
         bool probe_first = w0->getCollisionObject() == probe;
         const btCollisionObject* o = probe_first ? w1->getCollisionObject() : w0->getCollisionObject();
-        ColliderRec* rec = impl.resolve(o, -1);
+        const int index = probe_first ? i1 : i0;
+        ColliderRec* rec = impl.resolve(o, o->getUserIndex() == kProxyBody ? index : -1);
         if (rec && impl.query_accepts(*rec, mask, triggers)) found.push_back(rec);
         return 0;
+    }
+};
+
+// Walks the objects whose bounds meet the sphere's: the exact test for primitive shapes, Bullet's
+// contact test for meshes.
+struct OverlapWalk : btBroadphaseAabbCallback {
+    const PhysicsImpl& impl;
+    btCollisionWorld& bullet;
+    btCollisionObject& probe;
+    OverlapCallback& result;
+    WorldShape sphere;
+
+    OverlapWalk(const PhysicsImpl& i, btCollisionWorld& w, btCollisionObject& p, OverlapCallback& r, Vec3 centre,
+                float radius)
+        : impl(i), bullet(w), probe(p), result(r) {
+        sphere.kind = ShapeKind::Sphere;
+        sphere.centre = centre;
+        sphere.radius = radius;
+    }
+    void exact(const btCollisionObject* o, ColliderRec* rec, int child) {
+        if (!impl.query_accepts(*rec, result.mask, result.triggers) || !shapes_overlap(sphere, impl.world_shape(*rec)))
+            return;
+        // The exact test answers yes or no; the point is the sphere's centre, at no depth.
+        const btVector3 at = to_bt(sphere.centre);
+        btManifoldPoint point(at, at, btVector3(0, 1, 0), 0);
+        btCollisionObjectWrapper probe_side(nullptr, probe.getCollisionShape(), &probe, probe.getWorldTransform(),
+                                            -1, -1);
+        btCollisionObjectWrapper other_side(nullptr, o->getCollisionShape(), o, o->getWorldTransform(), -1, child);
+        result.addSingleResult(point, &probe_side, -1, -1, &other_side, -1, child);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o == &probe || !result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        if (o->getUserIndex() == kProxyBody) {
+            const auto& children = static_cast<const BodyRec*>(o->getUserPointer())->children;
+            for (size_t i = 0; i < children.size(); ++i) exact(o, children[i], int(i));
+            return true;
+        }
+        auto* rec = static_cast<ColliderRec*>(o->getUserPointer());
+        if (rec->desc.kind != ShapeKind::Mesh) {
+            exact(o, rec, -1);
+            return true;
+        }
+        bullet.contactPairTest(&probe, o, result);
+        return true;
     }
 };
 
@@ -306,8 +347,9 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
     RaySetup s = setup_ray(direction, max_distance);
     if (!s.ok) return false;
     Vec3 to = origin + s.dir * s.length;
-    RayCallback cb(m, mask, m.hit_triggers(triggers), origin, s.dir, s.length, false);
-    m.dyn->rayTest(to_bt(origin), to_bt(to), cb);
+    RayCallback cb(m, mask, m.hit_triggers(triggers), false);
+    RayWalk walk(m, cb, origin, s.dir, s.length);
+    m.broadphase->rayTest(to_bt(origin), to_bt(to), walk);
     if (!cb.best.rec) return false;
     if (hit) *hit = make_hit(cb.best, origin, s.dir, s.length);
     return true;
@@ -325,8 +367,9 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
     std::vector<RaycastHit> out;
     RaySetup s = setup_ray(direction, max_distance);
     if (!s.ok) return out;
-    RayCallback cb(m, mask, m.hit_triggers(triggers), origin, s.dir, s.length, true);
-    m.dyn->rayTest(to_bt(origin), to_bt(origin + s.dir * s.length), cb);
+    RayCallback cb(m, mask, m.hit_triggers(triggers), true);
+    RayWalk walk(m, cb, origin, s.dir, s.length);
+    m.broadphase->rayTest(to_bt(origin), to_bt(origin + s.dir * s.length), walk);
     // One hit per collider, the nearest; then nearest first (ties by id).
     auto& f = cb.found;
     std::sort(f.begin(), f.end(), [](const auto& a, const auto& b) {
@@ -351,8 +394,11 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, u
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(centre)));
-    OverlapCallback cb(m, &probe, centre, radius, mask, m.hit_triggers(triggers));
-    m.dyn->contactTest(&probe, cb);
+    OverlapCallback cb(m, &probe, mask, m.hit_triggers(triggers));
+    OverlapWalk walk(m, *m.dyn, probe, cb, centre, radius);
+    btVector3 lo, hi;
+    sphere.getAabb(probe.getWorldTransform(), lo, hi);
+    m.broadphase->aabbTest(lo, hi, walk);
     std::sort(cb.found.begin(), cb.found.end(), [](auto* a, auto* b) { return a->id < b->id; });
     cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
     for (ColliderRec* r : cb.found) out.push_back(r->c);

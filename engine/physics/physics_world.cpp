@@ -179,19 +179,8 @@ ColliderRec* PhysicsImpl::resolve(const btCollisionObject* o, int child_index) c
 }
 
 WorldShape PhysicsImpl::world_shape(const ColliderRec& r) const {
-    btTransform t = r.world_transform();
-    WorldShape w;
-    w.kind = r.desc.kind;
-    w.centre = from_bt(t.getOrigin());
-    w.rotation = from_bt(t.getRotation());
-    w.half_extents = r.dims.half_extents;
-    w.radius = r.dims.radius;
-    if (w.kind == ShapeKind::Capsule) {
-        Vec3 along(0.0f);
-        along[int(r.desc.axis)] = r.dims.half_straight;
-        w.axis_half = rotate(w.rotation, along);
-    }
-    return w;
+    const btTransform t = r.world_transform();
+    return placed_shape(r.desc.kind, r.desc.axis, r.dims, from_bt(t.getOrigin()), from_bt(t.getRotation()));
 }
 
 bool PhysicsImpl::test_trigger_pair(const btCollisionObject* o0, const btCollisionObject* o1) {

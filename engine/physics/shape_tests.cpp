@@ -118,6 +118,42 @@ bool ray_sphere(Vec3 o, Vec3 d, Vec3 c, float r, float& t) {
 
 }  // namespace
 
+WorldShape placed_shape(ShapeKind kind, Axis axis, const ScaledShape& dims, Vec3 centre, Quat rotation) {
+    WorldShape w;
+    w.kind = kind;
+    w.centre = centre;
+    w.rotation = rotation;
+    w.half_extents = dims.half_extents;
+    w.radius = dims.radius;
+    if (kind == ShapeKind::Capsule) {
+        Vec3 along(0.0f);
+        along[int(axis)] = dims.half_straight;
+        w.axis_half = rotate(rotation, along);
+    }
+    return w;
+}
+
+bool point_inside(const WorldShape& s, Vec3 p) {
+    switch (s.kind) {
+        case ShapeKind::Box: {
+            Vec3 a = glm::abs(to_local(s, p));
+            return a.x <= s.half_extents.x && a.y <= s.half_extents.y && a.z <= s.half_extents.z;
+        }
+        case ShapeKind::Sphere:
+            return glm::length(p - s.centre) <= s.radius;
+        case ShapeKind::Capsule: {
+            // Distance to the straight part, a segment through the centre.
+            const float len2 = dot(s.axis_half, s.axis_half);
+            const Vec3 d = p - s.centre;
+            const float t = len2 > 0.0f ? clamp(dot(d, s.axis_half) / len2, -1.0f, 1.0f) : 0.0f;
+            return glm::length(d - s.axis_half * t) <= s.radius;
+        }
+        case ShapeKind::Mesh:
+            return false;
+    }
+    return false;
+}
+
 bool shapes_overlap(const WorldShape& a, const WorldShape& b) {
     if (a.kind == ShapeKind::Mesh || b.kind == ShapeKind::Mesh) return false;
     if (a.kind == ShapeKind::Box && b.kind == ShapeKind::Box) return box_box(a, b);

@@ -1,7 +1,9 @@
 #pragma once
-// Internal to engine/physics: exact overlap and ray tests for boxes, spheres and capsules.
-// Trigger volumes only need a yes or no, and a ray only its entry point; Bullet's iterative
-// solvers answer both far more slowly (deep overlaps go through its penetration solver each step).
+// Internal to engine/physics: the one place of the exact shape tests for boxes, spheres and
+// capsules (overlap, ray entry, point inside), used by trigger volumes, ray casts, sphere
+// overlaps and Collider::contains_point alike. Trigger volumes only need a yes or no, and a ray
+// only its entry point; Bullet's iterative solvers answer both more slowly and, near a surface,
+// a collision margin away from the exact answer.
 
 #include "engine/math/math.h"
 #include "engine/physics/collider.h"
@@ -18,8 +20,14 @@ struct WorldShape {
     Vec3 axis_half{0.0f};     // capsule: from the centre to one end of the straight part, in world space
 };
 
+// A shape of the given kind and scaled size, placed with its centre and rotation in the world.
+WorldShape placed_shape(ShapeKind kind, Axis axis, const ScaledShape& dims, Vec3 centre, Quat rotation);
+
 // Whether two shapes overlap (touching does not count). Meshes are not handled: false.
 bool shapes_overlap(const WorldShape& a, const WorldShape& b);
+
+// Whether a point lies inside the shape or on its surface. Meshes have no inside: false.
+bool point_inside(const WorldShape& s, Vec3 p);
 
 struct ShapeRayHit {
     float t = 0;  // distance along the (unit) direction
