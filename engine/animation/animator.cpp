@@ -10,7 +10,7 @@
 namespace si {
 
 namespace {
-constexpr double kSlack = 1e-7;
+constexpr double kExitTimeSlack = 1e-7;
 constexpr float kTraceTolerance = 1e-4f;  // float parameters: smaller changes are not traced
 }
 
@@ -230,7 +230,7 @@ void Animator::animate(double scaled_dt, double unscaled_dt) {
 
     const double progress = playback_.normalized_travel(graph->states()[state_].clip.get());
     auto try_transition = [&](const AnimatorTransition& t) {
-        if (t.has_exit_time && progress + kSlack < t.exit_time) return false;
+        if (t.has_exit_time && progress + kExitTimeSlack < t.exit_time) return false;
         if (!holds(t)) return false;
         for (const AnimatorCondition& c : t.conditions)
             if (params_[c.parameter].type == AnimatorParameterType::Trigger) params_[c.parameter].value = 0;

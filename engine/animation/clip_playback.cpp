@@ -13,7 +13,7 @@ namespace si {
 namespace {
 
 // Times within this of each other are the same time: frame times add up with rounding.
-constexpr double kSlack = 1e-7;
+constexpr double kClipTimeSlack = 1e-7;
 // A very short looping clip under a long frame stops coming round after this many passes.
 constexpr int kMaxPassesPerStep = 1000;
 
@@ -26,9 +26,9 @@ void collect(const AnimationClip& clip, double from, double to, int dir, bool in
     for (const AnimationEvent& e : events) {
         bool in;
         if (dir > 0)
-            in = (include_from ? e.time >= from - kSlack : e.time > from + kSlack) && e.time <= to + kSlack;
+            in = (include_from ? e.time >= from - kClipTimeSlack : e.time > from + kClipTimeSlack) && e.time <= to + kClipTimeSlack;
         else
-            in = (include_from ? e.time <= from + kSlack : e.time < from - kSlack) && e.time >= to - kSlack;
+            in = (include_from ? e.time <= from + kClipTimeSlack : e.time < from - kClipTimeSlack) && e.time >= to - kClipTimeSlack;
         if (in) out.push_back(&e);
     }
     // Backwards: later times first; events at one time keep the order they were given in.
@@ -55,10 +55,10 @@ bool ClipPlayback::advance(const AnimationClip& clip, WrapMode wrap, double delt
     if (backwards) dir = -dir;
     if (pending_start) {
         pending_start = false;
-        if (dir > 0 && time >= length - kSlack) {
+        if (dir > 0 && time >= length - kClipTimeSlack) {
             time = 0;
             include_start = true;
-        } else if (dir < 0 && time <= kSlack) {
+        } else if (dir < 0 && time <= kClipTimeSlack) {
             time = length;
             include_start = true;
         }
@@ -66,7 +66,7 @@ bool ClipPlayback::advance(const AnimationClip& clip, WrapMode wrap, double delt
     double remaining = std::fabs(delta);
     travelled += remaining;
 
-    if (length <= kSlack) {
+    if (length <= kClipTimeSlack) {
         // Nothing to travel: a pass is only its start.
         if (include_start) collect(clip, 0, 0, 1, true, passed);
         include_start = false;
@@ -77,7 +77,7 @@ bool ClipPlayback::advance(const AnimationClip& clip, WrapMode wrap, double delt
     for (int pass = 0; pass < kMaxPassesPerStep; ++pass) {
         const double edge = dir > 0 ? length : 0;
         const double to_edge = std::fabs(edge - time);
-        if (remaining + kSlack < to_edge) {
+        if (remaining + kClipTimeSlack < to_edge) {
             double to = time + dir * remaining;
             collect(clip, time, to, dir, include_start, passed);
             include_start = false;
@@ -105,7 +105,7 @@ bool ClipPlayback::advance(const AnimationClip& clip, WrapMode wrap, double delt
                 dir = -dir;
                 break;
         }
-        if (remaining <= kSlack) return false;
+        if (remaining <= kClipTimeSlack) return false;
     }
     return false;
 }
@@ -113,7 +113,7 @@ bool ClipPlayback::advance(const AnimationClip& clip, WrapMode wrap, double delt
 double ClipPlayback::normalized_travel(const AnimationClip* clip) const {
     // A state without a clip counts seconds, as if its clip were one second long.
     double length = clip ? clip->length() : 1.0;
-    if (length <= kSlack) return travelled > 0 ? 1.0 + travelled : 0.0;
+    if (length <= kClipTimeSlack) return travelled > 0 ? 1.0 + travelled : 0.0;
     return travelled / length;
 }
 

@@ -25,7 +25,7 @@ bool parse_number(std::string_view s, double& out) {
     return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
-bool ends_with(std::string_view s, std::string_view tail) {
+bool has_unit_suffix(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
@@ -76,7 +76,7 @@ std::optional<ToneDescription> ToneDescription::parse(std::string_view text, std
                        [](unsigned char c) { return std::tolower(c); });
         std::string_view p = lower;
         double a = 0, b = 0;
-        if (ends_with(p, "hz")) {
+        if (has_unit_suffix(p, "hz")) {
             if (have_freq) return fail("two frequencies");
             std::string_view num = p.substr(0, p.size() - 2);
             auto dash = num.find('-', 1);
@@ -89,15 +89,15 @@ std::optional<ToneDescription> ToneDescription::parse(std::string_view text, std
             t.frequency = a;
             t.to_frequency = b;
             have_freq = true;
-        } else if (ends_with(p, "ms") && parse_number(p.substr(0, p.size() - 2), a)) {
+        } else if (has_unit_suffix(p, "ms") && parse_number(p.substr(0, p.size() - 2), a)) {
             if (have_len) return fail("two lengths");
             t.seconds = a / 1000;
             have_len = true;
-        } else if (ends_with(p, "s") && parse_number(p.substr(0, p.size() - 1), a)) {
+        } else if (has_unit_suffix(p, "s") && parse_number(p.substr(0, p.size() - 1), a)) {
             if (have_len) return fail("two lengths");
             t.seconds = a;
             have_len = true;
-        } else if (ends_with(p, "%") && parse_number(p.substr(0, p.size() - 1), a)) {
+        } else if (has_unit_suffix(p, "%") && parse_number(p.substr(0, p.size() - 1), a)) {
             if (have_vol) return fail("two volumes");
             t.volume = float(a / 100);
             have_vol = true;

@@ -10,7 +10,7 @@
 namespace si {
 
 namespace {
-constexpr double kSlack = 1e-7;
+constexpr double kVoiceEndSlack = 1e-7;
 }
 
 AudioSystem::AudioSystem(World& world) : world_(world), backend_(std::make_unique<NullAudioBackend>()) {}
@@ -104,10 +104,10 @@ void AudioSystem::animate(double dt) {
         if (e.started_frame == frame) return false;
         e.voice.position += (s->ignore_time_scale ? unscaled : dt) * e.voice.pitch;
         const double length = e.voice.clip->length();
-        if (e.voice.position + kSlack < length) return false;
+        if (e.voice.position + kVoiceEndSlack < length) return false;
         if (!e.voice.loop || length <= 0) return true;
         e.voice.position = std::fmod(e.voice.position, length);
-        if (e.voice.position + kSlack >= length) e.voice.position = 0;
+        if (e.voice.position + kVoiceEndSlack >= length) e.voice.position = 0;
         return false;
     });
     backend_->update(voices(), unscaled);

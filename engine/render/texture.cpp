@@ -31,7 +31,7 @@ bool png_size(const std::filesystem::path& file, int& w, int& h) {
     return true;
 }
 
-bool ends_with(std::string_view s, std::string_view tail) {
+bool has_file_suffix(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 }  // namespace
@@ -238,7 +238,7 @@ std::string FieldCodec<TextureRef>::read(TextureRef& out, const Value& v, LoadCo
     }
     if (!v.is_string()) return expected("the path of an image or a render texture file, or null", v);
     std::string err;
-    if (ends_with(v.as_string(), ".json")) {
+    if (has_file_suffix(v.as_string(), ".json")) {
         auto asset = ctx.assets().get<RenderTextureAsset>(v.as_string(), &err);
         if (!asset) return err;
         out = asset->shared();
