@@ -39,6 +39,8 @@ ScaledShape scaled_shape(const ShapeDesc& d, Vec3 scale) {
 }
 
 Vec3 shape_world_centre(const ShapeDesc& d, const ShapePose& pose) {
+    // Most shapes sit on their object's origin: the physics sync asks this for every moved one.
+    if (d.centre == Vec3(0.0f)) return pose.position;
     return pose.position + rotate(pose.rotation, d.centre * pose.scale);
 }
 

@@ -409,6 +409,7 @@ void PhysicsImpl::take_body_out(BodyRec& b) {
 btTransform PhysicsImpl::body_frame(const BodyRec& b) const {
     const Transform& t = b.b->transform();
     Quat q = t.rotation();
+    if (b.com_local == Vec3(0.0f)) return btTransform(to_bt(q), to_bt(t.position()));
     Vec3 com = t.position() + rotate(q, t.lossy_scale() * b.com_local);
     return btTransform(to_bt(q), to_bt(com));
 }
@@ -546,7 +547,12 @@ void PhysicsImpl::sync_poses(bool before_step) {
         const uint32_t version = r.object->transform().version();
         const bool pose_may_differ = version != r.seen_version || r.fresh;
         ShapePose p;
-        if (pose_may_differ) {
+        if (pose_may_differ && !r.obj && !r.mover) {
+            // A shape of its body's compound: only its scale is looked at here (its place on the
+            // body is checked with the body below).
+            p.rotation = r.rot;
+            p.scale = r.object->transform().lossy_scale();
+        } else if (pose_may_differ) {
             p = c.pose();
         } else {
             p.rotation = r.rot;
@@ -606,7 +612,7 @@ void PhysicsImpl::sync_poses(bool before_step) {
         const bool body_moved = body_version != b.seen_version;
         b.seen_version = body_version;
         for (ColliderRec* r : b.children) {
-            if (&r->c->object() == &pb.object()) continue;
+            if (r->object == &pb.object()) continue;
             // Only a move of the child or of the body can change where the child sits on it.
             const uint32_t child_version = r->object->transform().version();
             if (!body_moved && child_version == r->rel_version) continue;
