@@ -68,7 +68,8 @@ Json describe_type(const TypeInfo& t) {
     }
     auto calls = [](const auto& list) {
         Json a = Json::array();
-        for (const auto& c : list) a.push_back({{"name", c.name}, {"arg", arg_kind_name(c.arg)}});
+        for (const auto& c : list)
+            a.push_back({{"name", c.name}, {"arg", arg_kind_name(c.arg)}, {"description", c.description}});
         return a;
     };
     Json bases = Json::array();
@@ -90,9 +91,13 @@ void print_text(const Json& types) {
             std::printf("%s\n", line.c_str());
         }
         for (const char* kind : {"operations", "routines"})
-            for (const Json& c : t[kind])
-                std::printf("  %s %s(%s)\n", kind[0] == 'o' ? "operation" : "routine", c["name"].get<std::string>().c_str(),
-                            c["arg"] == "none" ? "" : c["arg"].get<std::string>().c_str());
+            for (const Json& c : t[kind]) {
+                std::string line = fmt::format("  {} {}({})", kind[0] == 'o' ? "operation" : "routine",
+                                               c["name"].get<std::string>(),
+                                               c["arg"] == "none" ? "" : c["arg"].get<std::string>());
+                if (!c["description"].get<std::string>().empty()) line += " - " + c["description"].get<std::string>();
+                std::printf("%s\n", line.c_str());
+            }
     }
 }
 

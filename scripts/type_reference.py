@@ -1,25 +1,75 @@
 #!/usr/bin/env python3
-"""Writes docs/types.md, the reference of every component type, from `silent-isle types --json`.
+"""Writes the component type reference from `silent-isle types --json`: docs/types.md whole, and the
+marked blocks in the format docs (docs/formats/*.md, docs/scene-format.md).
 
     python3 scripts/type_reference.py build/release/app/silent-isle > docs/types.md
     python3 scripts/type_reference.py build/release/app/silent-isle --check docs/types.md
+    python3 scripts/type_reference.py build/release/app/silent-isle --blocks docs/formats/*.md docs/scene-format.md
+    python3 scripts/type_reference.py build/release/app/silent-isle --check-blocks docs/formats/*.md docs/scene-format.md
 
-With --check it writes nothing and fails when the file differs from what the types say now.
+A marked block is a type's fields, operations and routines, written between
+    <!-- generated: TypeName -->
+    <!-- end generated -->
+--blocks rewrites them in place; the text around them is left as it is. With --check and
+--check-blocks nothing is written: the run fails when a file differs from what the types say now.
 """
 
 import json
+import re
 import subprocess
 import sys
 
 REGENERATE = "python3 scripts/type_reference.py build/release/app/silent-isle > docs/types.md"
+REGENERATE_BLOCKS = ("python3 scripts/type_reference.py build/release/app/silent-isle --blocks docs/formats/*.md "
+                     "docs/scene-format.md")
+BEGIN = re.compile(r"^<!-- generated: (\S+) -->$")
+END = "<!-- end generated -->"
 
 
 def cell(text):
     return str(text).replace("|", "\\|").replace("\n", " ")
 
 
+def single(value):
+    """Floats as the game holds them (single precision): 0.3, not 0.30000001192092896."""
+    if isinstance(value, float):
+        return float("%.7g" % value)
+    if isinstance(value, list):
+        return [single(v) for v in value]
+    if isinstance(value, dict):
+        return {k: single(v) for k, v in value.items()}
+    return value
+
+
 def shown(value):
-    return json.dumps(value, separators=(", ", ": "))
+    return json.dumps(single(value), separators=(", ", ": "))
+
+
+def body(t):
+    """A type's bases, field table, operations and routines, as lines."""
+    out = []
+    if t["bases"]:
+        out.append("Takes everything of " + ", ".join("`%s`" % b for b in t["bases"]) + ".")
+        out.append("")
+    if t["fields"]:
+        out.append("| field | type | default | constraint | description |")
+        out.append("|---|---|---|---|---|")
+        for f in t["fields"]:
+            constraint = ", ".join(x for x in (["required"] if f["required"] else []) + [f["constraint"]] if x)
+            default = "" if t["abstract"] else shown(f["default"])
+            out.append("| `%s` | %s | %s | %s | %s |" % (
+                f["name"], cell(f["type"]), "`%s`" % cell(default) if default else "",
+                cell(constraint), cell(f["description"])))
+        out.append("")
+    for kind, label in (("operations", "Operations"), ("routines", "Routines")):
+        if t[kind]:
+            out.append(label + ":")
+            out.append("")
+            for c in t[kind]:
+                call = "`%s(%s)`" % (c["name"], "" if c["arg"] == "none" else c["arg"])
+                out.append("- " + call + (": " + c["description"] if c.get("description") else ""))
+            out.append("")
+    return out
 
 
 def markdown(types):
@@ -40,50 +90,77 @@ def markdown(types):
     for t in types:
         out.append("## " + t["name"] + (" (abstract)" if t["abstract"] else ""))
         out.append("")
-        if t["bases"]:
-            out.append("Takes everything of " + ", ".join("`%s`" % b for b in t["bases"]) + ".")
-            out.append("")
-        if t["fields"]:
-            out.append("| field | type | default | constraint | description |")
-            out.append("|---|---|---|---|---|")
-            for f in t["fields"]:
-                constraint = ", ".join(x for x in (["required"] if f["required"] else []) + [f["constraint"]] if x)
-                default = "" if t["abstract"] else shown(f["default"])
-                out.append("| `%s` | %s | %s | %s | %s |" % (
-                    f["name"], cell(f["type"]), "`%s`" % cell(default) if default else "",
-                    cell(constraint), cell(f["description"])))
-            out.append("")
-        for kind, label in (("operations", "Operations"), ("routines", "Routines")):
-            if t[kind]:
-                calls = ", ".join("`%s(%s)`" % (c["name"], "" if c["arg"] == "none" else c["arg"]) for c in t[kind])
-                out.append("%s: %s." % (label, calls))
-                out.append("")
+        out.extend(body(t))
     return "\n".join(out)
 
 
+def with_blocks(path, text, types):
+    """The file's text with every marked block written afresh; raises ValueError naming the fault."""
+    by_name = {t["name"]: t for t in types}
+    lines = text.split("\n")
+    out = []
+    i = 0
+    while i < len(lines):
+        out.append(lines[i])
+        m = BEGIN.match(lines[i])
+        if not m:
+            i += 1
+            continue
+        name = m.group(1)
+        if name not in by_name:
+            raise ValueError("%s:%d: no component type named %s is registered" % (path, i + 1, name))
+        end = next((j for j in range(i + 1, len(lines)) if lines[j] == END), None)
+        if end is None:
+            raise ValueError("%s:%d: the block of %s has no '%s' line" % (path, i + 1, name, END))
+        out.append("")
+        out.extend(body(by_name[name]))
+        out.append(END)
+        i = end + 1
+    return "\n".join(out)
+
+
+def first_difference(path, current, text, how):
+    old, new = current.splitlines(), text.splitlines()
+    line = next((i for i, (a, b) in enumerate(zip(old, new)) if a != b), min(len(old), len(new)))
+    return ("%s does not match the registered component types (first difference at line %d:\n"
+            "  file: %s\n  now:  %s)\nregenerate it: %s\n" % (
+                path, line + 1, old[line] if line < len(old) else "<end>",
+                new[line] if line < len(new) else "<end>", how))
+
+
 def main(argv):
-    if len(argv) not in (2, 4) or (len(argv) == 4 and argv[2] != "--check"):
+    modes = ("--check", "--blocks", "--check-blocks")
+    if not (len(argv) == 2 or (len(argv) == 4 and argv[2] == "--check") or
+            (len(argv) >= 4 and argv[2] in modes[1:])):
         sys.stderr.write(__doc__)
         return 2
     done = subprocess.run([argv[1], "types", "--json"], capture_output=True, text=True)
     if done.returncode != 0:
         sys.stderr.write("%s types --json failed:\n%s" % (argv[1], done.stderr))
         return 1
-    text = markdown(json.loads(done.stdout))
+    types = json.loads(done.stdout)
     if len(argv) == 2:
-        sys.stdout.write(text)
+        sys.stdout.write(markdown(types))
         return 0
-    with open(argv[3], encoding="utf-8") as f:
-        current = f.read()
-    if current == text:
-        return 0
-    old, new = current.splitlines(), text.splitlines()
-    line = next((i for i, (a, b) in enumerate(zip(old, new)) if a != b), min(len(old), len(new)))
-    sys.stderr.write("%s does not match the registered component types (first difference at line %d:\n"
-                     "  file: %s\n  now:  %s)\nregenerate it: %s\n" % (
-                         argv[3], line + 1, old[line] if line < len(old) else "<end>",
-                         new[line] if line < len(new) else "<end>", REGENERATE))
-    return 1
+    failed = False
+    for path in argv[3:]:
+        with open(path, encoding="utf-8") as f:
+            current = f.read()
+        try:
+            text = markdown(types) if argv[2] == "--check" else with_blocks(path, current, types)
+        except ValueError as e:
+            sys.stderr.write("%s\n" % e)
+            failed = True
+            continue
+        if argv[2] == "--blocks":
+            if text != current:
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
+        elif text != current:
+            sys.stderr.write(first_difference(path, current, text,
+                                              REGENERATE if argv[2] == "--check" else REGENERATE_BLOCKS))
+            failed = True
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -51,13 +51,14 @@ void AnimationState::halt() {
 // ----- Animation -----
 
 void Animation::describe(TypeBuilder<Animation>& t) {
-    t.field("clip", &Animation::clip);
-    t.field("clips", &Animation::clips);
-    t.field("play_automatically", &Animation::play_automatically);
-    t.field("wrap_mode", &Animation::wrap_mode);
-    t.field("update_mode", &Animation::update_mode);
-    t.operation("Play", &Animation::Play);
-    t.operation("Stop", &Animation::Stop);
+    t.field("clip", &Animation::clip).about("the default clip (path or inline); empty: the first of clips");
+    t.field("clips", &Animation::clips).about("the other clips, played by name");
+    t.field("play_automatically", &Animation::play_automatically)
+        .about("plays the default clip from its start whenever the component is enabled");
+    t.field("wrap_mode", &Animation::wrap_mode).about("for clips whose wrap is Default (and then Once)");
+    t.field("update_mode", &Animation::update_mode).about("Scaled or Unscaled time");
+    t.operation("Play", &Animation::Play).about("plays the named clip (empty: the default one), stopping the others");
+    t.operation("Stop", &Animation::Stop).about("stops and rewinds every clip");
 }
 
 void Animation::warn_once(const std::string& key, const std::string& message) {

@@ -15,12 +15,13 @@ constexpr float kTraceTolerance = 1e-4f;  // float parameters: smaller changes a
 }
 
 void Animator::describe(TypeBuilder<Animator>& t) {
-    t.field("controller", &Animator::controller);
-    t.field("speed", &Animator::speed);
-    t.field("update_mode", &Animator::update_mode);
-    t.operation("SetTrigger", &Animator::SetTrigger);
-    t.operation("ResetTrigger", &Animator::ResetTrigger);
-    t.operation("Play", &Animator::Play);
+    t.field("controller", &Animator::controller).about("the state graph (file path or inline)");
+    t.field("speed", &Animator::speed)
+        .about("multiplies every state's clip speed; 0 holds the clips while transitions still run");
+    t.field("update_mode", &Animator::update_mode).about("Scaled or Unscaled time");
+    t.operation("SetTrigger", &Animator::SetTrigger).about("sets the named trigger parameter");
+    t.operation("ResetTrigger", &Animator::ResetTrigger).about("clears the named trigger parameter");
+    t.operation("Play", &Animator::Play).about("switches to the named state at once");
 }
 
 void Animator::warn_once(const std::string& key, const std::string& message) {

@@ -3,10 +3,10 @@
 namespace si {
 
 void ObjectSwitch::describe(TypeBuilder<ObjectSwitch>& t) {
-    t.field("targets", &ObjectSwitch::targets);
-    t.operation("SwitchOn", &ObjectSwitch::switch_on);
-    t.operation("SwitchOff", &ObjectSwitch::switch_off);
-    t.operation("Toggle", &ObjectSwitch::toggle);
+    t.field("targets", &ObjectSwitch::targets).about("the objects shown and hidden");
+    t.operation("SwitchOn", &ObjectSwitch::switch_on).about("activates every target");
+    t.operation("SwitchOff", &ObjectSwitch::switch_off).about("deactivates every target");
+    t.operation("Toggle", &ObjectSwitch::toggle).about("switches each target to the other state");
 }
 
 void ObjectSwitch::set_all(bool active) {

@@ -7,10 +7,10 @@
 namespace si {
 
 void AudioEvents::describe(TypeBuilder<AudioEvents>& t) {
-    t.field("sounds", &AudioEvents::sounds);
-    t.field("audio", &AudioEvents::audio);
-    t.field("volume", &AudioEvents::volume);
-    t.operation("PlaySound", &AudioEvents::PlaySound);
+    t.field("sounds", &AudioEvents::sounds).about("the sounds PlaySound picks by number");
+    t.field("audio", &AudioEvents::audio).about("the source that plays them; empty: the one on this object");
+    t.field("volume", &AudioEvents::volume).about("0 to 1, for each sound played");
+    t.operation("PlaySound", &AudioEvents::PlaySound).about("plays sounds[n] once (an animation event cues it)");
 }
 
 void AudioEvents::PlaySound(int index) {

@@ -6,18 +6,21 @@
 namespace si {
 
 void AudioSource::describe(TypeBuilder<AudioSource>& t) {
-    t.field("clip", &AudioSource::clip);
-    t.field("play_on_awake", &AudioSource::play_on_awake);
-    t.field("loop", &AudioSource::loop);
-    t.field("volume", &AudioSource::volume);
-    t.field("pitch", &AudioSource::pitch);
-    t.field("ignore_time_scale", &AudioSource::ignore_time_scale);
-    t.field("spatial_blend", &AudioSource::spatial_blend);
-    t.field("min_distance", &AudioSource::min_distance);
-    t.field("max_distance", &AudioSource::max_distance);
-    t.field("rolloff", &AudioSource::rolloff);
-    t.operation("Play", &AudioSource::play);
-    t.operation("Stop", &AudioSource::stop);
+    t.field("clip", &AudioSource::clip).about("the source's own sound (a WAV file, a tone file or an inline tone)");
+    t.field("play_on_awake", &AudioSource::play_on_awake).about("plays clip whenever the source is enabled");
+    t.field("loop", &AudioSource::loop).about("clip comes round again at its end");
+    t.field("volume", &AudioSource::volume).about("0 to 1");
+    t.field("pitch", &AudioSource::pitch).about("playback speed, 0 to 3");
+    t.field("ignore_time_scale", &AudioSource::ignore_time_scale)
+        .about("keeps playing while the game is paused (menu sounds)");
+    t.field("spatial_blend", &AudioSource::spatial_blend)
+        .about("0: the same everywhere; 1: placed in the world, heard from where it is");
+    t.field("min_distance", &AudioSource::min_distance).about("metres around the source at full volume");
+    t.field("max_distance", &AudioSource::max_distance).about("metres where the rolloff ends");
+    t.field("rolloff", &AudioSource::rolloff)
+        .about("Logarithmic: min_distance / distance past min_distance, no quieter past max_distance; Linear: down to silence at max_distance");
+    t.operation("Play", &AudioSource::play).about("plays clip from the start, also when already playing");
+    t.operation("Stop", &AudioSource::stop).about("stops clip and every one-shot sound of the source");
 }
 
 void AudioSource::warn_once(const std::string& key, const std::string& message) {

@@ -4,8 +4,9 @@ namespace si {
 
 void PropRenderer::describe(TypeBuilder<PropRenderer>& t) {
     t.inherit<Renderer>();
-    t.field("prop", &PropRenderer::prop);
-    t.field("seed", &PropRenderer::seed);
+    t.field("prop", &PropRenderer::prop).about("which generated low-poly mesh it draws");
+    t.field("seed", &PropRenderer::seed)
+        .about("which variant; copies of one prop and seed share one mesh, drawn instanced");
 }
 
 std::shared_ptr<const Mesh> PropRenderer::mesh() const {

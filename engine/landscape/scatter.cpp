@@ -21,12 +21,13 @@ void ScatterItem::describe(RecordBuilder<ScatterItem>& r) {
 }
 
 void Scatter::describe(TypeBuilder<Scatter>& t) {
-    t.required("terrain", &Scatter::terrain);
-    t.field("items", &Scatter::items);
-    t.field("seed", &Scatter::seed);
-    t.field("area_min", &Scatter::area_min);
-    t.field("area_max", &Scatter::area_max);
-    t.field("keep_clear", &Scatter::keep_clear);
+    t.required("terrain", &Scatter::terrain).about("the ground copies stand on");
+    t.field("items", &Scatter::items)
+        .about("templates placed, each with density (copies per 100 square metres), height and slope limits, scale range and sink");
+    t.field("seed", &Scatter::seed).about("which placement; the same seed places the same");
+    t.field("area_min", &Scatter::area_min).about("lowest world x, z of the area scattered");
+    t.field("area_max", &Scatter::area_max).about("highest world x, z of the area scattered");
+    t.field("keep_clear", &Scatter::keep_clear).about("circles [x, z, radius] left empty (paths, camps)");
 }
 
 std::vector<ScatterPlacement> Scatter::placements() const {

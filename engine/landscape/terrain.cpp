@@ -8,30 +8,32 @@ namespace si {
 
 void Terrain::describe(TypeBuilder<Terrain>& t) {
     t.inherit<Renderer>();
-    t.field("size", &Terrain::size);
-    t.field("cells", &Terrain::cells);
-    t.field("heightmap", &Terrain::heightmap);
-    t.field("low", &Terrain::low);
-    t.field("high", &Terrain::high);
-    t.field("seed", &IslandShape::seed);
-    t.field("octaves", &IslandShape::octaves);
-    t.field("frequency", &IslandShape::frequency);
-    t.field("hill_height", &IslandShape::hill_height);
-    t.field("shore_height", &IslandShape::shore_height);
-    t.field("sea_floor", &IslandShape::sea_floor);
-    t.field("island_radius", &IslandShape::island_radius);
-    t.field("coast_width", &IslandShape::coast_width);
-    t.field("plateau_center", &IslandShape::plateau_center);
-    t.field("plateau_radius", &IslandShape::plateau_radius);
-    t.field("plateau_height", &IslandShape::plateau_height);
-    t.field("plateau_blend", &IslandShape::plateau_blend);
-    t.field("sea_level", &TerrainColours::sea_level);
-    t.field("sand_height", &TerrainColours::sand_height);
-    t.field("rock_slope", &TerrainColours::rock_slope);
-    t.field("sand_color", &TerrainColours::sand);
-    t.field("grass_color", &TerrainColours::grass);
-    t.field("rock_color", &TerrainColours::rock);
-    t.field("seabed_color", &TerrainColours::seabed);
+    t.field("size", &Terrain::size).about("extent x by z, metres, centred on the object");
+    t.field("cells", &Terrain::cells).about("grid cells along each side");
+    t.field("heightmap", &Terrain::heightmap)
+        .about("a grey PNG in assets/ (black = low, white = high, top row at +z); empty: generated from noise");
+    t.field("low", &Terrain::low).about("height of black in the heightmap, metres");
+    t.field("high", &Terrain::high).about("height of white in the heightmap, metres");
+    t.field("seed", &IslandShape::seed).about("which noise island");
+    t.field("octaves", &IslandShape::octaves).about("noise layers");
+    t.field("frequency", &IslandShape::frequency).about("of the broadest noise layer, per metre");
+    t.field("hill_height", &IslandShape::hill_height).about("the noise's reach above the shore, metres");
+    t.field("shore_height", &IslandShape::shore_height).about("height of the shore above the object, metres");
+    t.field("sea_floor", &IslandShape::sea_floor).about("where the island's edge falls to, metres");
+    t.field("island_radius", &IslandShape::island_radius).about("metres; 0: no coast, noise all over");
+    t.field("coast_width", &IslandShape::coast_width)
+        .about("share of the radius over which the land falls to the sea floor");
+    t.field("plateau_center", &IslandShape::plateau_center).about("x, z of a level area held flat");
+    t.field("plateau_radius", &IslandShape::plateau_radius).about("metres; 0: no flat area");
+    t.field("plateau_height", &IslandShape::plateau_height).about("height of the flat area, metres");
+    t.field("plateau_blend", &IslandShape::plateau_blend).about("metres over which the flat area meets the hills");
+    t.field("sea_level", &TerrainColours::sea_level).about("height of the sea, metres; below it is seabed");
+    t.field("sand_height", &TerrainColours::sand_height).about("metres above the sea where grass begins");
+    t.field("rock_slope", &TerrainColours::rock_slope).about("steeper ground is rock, degrees");
+    t.field("sand_color", &TerrainColours::sand).about("beach colour");
+    t.field("grass_color", &TerrainColours::grass).about("colour of level ground above the sand");
+    t.field("rock_color", &TerrainColours::rock).about("colour of steep ground");
+    t.field("seabed_color", &TerrainColours::seabed).about("colour below the sea");
 }
 
 void Terrain::on_created() {

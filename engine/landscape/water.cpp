@@ -10,11 +10,12 @@ namespace si {
 
 void Water::describe(TypeBuilder<Water>& t) {
     t.inherit<Renderer>();
-    t.field("size", &Water::size);
-    t.field("cells", &Water::cells);
-    t.field("terrain", &Water::terrain);
-    t.field("shore_depth", &Water::shore_depth);
-    t.field("shore_resolution", &Water::shore_resolution);
+    t.field("size", &Water::size).about("extent x by z, metres, at the object's height");
+    t.field("cells", &Water::cells).about("grid cells along each side (the waves bend at their corners)");
+    t.field("terrain", &Water::terrain)
+        .about("the island's terrain; gives the depth map the shore's foam is drawn from (none: no shore line)");
+    t.field("shore_depth", &Water::shore_depth).about("metres of water the depth map's brightest value stands for");
+    t.field("shore_resolution", &Water::shore_resolution).about("pixels along each side of the depth map");
 }
 
 std::shared_ptr<const Mesh> water_grid(Vec2 size, int cells) {

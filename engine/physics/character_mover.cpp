@@ -11,12 +11,13 @@
 namespace si {
 
 void CharacterMover::describe(TypeBuilder<CharacterMover>& t) {
-    t.field("centre", &CharacterMover::centre);
-    t.field("radius", &CharacterMover::radius);
-    t.field("height", &CharacterMover::height);
-    t.field("step_offset", &CharacterMover::step_offset);
-    t.field("slope_limit", &CharacterMover::slope_limit);
-    t.field("skin_width", &CharacterMover::skin_width);
+    t.field("centre", &CharacterMover::centre)
+        .about("the capsule's centre from the object's origin (keep the origin at the feet)");
+    t.field("radius", &CharacterMover::radius).about("of the capsule, metres");
+    t.field("height", &CharacterMover::height).about("of the capsule end to end, metres");
+    t.field("step_offset", &CharacterMover::step_offset).about("the highest step it climbs, metres");
+    t.field("slope_limit", &CharacterMover::slope_limit).about("steeper ground is a wall, degrees");
+    t.field("skin_width", &CharacterMover::skin_width).about("the gap it keeps to surfaces, metres");
 }
 
 ShapeDesc CharacterMover::shape() const {

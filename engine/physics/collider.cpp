@@ -182,7 +182,7 @@ bool shape_contains(const ShapeDesc& d, const ShapePose& pose, Vec3 world_point)
 // ----- Collider -----
 
 void Collider::describe(TypeBuilder<Collider>& t) {
-    t.field("is_trigger", &Collider::is_trigger);
+    t.field("is_trigger", &Collider::is_trigger).about("reports overlaps instead of blocking");
 }
 
 Collider::~Collider() {
@@ -224,8 +224,8 @@ void Collider::on_destroyed() {
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
     t.inherit<Collider>();
-    t.field("centre", &BoxCollider::centre);
-    t.field("size", &BoxCollider::size);
+    t.field("centre", &BoxCollider::centre).about("the box's centre in the object's space");
+    t.field("size", &BoxCollider::size).about("edge lengths, scaled per axis by the object's scale");
 }
 
 ShapeDesc BoxCollider::shape() const {
@@ -238,8 +238,8 @@ ShapeDesc BoxCollider::shape() const {
 
 void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
     t.inherit<Collider>();
-    t.field("centre", &SphereCollider::centre);
-    t.field("radius", &SphereCollider::radius);
+    t.field("centre", &SphereCollider::centre).about("the sphere's centre in the object's space");
+    t.field("radius", &SphereCollider::radius).about("scaled by the object's largest axis scale");
 }
 
 ShapeDesc SphereCollider::shape() const {
@@ -252,10 +252,11 @@ ShapeDesc SphereCollider::shape() const {
 
 void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& t) {
     t.inherit<Collider>();
-    t.field("centre", &CapsuleCollider::centre);
-    t.field("radius", &CapsuleCollider::radius);
-    t.field("height", &CapsuleCollider::height);
-    t.field("axis", &CapsuleCollider::axis);
+    t.field("centre", &CapsuleCollider::centre).about("the capsule's centre in the object's space");
+    t.field("radius", &CapsuleCollider::radius).about("scaled by the larger scale across the axis");
+    t.field("height", &CapsuleCollider::height)
+        .about("end to end, at least twice the radius; scaled by the scale along the axis");
+    t.field("axis", &CapsuleCollider::axis).about("the axis the capsule lies along");
 }
 
 ShapeDesc CapsuleCollider::shape() const {
@@ -270,7 +271,8 @@ ShapeDesc CapsuleCollider::shape() const {
 
 void MeshCollider::describe(TypeBuilder<MeshCollider>& t) {
     t.inherit<Collider>();
-    t.field("mesh", &MeshCollider::mesh);
+    t.field("mesh", &MeshCollider::mesh)
+        .about("the primitive whose triangles collide (sizes as the renderer's), scaled per axis; static scenery only (under a body it is left out with a warning); rays meet its front faces");
 }
 
 ShapeDesc MeshCollider::shape() const {

@@ -8,13 +8,17 @@
 namespace si {
 
 void PhysicsBody::describe(TypeBuilder<PhysicsBody>& t) {
-    t.field("mass", &PhysicsBody::mass);
-    t.field("drag", &PhysicsBody::drag);
-    t.field("angular_drag", &PhysicsBody::angular_drag);
-    t.field("use_gravity", &PhysicsBody::use_gravity);
-    t.field("is_kinematic", &PhysicsBody::is_kinematic);
-    t.field("automatic_centre_of_mass", &PhysicsBody::automatic_centre_of_mass);
-    t.field("centre_of_mass", &PhysicsBody::centre_of_mass);
+    t.field("mass", &PhysicsBody::mass).about("kilograms, above 0 (else a warning and 1)");
+    t.field("drag", &PhysicsBody::drag).about("each step the velocity is divided by 1 + drag x 0.02");
+    t.field("angular_drag", &PhysicsBody::angular_drag)
+        .about("each step the spin is divided by 1 + angular_drag x 0.02");
+    t.field("use_gravity", &PhysicsBody::use_gravity).about("whether the world's gravity pulls it");
+    t.field("is_kinematic", &PhysicsBody::is_kinematic)
+        .about("follows its object's transform and pushes dynamic bodies; forces do nothing");
+    t.field("automatic_centre_of_mass", &PhysicsBody::automatic_centre_of_mass)
+        .about("the centre of mass is the volume-weighted centre of its colliders");
+    t.field("centre_of_mass", &PhysicsBody::centre_of_mass)
+        .about("in the object's local space, used when not automatic");
 }
 
 PhysicsBody::~PhysicsBody() {

@@ -11,9 +11,11 @@
 namespace si {
 
 void PhysicsSettings::describe(TypeBuilder<PhysicsSettings>& t) {
-    t.field("gravity", &PhysicsSettings::gravity);
-    t.field("queries_hit_triggers", &PhysicsSettings::queries_hit_triggers);
-    t.field("ignore_collisions", &PhysicsSettings::ignore_collisions);
+    t.field("gravity", &PhysicsSettings::gravity).about("world gravity, metres per second squared");
+    t.field("queries_hit_triggers", &PhysicsSettings::queries_hit_triggers)
+        .about("whether rays and overlap queries meet trigger colliders unless they say");
+    t.field("ignore_collisions", &PhysicsSettings::ignore_collisions)
+        .about("pairs of layer names that never collide nor report; an unknown name is a warning");
 }
 
 void PhysicsSettings::on_enabled() {
@@ -33,8 +35,8 @@ void PhysicsSettings::on_enabled() {
 }
 
 void TriggerLogger::describe(TypeBuilder<TriggerLogger>& t) {
-    t.field("log_stay", &TriggerLogger::log_stay);
-    t.field("log_contacts", &TriggerLogger::log_contacts);
+    t.field("log_stay", &TriggerLogger::log_stay).about("also logs every stay report (one a step)");
+    t.field("log_contacts", &TriggerLogger::log_contacts).about("logs contact enters (and stays with log_stay)");
 }
 
 void TriggerLogger::on_trigger_enter(Collider& other) {

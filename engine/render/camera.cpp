@@ -12,18 +12,20 @@
 namespace si {
 
 void Camera::describe(TypeBuilder<Camera>& t) {
-    t.field("field_of_view", &Camera::field_of_view);
-    t.field("near_clip", &Camera::near_clip);
-    t.field("far_clip", &Camera::far_clip);
-    t.field("orthographic", &Camera::orthographic);
-    t.field("orthographic_size", &Camera::orthographic_size);
-    t.field("rect", &Camera::rect);
-    t.field("culling_mask", &Camera::culling_mask);
-    t.field("clear_flags", &Camera::clear_flags);
-    t.field("background_color", &Camera::background_color);
-    t.field("depth", &Camera::depth);
-    t.field("target_texture", &Camera::target_texture);
-    t.field("depth_texture_mode", &Camera::depth_texture_mode);
+    t.field("field_of_view", &Camera::field_of_view).about("vertical, degrees");
+    t.field("near_clip", &Camera::near_clip).about("nearest distance drawn, metres");
+    t.field("far_clip", &Camera::far_clip).about("farthest distance drawn, metres");
+    t.field("orthographic", &Camera::orthographic).about("parallel projection");
+    t.field("orthographic_size", &Camera::orthographic_size).about("half the view's height, metres (orthographic)");
+    t.field("rect", &Camera::rect).about("viewport [x, y, w, h] as parts of the target");
+    t.field("culling_mask", &Camera::culling_mask).about("the layers drawn");
+    t.field("clear_flags", &Camera::clear_flags)
+        .about("how the picture starts: the sky, a solid colour, depth only or nothing");
+    t.field("background_color", &Camera::background_color).about("the colour for SolidColor");
+    t.field("depth", &Camera::depth).about("cameras render lowest depth first (ties: the order they were enabled)");
+    t.field("target_texture", &Camera::target_texture).about("render texture the picture goes to; null: the screen");
+    t.field("depth_texture_mode", &Camera::depth_texture_mode)
+        .about("extra textures rendered for effects: Depth, DepthNormals, MotionVectors");
 }
 
 namespace {

@@ -11,9 +11,9 @@
 namespace si {
 
 void LightFlicker::describe(TypeBuilder<LightFlicker>& t) {
-    t.field("amount", &LightFlicker::amount);
-    t.field("speed", &LightFlicker::speed);
-    t.field("seed", &LightFlicker::seed);
+    t.field("amount", &LightFlicker::amount).about("how far the intensity wavers, a fraction of it");
+    t.field("speed", &LightFlicker::speed).about("how fast it wavers");
+    t.field("seed", &LightFlicker::seed).about("which flicker pattern; lights with different seeds waver apart");
 }
 
 float LightFlicker::factor_at(double t) const {

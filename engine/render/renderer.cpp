@@ -22,7 +22,8 @@ const std::shared_ptr<const Material>& default_material() {
 // ----- Renderer -----
 
 void Renderer::describe(TypeBuilder<Renderer>& t) {
-    t.field("material", &Renderer::material_);
+    t.field("material", &Renderer::material_)
+        .about("the material drawn with (file, inline or null); shared by every object naming the same file");
 }
 
 void Renderer::set_shared_material(MaterialRef m) {
@@ -79,7 +80,8 @@ void Renderer::on_disabled() {
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
     t.inherit<Renderer>();
-    t.field("mesh", &MeshRenderer::primitive);
+    t.field("mesh", &MeshRenderer::primitive)
+        .about("the primitive drawn: cube 1 across, sphere 1 across, capsule and cylinder 2 tall, plane 10 x 10 facing up, quad 1 x 1 facing -Z");
 }
 
 std::shared_ptr<const Mesh> MeshRenderer::mesh() const {
@@ -100,10 +102,11 @@ bool MeshRenderer::build_draw(DrawItem& item) const {
 
 void LineRenderer::describe(TypeBuilder<LineRenderer>& t) {
     t.inherit<Renderer>();
-    t.field("positions", &LineRenderer::positions);
-    t.field("use_world_space", &LineRenderer::use_world_space);
-    t.field("width", &LineRenderer::width);
-    t.field("color", &LineRenderer::color);
+    t.field("positions", &LineRenderer::positions).about("the line's points");
+    t.field("use_world_space", &LineRenderer::use_world_space)
+        .about("the points are world positions; off: in the object's space");
+    t.field("width", &LineRenderer::width).about("line width, metres");
+    t.field("color", &LineRenderer::color).about("the line's colour");
 }
 
 void LineRenderer::set_position_count(int n) {
@@ -157,12 +160,12 @@ bool LineRenderer::build_draw(DrawItem& item) const {
 
 void TextMesh::describe(TypeBuilder<TextMesh>& t) {
     t.inherit<Renderer>();
-    t.field("text", &TextMesh::text_);
-    t.field("character_size", &TextMesh::character_size);
-    t.field("font_size", &TextMesh::font_size, between(0, 1024));
-    t.field("color", &TextMesh::color);
-    t.field("anchor", &TextMesh::anchor);
-    t.field("alignment", &TextMesh::alignment);
+    t.field("text", &TextMesh::text_).about("what the text shows");
+    t.field("character_size", &TextMesh::character_size).about("one line's height, metres");
+    t.field("font_size", &TextMesh::font_size, between(0, 1024)).about("the font's pixel size; 0: the font's own");
+    t.field("color", &TextMesh::color).about("the text's colour");
+    t.field("anchor", &TextMesh::anchor).about("the point of the text at the object's position");
+    t.field("alignment", &TextMesh::alignment).about("how lines line up with each other");
 }
 
 void TextMesh::set_text(std::string text) {

@@ -3,10 +3,10 @@
 namespace si {
 
 void SampleSwitcher::describe(TypeBuilder<SampleSwitcher>& t) {
-    t.field("objects", &SampleSwitcher::objects);
-    t.field("interval", &SampleSwitcher::interval);
-    t.field("repeats", &SampleSwitcher::repeats);
-    t.routine("Switch", &SampleSwitcher::Switch);
+    t.field("objects", &SampleSwitcher::objects).about("objects switched on and off in turn");
+    t.field("interval", &SampleSwitcher::interval).about("seconds between switches");
+    t.field("repeats", &SampleSwitcher::repeats).about("how many switches");
+    t.routine("Switch", &SampleSwitcher::Switch).about("switches every object every interval, repeats times");
 }
 
 void SampleSwitcher::on_first_frame() { start_routine("Switch"); }
@@ -20,10 +20,10 @@ Routine SampleSwitcher::Switch() {
 }
 
 void SampleClickCounter::describe(TypeBuilder<SampleClickCounter>& t) {
-    t.field("label", &SampleClickCounter::label);
-    t.field("prefix", &SampleClickCounter::prefix);
-    t.field("count", &SampleClickCounter::count);
-    t.operation("Count", &SampleClickCounter::Count);
+    t.field("label", &SampleClickCounter::label).about("the text showing the count");
+    t.field("prefix", &SampleClickCounter::prefix).about("written before the count");
+    t.field("count", &SampleClickCounter::count).about("clicks so far");
+    t.operation("Count", &SampleClickCounter::Count).about("counts a click and shows it");
 }
 
 void SampleClickCounter::Count() {

@@ -11,7 +11,8 @@
 //   }
 //   TypeRegistry::global().add<Mover>();
 //
-// A field may carry a one-line description for the type reference (`silent-isle types`):
+// A field, operation or routine carries a one-line description for the type reference
+// (`silent-isle types`); every registered one must have one:
 //       t.field("speed", &Mover::speed).about("metres per second along the path");
 //
 // Field values are decoded by FieldCodec<T>; add a specialisation for a new field type. A codec has
@@ -384,6 +385,7 @@ public:
     template <typename F>
     TypeBuilder& field(std::string name, F T::*member, FieldRule rule = {}) {
         info_.fields.push_back(make_field<T, F>(std::move(name), member, rule));
+        last_ = Added::Field;
         return *this;
     }
 
@@ -401,53 +403,65 @@ public:
         FieldInfo f = make_field<T, F>(std::move(name), member);
         f.is_set = [member](const void* owner) { return bool(static_cast<const T*>(owner)->*member); };
         info_.fields.push_back(std::move(f));
+        last_ = Added::Field;
         return *this;
     }
 
-    // The one-line description of the field added last.
+    // The one-line description of the field, operation or routine added last.
     TypeBuilder& about(std::string text) {
-        if (!info_.fields.empty()) info_.fields.back().description = std::move(text);
+        switch (last_) {
+            case Added::Field: info_.fields.back().description = std::move(text); break;
+            case Added::Operation: info_.operations.back().description = std::move(text); break;
+            case Added::Routine: info_.routines.back().description = std::move(text); break;
+            case Added::Nothing: break;
+        }
         return *this;
     }
 
     // An operation of the class rather than of one component (the level state's): a message sent
     // to any object carrying the component runs it.
     TypeBuilder& operation(std::string name, void (*fn)()) {
-        info_.operations.push_back({std::move(name), ArgKind::None, [fn](Component&, const Arg&) { fn(); }});
+        info_.operations.push_back({std::move(name), ArgKind::None, [fn](Component&, const Arg&) { fn(); }, ""});
+        last_ = Added::Operation;
         return *this;
     }
     template <typename A>
     TypeBuilder& operation(std::string name, void (*fn)(A)) {
         info_.operations.push_back(
-            {std::move(name), arg_kind_for<A>(), [fn](Component&, const Arg& a) { fn(arg_as<A>(a)); }});
+            {std::move(name), arg_kind_for<A>(), [fn](Component&, const Arg& a) { fn(arg_as<A>(a)); }, ""});
+        last_ = Added::Operation;
         return *this;
     }
 
     template <typename C>
     TypeBuilder& operation(std::string name, void (C::*fn)()) {
         info_.operations.push_back({std::move(name), ArgKind::None,
-                                    [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }});
+                                    [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }, ""});
+        last_ = Added::Operation;
         return *this;
     }
     template <typename C, typename A>
     TypeBuilder& operation(std::string name, void (C::*fn)(A)) {
         info_.operations.push_back({std::move(name), arg_kind_for<A>(), [fn](Component& c, const Arg& a) {
                                         (static_cast<T&>(c).*fn)(arg_as<A>(a));
-                                    }});
+                                    }, ""});
+        last_ = Added::Operation;
         return *this;
     }
 
     template <typename C>
     TypeBuilder& routine(std::string name, Routine (C::*fn)()) {
         info_.routines.push_back({std::move(name), ArgKind::None,
-                                  [fn](Component& c, const Arg&) { return (static_cast<T&>(c).*fn)(); }});
+                                  [fn](Component& c, const Arg&) { return (static_cast<T&>(c).*fn)(); }, ""});
+        last_ = Added::Routine;
         return *this;
     }
     template <typename C, typename A>
     TypeBuilder& routine(std::string name, Routine (C::*fn)(A)) {
         info_.routines.push_back({std::move(name), arg_kind_for<A>(), [fn](Component& c, const Arg& a) {
                                       return (static_cast<T&>(c).*fn)(arg_as<A>(a));
-                                  }});
+                                  }, ""});
+        last_ = Added::Routine;
         return *this;
     }
 
@@ -476,11 +490,14 @@ public:
         info_.routines.insert(info_.routines.end(), base.routines.begin(), base.routines.end());
         info_.bases.push_back(base.type);
         info_.bases.insert(info_.bases.end(), base.bases.begin(), base.bases.end());
+        last_ = Added::Nothing;
         return *this;
     }
 
 private:
     TypeInfo& info_;
+    enum class Added { Nothing, Field, Operation, Routine };
+    Added last_ = Added::Nothing;  // what about() describes
 };
 
 template <typename T>

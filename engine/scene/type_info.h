@@ -71,12 +71,16 @@ struct OperationInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::function<void(Component&, const Arg&)> invoke;
+    // One line for the type reference: what sending it does.
+    std::string description;
 };
 
 struct RoutineInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::function<Routine(Component&, const Arg&)> make;
+    // One line for the type reference: what the routine does while it runs.
+    std::string description;
 };
 
 // Which lifecycle calls a type overrides; the world calls only those.

@@ -5,9 +5,9 @@
 namespace game {
 
 void AdsCall::describe(si::TypeBuilder<AdsCall>& t) {
-    t.operation("Addscall", &AdsCall::Addscall);
-    t.operation("AddsBanner", &AdsCall::AddsBanner);
-    t.operation("BigBannerCall", &AdsCall::BigBannerCall);
+    t.operation("Addscall", &AdsCall::Addscall).about("shows the interstitial of this ad scene");
+    t.operation("AddsBanner", &AdsCall::AddsBanner).about("shows the banner of this ad scene");
+    t.operation("BigBannerCall", &AdsCall::BigBannerCall).about("shows the big banner of this ad scene");
 }
 
 void AdsCall::Addscall(int ad) { AdsManager::Instance().ShowInterstitial(ad); }

@@ -33,21 +33,28 @@ void AdPlaceholder::describe(si::RecordBuilder<AdPlaceholder>& r) {
 }
 
 void AdsManager::describe(si::TypeBuilder<AdsManager>& t) {
-    t.field("adPlaceholdersList", &AdsManager::adPlaceholdersList);
-    t.field("RequestNetworkAppId", &AdsManager::RequestNetworkAppId);
-    t.field("RequestNetworkInterstitialId", &AdsManager::RequestNetworkInterstitialId);
-    t.field("RequestNetworkBannerId", &AdsManager::RequestNetworkBannerId);
-    t.field("RequestNetworkBigBannerId", &AdsManager::RequestNetworkBigBannerId);
-    t.field("RequestNetworkRewardedVideoId", &AdsManager::RequestNetworkRewardedVideoId);
-    t.field("PlacementNetworkGameId", &AdsManager::PlacementNetworkGameId);
-    t.operation("Initialize", &AdsManager::Initialize);
-    t.operation("ShowInterstitial", &AdsManager::ShowInterstitial);
-    t.operation("ShowBanner", &AdsManager::ShowBanner);
-    t.operation("HideBanner", &AdsManager::HideBanner);
-    t.operation("ShowBigBanner", &AdsManager::ShowBigBanner);
-    t.operation("HideBigBanner", &AdsManager::HideBigBanner);
-    t.operation("RewardedAdCompletedCallback", &AdsManager::RewardedAdCompletedCallback);
-    t.routine("waitToCallFail", &AdsManager::waitToCallFail);
+    t.field("adPlaceholdersList", &AdsManager::adPlaceholdersList)
+        .about("the per-ad-scene configuration, indexed by ad scene number");
+    t.field("RequestNetworkAppId", &AdsManager::RequestNetworkAppId).about("requestNetwork application id");
+    t.field("RequestNetworkInterstitialId", &AdsManager::RequestNetworkInterstitialId)
+        .about("ad unit id of the interstitial");
+    t.field("RequestNetworkBannerId", &AdsManager::RequestNetworkBannerId).about("ad unit id of the top banner");
+    t.field("RequestNetworkBigBannerId", &AdsManager::RequestNetworkBigBannerId).about("ad unit id of the big banner");
+    t.field("RequestNetworkRewardedVideoId", &AdsManager::RequestNetworkRewardedVideoId)
+        .about("ad unit id of the rewarded video");
+    t.field("PlacementNetworkGameId", &AdsManager::PlacementNetworkGameId).about("placementNetwork game id");
+    t.operation("Initialize", &AdsManager::Initialize)
+        .about("starts the ad networks with the consent given (true: personalised ads allowed)");
+    t.operation("ShowInterstitial", &AdsManager::ShowInterstitial)
+        .about("shows an interstitial for this ad scene, from the networks its record names");
+    t.operation("ShowBanner", &AdsManager::ShowBanner).about("shows the top banner for this ad scene");
+    t.operation("HideBanner", &AdsManager::HideBanner).about("hides the top banner");
+    t.operation("ShowBigBanner", &AdsManager::ShowBigBanner).about("shows the big banner for this ad scene");
+    t.operation("HideBigBanner", &AdsManager::HideBigBanner).about("hides the big banner");
+    t.operation("RewardedAdCompletedCallback", &AdsManager::RewardedAdCompletedCallback)
+        .about("gives the reward of a finished rewarded video (a level unlocked)");
+    t.routine("waitToCallFail", &AdsManager::waitToCallFail)
+        .about("waits 0.5 s after a failed show, then allows the next try");
 }
 
 // ----- the one instance -----

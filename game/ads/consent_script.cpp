@@ -16,13 +16,18 @@ si::SettingsStore& store() {
 }  // namespace
 
 void ConsentScript::describe(si::TypeBuilder<ConsentScript>& t) {
-    t.field("PrivacyPolicy", &ConsentScript::PrivacyPolicy);
-    t.field("dialog", &ConsentScript::dialog);
-    t.operation("Yes", &ConsentScript::Yes);
-    t.operation("No", &ConsentScript::No);
-    t.operation("Decline", &ConsentScript::Decline);
-    t.operation("openPrivacyPolicy", &ConsentScript::openPrivacyPolicy);
-    t.operation("ShowConsentDialog", &ConsentScript::ShowConsentDialog);
+    t.field("PrivacyPolicy", &ConsentScript::PrivacyPolicy)
+        .about("the configured privacy-policy link, opened by `openPrivacyPolicy`");
+    t.field("dialog", &ConsentScript::dialog)
+        .about("the dialog panel with the Yes, No, Decline and privacy-policy buttons");
+    t.operation("Yes", &ConsentScript::Yes)
+        .about("closes the dialog, stores consent (not asked again) and starts the ads with it");
+    t.operation("No", &ConsentScript::No)
+        .about("closes the dialog, stores no consent (not asked again) and starts the ads without it");
+    t.operation("Decline", &ConsentScript::Decline)
+        .about("closes the dialog and starts the ads without consent; the dialog comes again next run");
+    t.operation("openPrivacyPolicy", &ConsentScript::openPrivacyPolicy).about("opens PrivacyPolicy");
+    t.operation("ShowConsentDialog", &ConsentScript::ShowConsentDialog).about("shows the dialog again");
 }
 
 bool ConsentScript::showConsent() {

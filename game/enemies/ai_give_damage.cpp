@@ -6,7 +6,7 @@
 namespace game {
 
 void AI_Give_Damage::describe(si::TypeBuilder<AI_Give_Damage>& t) {
-    t.field("Damage_Value", &AI_Give_Damage::Damage_Value);
+    t.field("Damage_Value", &AI_Give_Damage::Damage_Value).about("health taken from the player per touch");
 }
 
 void AI_Give_Damage::on_trigger_enter(si::Collider& other) {

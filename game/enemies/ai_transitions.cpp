@@ -11,15 +11,19 @@
 namespace game {
 
 void AI_Transitions::describe(si::TypeBuilder<AI_Transitions>& t) {
-    t.field("states", &AI_Transitions::states);
-    t.field("Initial_target", &AI_Transitions::Initial_target);
-    t.field("Final_target", &AI_Transitions::Final_target);
-    t.required("AI_CC", &AI_Transitions::AI_CC);
-    t.required("AI_V", &AI_Transitions::AI_V);
-    t.operation("Enemy_LookAt", &AI_Transitions::Enemy_LookAt);
-    t.routine("Set_Target", &AI_Transitions::Set_Target);
-    t.routine("Wait_For_Oye", &AI_Transitions::Wait_For_Oye);
-    t.routine("Initial_Wait", &AI_Transitions::Initial_Wait);
+    t.field("states", &AI_Transitions::states).about("current state; the editor value is the initial state");
+    t.field("Initial_target", &AI_Transitions::Initial_target).about("one end of the patrol path");
+    t.field("Final_target", &AI_Transitions::Final_target)
+        .about("the other end; the end walked to first and after every chase");
+    t.required("AI_CC", &AI_Transitions::AI_CC)
+        .about("the controller that walks the enemy; its target is always set to `Current_Target`");
+    t.required("AI_V", &AI_Transitions::AI_V)
+        .about("the enemy's vision component: `Enemy_Detected` and the seen player `_Player` are read from it");
+    t.operation("Enemy_LookAt", &AI_Transitions::Enemy_LookAt).about("turns the enemy to face the player horizontally");
+    t.routine("Set_Target", &AI_Transitions::Set_Target)
+        .about("waits 5 s at a patrol end, then walks to the other end");
+    t.routine("Wait_For_Oye", &AI_Transitions::Wait_For_Oye).about("waits 1 s after the shout, then chases");
+    t.routine("Initial_Wait", &AI_Transitions::Initial_Wait).about("waits 1 s, then starts the patrol");
 }
 
 void AI_Transitions::on_first_frame() {

@@ -10,11 +10,13 @@
 namespace game {
 
 void AnimalTrigger::describe(si::TypeBuilder<AnimalTrigger>& t) {
-    t.operation("GiveDamage", &AnimalTrigger::GiveDamageTo);
-    t.operation("StopShark", &AnimalTrigger::StopShark);
-    t.operation("MoveShark", &AnimalTrigger::MoveShark);
-    t.routine("ApplyDamage", &AnimalTrigger::ApplyDamage);
-    t.routine("SharkMove", &AnimalTrigger::SharkMove);
+    t.operation("GiveDamage", &AnimalTrigger::GiveDamageTo).about("bites the player now");
+    t.operation("StopShark", &AnimalTrigger::StopShark).about("stops the shark's chase");
+    t.operation("MoveShark", &AnimalTrigger::MoveShark).about("lets the shark chase again");
+    t.routine("ApplyDamage", &AnimalTrigger::ApplyDamage)
+        .about("bites the player, then again every bite interval while the player stays");
+    t.routine("SharkMove", &AnimalTrigger::SharkMove)
+        .about("waits, then lets the shark chase again (after the player left the bite zone)");
 }
 
 void AnimalTrigger::on_first_frame() {

@@ -20,30 +20,43 @@
 namespace game {
 
 void HomeButtonControllers::describe(si::TypeBuilder<HomeButtonControllers>& t) {
-    t.field("GameLoadingPanel", &HomeButtonControllers::GameLoadingPanel);
-    t.field("MainMenuPanel", &HomeButtonControllers::MainMenuPanel);
-    t.field("LevelSelectPanel", &HomeButtonControllers::LevelSelectPanel);
-    t.field("FadeObject", &HomeButtonControllers::FadeObject);
-    t.field("LevelLoadPanel", &HomeButtonControllers::LevelLoadPanel);
-    t.field("AsyncProgress", &HomeButtonControllers::AsyncProgress);
-    t.field("LoadImage", &HomeButtonControllers::LoadImage);
-    t.field("levels", &HomeButtonControllers::levels);
-    t.field("RateusLink", &HomeButtonControllers::RateusLink);
-    t.field("MoregamesLink", &HomeButtonControllers::MoregamesLink);
-    t.field("PolicyLink", &HomeButtonControllers::PolicyLink);
-    t.field("LoadMessage", &HomeButtonControllers::LoadMessage);
-    t.operation("BtnPlay", &HomeButtonControllers::BtnPlay);
-    t.operation("BtnBack", &HomeButtonControllers::BtnBack);
-    t.operation("LevelLoader", &HomeButtonControllers::LevelLoader);
-    t.operation("Rateus", &HomeButtonControllers::Rateus);
-    t.operation("Moregames", &HomeButtonControllers::Moregames);
-    t.operation("Policy_Btn", &HomeButtonControllers::Policy_Btn);
-    t.operation("Quit", &HomeButtonControllers::Quit);
-    t.operation("WatchRewardedVideo", &HomeButtonControllers::WatchRewardedVideo);
-    t.operation("UnlockLevelReward", &HomeButtonControllers::UnlockLevelReward);
-    t.routine("MainMenu_To_LevelSelection", &HomeButtonControllers::MainMenu_To_LevelSelection);
-    t.routine("LevelSelection_To_MainMenu", &HomeButtonControllers::LevelSelection_To_MainMenu);
-    t.routine("LevelSelection_To_GamePlay", &HomeButtonControllers::LevelSelection_To_GamePlay);
+    t.field("GameLoadingPanel", &HomeButtonControllers::GameLoadingPanel)
+        .about("the loading panel that leads on to the main menu");
+    t.field("MainMenuPanel", &HomeButtonControllers::MainMenuPanel)
+        .about("the main menu panel; carries a MainMenuAnim");
+    t.field("LevelSelectPanel", &HomeButtonControllers::LevelSelectPanel).about("the level selection panel");
+    t.field("FadeObject", &HomeButtonControllers::FadeObject)
+        .about("the full-screen cover whose tween runs during panel switches");
+    t.field("LevelLoadPanel", &HomeButtonControllers::LevelLoadPanel).about("the panel shown while a level loads");
+    t.field("AsyncProgress", &HomeButtonControllers::AsyncProgress).about("loading percentage");
+    t.field("LoadImage", &HomeButtonControllers::LoadImage).about("loading bar (fill amount)");
+    t.field("levels", &HomeButtonControllers::levels)
+        .about("the level buttons, level 1 first; those past the stored progress are not selectable");
+    t.field("RateusLink", &HomeButtonControllers::RateusLink).about("this game's store page (http or https)");
+    t.field("MoregamesLink", &HomeButtonControllers::MoregamesLink)
+        .about("the developer's page in the store (http or https)");
+    t.field("PolicyLink", &HomeButtonControllers::PolicyLink).about("the privacy policy (http or https)");
+    t.field("LoadMessage", &HomeButtonControllers::LoadMessage)
+        .about("where the level selection says that a level could not be loaded (optional)");
+    t.operation("BtnPlay", &HomeButtonControllers::BtnPlay).about("goes from the main menu to the level selection");
+    t.operation("BtnBack", &HomeButtonControllers::BtnBack)
+        .about("goes from the level selection back to the main menu");
+    t.operation("LevelLoader", &HomeButtonControllers::LevelLoader)
+        .about("loads the level with this build index in the background, on the loading panel");
+    t.operation("Rateus", &HomeButtonControllers::Rateus).about("opens RateusLink");
+    t.operation("Moregames", &HomeButtonControllers::Moregames).about("opens MoregamesLink");
+    t.operation("Policy_Btn", &HomeButtonControllers::Policy_Btn).about("opens PolicyLink");
+    t.operation("Quit", &HomeButtonControllers::Quit).about("opens the exit dialog");
+    t.operation("WatchRewardedVideo", &HomeButtonControllers::WatchRewardedVideo)
+        .about("shows a rewarded video; finishing it unlocks a level");
+    t.operation("UnlockLevelReward", &HomeButtonControllers::UnlockLevelReward)
+        .about("makes the level buttons selectable up to the stored LevelsUnlocked");
+    t.routine("MainMenu_To_LevelSelection", &HomeButtonControllers::MainMenu_To_LevelSelection)
+        .about("closes the menu items under the cover and opens the level selection");
+    t.routine("LevelSelection_To_MainMenu", &HomeButtonControllers::LevelSelection_To_MainMenu)
+        .about("closes the level selection under the cover and opens the main menu");
+    t.routine("LevelSelection_To_GamePlay", &HomeButtonControllers::LevelSelection_To_GamePlay)
+        .about("shows the loading panel under the cover");
 }
 
 void HomeButtonControllers::on_created() {

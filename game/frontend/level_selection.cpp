@@ -11,7 +11,8 @@
 namespace game {
 
 void LevelChecker::describe(si::TypeBuilder<LevelChecker>& t) {
-    t.field("Levels", &LevelChecker::Levels);
+    t.field("Levels", &LevelChecker::Levels)
+        .about("one level entry per level, level 1 first; the unlocked ones are shown");
 }
 
 void LevelChecker::on_enabled() {
@@ -46,10 +47,10 @@ void LevelChecker::on_enabled() {
 }
 
 void Level_s::describe(si::TypeBuilder<Level_s>& t) {
-    t.field("Next_Levels", &Level_s::Next_Levels);
-    t.field("Previous", &Level_s::Previous);
-    t.operation("Btn_Next", &Level_s::Btn_Next);
-    t.operation("Btn_Previous", &Level_s::Btn_Previous);
+    t.field("Next_Levels", &Level_s::Next_Levels).about("the next level entry");
+    t.field("Previous", &Level_s::Previous).about("the previous level entry");
+    t.operation("Btn_Next", &Level_s::Btn_Next).about("shows Next_Levels and hides this entry");
+    t.operation("Btn_Previous", &Level_s::Btn_Previous).about("shows Previous and hides this entry");
 }
 
 // Without a neighbour to show (a fault of the level data) the entry stays, rather than leaving

@@ -15,9 +15,11 @@ namespace game {
 // ----- MainMenuAnim -----
 
 void MainMenuAnim::describe(si::TypeBuilder<MainMenuAnim>& t) {
-    t.field("MainMenuItems", &MainMenuAnim::MainMenuItems);
-    t.operation("MainMenuOpenAnim", &MainMenuAnim::MainMenuOpenAnim);
-    t.operation("MainMenuCloseAnim", &MainMenuAnim::MainMenuCloseAnim);
+    t.field("MainMenuItems", &MainMenuAnim::MainMenuItems)
+        .about("the menu's buttons and pictures, each with a tween panel and optionally an AnimDelay");
+    t.operation("MainMenuOpenAnim", &MainMenuAnim::MainMenuOpenAnim)
+        .about("opens every item (an item with an AnimDelay after its delay)");
+    t.operation("MainMenuCloseAnim", &MainMenuAnim::MainMenuCloseAnim).about("closes the items that have an AnimDelay");
 }
 
 void MainMenuAnim::MainMenuOpenAnim() {
@@ -46,8 +48,8 @@ void MainMenuAnim::MainMenuCloseAnim() {
 // ----- Privacy_Policy -----
 
 void Privacy_Policy::describe(si::TypeBuilder<Privacy_Policy>& t) {
-    t.field("PolicyLink", &Privacy_Policy::PolicyLink);
-    t.operation("Policy_Btn", &Privacy_Policy::Policy_Btn);
+    t.field("PolicyLink", &Privacy_Policy::PolicyLink).about("the privacy policy (http or https)");
+    t.operation("Policy_Btn", &Privacy_Policy::Policy_Btn).about("opens PolicyLink");
 }
 
 void Privacy_Policy::Policy_Btn() {
@@ -57,18 +59,23 @@ void Privacy_Policy::Policy_Btn() {
 // ----- ButtonControllers -----
 
 void ButtonControllers::describe(si::TypeBuilder<ButtonControllers>& t) {
-    t.field("MainMenuPanel", &ButtonControllers::MainMenuPanel);
-    t.field("MainMenuItems", &ButtonControllers::MainMenuItems);
-    t.field("LevelSelectPanel", &ButtonControllers::LevelSelectPanel);
-    t.field("GamePlayScreen", &ButtonControllers::GamePlayScreen);
-    t.field("FadeObject", &ButtonControllers::FadeObject);
-    t.field("LevelNameText", &ButtonControllers::LevelNameText);
-    t.operation("BtnPlay", &ButtonControllers::BtnPlay);
-    t.operation("BtnBack", &ButtonControllers::BtnBack);
-    t.operation("LevelLoader", &ButtonControllers::LevelLoader);
-    t.routine("MainMenu_To_LevelSelection", &ButtonControllers::MainMenu_To_LevelSelection);
-    t.routine("LevelSelection_To_MainMenu", &ButtonControllers::LevelSelection_To_MainMenu);
-    t.routine("LevelSelection_To_GamePlay", &ButtonControllers::LevelSelection_To_GamePlay);
+    t.field("MainMenuPanel", &ButtonControllers::MainMenuPanel).about("the main menu panel");
+    t.field("MainMenuItems", &ButtonControllers::MainMenuItems)
+        .about("the menu's buttons and pictures, each with a tween panel");
+    t.field("LevelSelectPanel", &ButtonControllers::LevelSelectPanel).about("the level selection panel");
+    t.field("GamePlayScreen", &ButtonControllers::GamePlayScreen).about("shown when a level is chosen");
+    t.field("FadeObject", &ButtonControllers::FadeObject).about("the cover whose tween is toggled");
+    t.field("LevelNameText", &ButtonControllers::LevelNameText).about("receives the chosen level's name");
+    t.operation("BtnPlay", &ButtonControllers::BtnPlay).about("goes from the main menu to the level selection");
+    t.operation("BtnBack", &ButtonControllers::BtnBack).about("goes from the level selection back to the main menu");
+    t.operation("LevelLoader", &ButtonControllers::LevelLoader)
+        .about("writes the level's name and shows the game screen under the cover");
+    t.routine("MainMenu_To_LevelSelection", &ButtonControllers::MainMenu_To_LevelSelection)
+        .about("closes the menu items under the cover and opens the level selection");
+    t.routine("LevelSelection_To_MainMenu", &ButtonControllers::LevelSelection_To_MainMenu)
+        .about("closes the level selection under the cover and opens the main menu");
+    t.routine("LevelSelection_To_GamePlay", &ButtonControllers::LevelSelection_To_GamePlay)
+        .about("hides the level selection and shows GamePlayScreen under the cover");
 }
 
 void ButtonControllers::toggle_items() {
@@ -121,9 +128,10 @@ si::Routine ButtonControllers::LevelSelection_To_GamePlay() {
 // ----- MainMenuNewOne -----
 
 void MainMenuNewOne::describe(si::TypeBuilder<MainMenuNewOne>& t) {
-    t.field("guiTexture1", &MainMenuNewOne::guiTexture1);
-    t.field("Global", &MainMenuNewOne::Global);
-    t.routine("LoadSubmenu", &MainMenuNewOne::LoadSubmenu);
+    t.field("guiTexture1", &MainMenuNewOne::guiTexture1)
+        .about("the full-screen picture, sized to the screen on the first frame");
+    t.field("Global", &MainMenuNewOne::Global).about("the template of the global object, made once if none exists");
+    t.routine("LoadSubmenu", &MainMenuNewOne::LoadSubmenu).about("waits 2 s, then loads the scene named submenu");
 }
 
 void MainMenuNewOne::on_first_frame() {

@@ -10,12 +10,16 @@
 namespace game {
 
 void SplashController::describe(si::TypeBuilder<SplashController>& t) {
-    t.field("PreviousPanel", &SplashController::PreviousPanel);
-    t.field("CurrentPanel", &SplashController::CurrentPanel);
-    t.field("FadeObject", &SplashController::FadeObject);
-    t.field("isSplash", &SplashController::isSplash);
-    t.routine("Splash", &SplashController::Splash);
-    t.routine("LoadScreen", &SplashController::LoadScreen);
+    t.field("PreviousPanel", &SplashController::PreviousPanel)
+        .about("loading mode: the panel to hide (the loading panel)");
+    t.field("CurrentPanel", &SplashController::CurrentPanel)
+        .about("loading mode: the panel to show (the main menu panel, carrying a MainMenuAnim)");
+    t.field("FadeObject", &SplashController::FadeObject).about("the cover whose tween is toggled");
+    t.field("isSplash", &SplashController::isSplash)
+        .about("on: splash mode (then the main menu scene loads); off: loading mode");
+    t.routine("Splash", &SplashController::Splash).about("waits 10 s, fades, and loads the main menu scene");
+    t.routine("LoadScreen", &SplashController::LoadScreen)
+        .about("waits 10 s, fades, and swaps PreviousPanel for CurrentPanel, opening its menu");
 }
 
 // Every enable starts a full run; deactivation ends the routine, so a later enable starts over.

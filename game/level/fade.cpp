@@ -15,16 +15,17 @@ constexpr double kLastSceneWait = 5.0;
 }  // namespace
 
 void Fade::describe(si::TypeBuilder<Fade>& t) {
-    t.field("FadeIn", &Fade::FadeIn);
-    t.field("FadeOut", &Fade::FadeOut);
-    t.field("ObjectsToActivate", &Fade::ObjectsToActivate);
-    t.field("ObjectsToDeActivate", &Fade::ObjectsToDeActivate);
-    t.field("Ins", &Fade::Ins);
-    t.field("IsLastScene", &Fade::IsLastScene);
-    t.field("IsCruiseScene", &Fade::IsCruiseScene);
-    t.routine("Activate", &Fade::Activate);
-    t.routine("LastScene", &Fade::LastScene);
-    t.routine("CruiseScene", &Fade::CruiseScene);
+    t.field("FadeIn", &Fade::FadeIn).about("the covering object, switched on first");
+    t.field("FadeOut", &Fade::FadeOut).about("the uncovering object, switched on once the stage has changed");
+    t.field("ObjectsToActivate", &Fade::ObjectsToActivate).about("switched on behind the cover");
+    t.field("ObjectsToDeActivate", &Fade::ObjectsToDeActivate).about("switched off behind the cover");
+    t.field("Ins", &Fade::Ins).about("the new HUD task line; empty leaves the line alone");
+    t.field("IsLastScene", &Fade::IsLastScene).about("runs LastScene instead of Activate");
+    t.field("IsCruiseScene", &Fade::IsCruiseScene).about("runs CruiseScene (when IsLastScene is off)");
+    t.routine("Activate", &Fade::Activate)
+        .about("waits 2 s, covers, switches the lists, uncovers, changes the task: 6 s in all");
+    t.routine("LastScene", &Fade::LastScene).about("as Activate, after a longer first wait: 9 s in all");
+    t.routine("CruiseScene", &Fade::CruiseScene).about("covers at once, switches the lists and uncovers: 4 s in all");
 }
 
 void Fade::on_first_frame() {

@@ -7,7 +7,10 @@
 
 namespace game {
 
-void Fade_::describe(si::TypeBuilder<Fade_>& t) { t.routine("Start_Fade", &Fade_::Start_Fade); }
+void Fade_::describe(si::TypeBuilder<Fade_>& t) {
+    t.routine("Start_Fade", &Fade_::Start_Fade)
+        .about("fades to black, switches the stored objects on and off, fades back: 4 s in all");
+}
 
 void Fade_::on_created() { Screen.reset(object().get_component<si::Image>()); }
 
@@ -46,10 +49,12 @@ si::Routine Fade_::Start_Fade() {
 }
 
 void Fade_Call::describe(si::TypeBuilder<Fade_Call>& t) {
-    t.field("ObjectToActivate", &Fade_Call::ObjectToActivate);
-    t.field("ObjectToDeactivate", &Fade_Call::ObjectToDeactivate);
-    t.field("Change_Instructions", &Fade_Call::Change_Instructions);
-    t.field("Text_Instruction", &Fade_Call::Text_Instruction);
+    t.field("ObjectToActivate", &Fade_Call::ObjectToActivate).about("handed to the fader as the objects to switch on");
+    t.field("ObjectToDeactivate", &Fade_Call::ObjectToDeactivate)
+        .about("handed to the fader as the objects to switch off");
+    t.field("Change_Instructions", &Fade_Call::Change_Instructions)
+        .about("whether to rewrite the HUD task line as well");
+    t.field("Text_Instruction", &Fade_Call::Text_Instruction).about("the new task line");
 }
 
 void Fade_Call::on_enabled() {

@@ -13,14 +13,14 @@ namespace {
 }  // namespace
 
 void Timer::describe(si::TypeBuilder<Timer>& t) {
-    t.field("text", &Timer::text);
-    t.field("startTime", &Timer::startTime);
-    t.field("ObjectsToActivate", &Timer::ObjectsToActivate);
-    t.field("ObjectsToDeActivate", &Timer::ObjectsToDeActivate);
-    t.operation("StartTimer", &Timer::StartTimer);
-    t.operation("StopTimer", &Timer::StopTimer);
-    t.operation("EndTime", &Timer::EndTime);
-    t.routine("timer", &Timer::timer);
+    t.field("text", &Timer::text).about("where the time left is written, as minutes and seconds");
+    t.field("startTime", &Timer::startTime).about("the countdown's starting value, seconds");
+    t.field("ObjectsToActivate", &Timer::ObjectsToActivate).about("switched on when the time is up");
+    t.field("ObjectsToDeActivate", &Timer::ObjectsToDeActivate).about("switched off when the time is up");
+    t.operation("StartTimer", &Timer::StartTimer).about("starts the countdown");
+    t.operation("StopTimer", &Timer::StopTimer).about("stops the countdown and writes the score");
+    t.operation("EndTime", &Timer::EndTime).about("ends the countdown: switches the lists on and off");
+    t.routine("timer", &Timer::timer).about("counts down one second at a time until the time is up or the level ends");
 }
 
 void Timer::on_first_frame() {

@@ -13,37 +13,44 @@
 namespace game {
 
 void UIController::describe(si::TypeBuilder<UIController>& t) {
-    t.required("GM", &UIController::GM);
-    t.required("Level_Start", &UIController::Level_Start);
-    t.required("Level_Complete", &UIController::Level_Complete);
-    t.required("Level_Fail", &UIController::Level_Fail);
-    t.required("Level_Load", &UIController::Level_Load);
-    t.required("Level_Pause", &UIController::Level_Pause);
-    t.required("B_Pause", &UIController::B_Pause);
-    t.required("AsyncProgress", &UIController::AsyncProgress);
-    t.required("AsyncImage", &UIController::AsyncImage);
-    t.required("Txt_Chapter", &UIController::Txt_Chapter);
-    t.required("Txt_LvlDescription", &UIController::Txt_LvlDescription);
-    t.required("LastPanel", &UIController::LastPanel);
-    t.required("HealthBar", &UIController::HealthBar);
-    t.required("In_Game", &UIController::In_Game);
-    t.required("Dialogue", &UIController::Dialogue);
-    t.required("Txt_Current_Task", &UIController::Txt_Current_Task);
-    t.required("Txt_Level_Failed", &UIController::Txt_Level_Failed);
-    t.required("InGame", &UIController::InGame);
-    t.required("Txt_Task", &UIController::Txt_Task);
-    t.required("Fade_Image", &UIController::Fade_Image);
-    t.operation("Btn_Start", &UIController::Btn_Start);
-    t.operation("Btn_Pause", &UIController::Btn_Pause);
-    t.operation("Btn_Resume", &UIController::Btn_Resume);
-    t.operation("Btn_Restart", &UIController::Btn_Restart);
-    t.operation("Btn_Next", &UIController::Btn_Next);
-    t.operation("Btn_LevelSelect", &UIController::Btn_LevelSelect);
-    t.operation("Btn_MainMenu", &UIController::Btn_MainMenu);
-    t.operation("LevelComplete", &UIController::LevelComplete);
-    t.operation("LevelFail", &UIController::LevelFail);
-    t.operation("UpdateHealthBar", &UIController::UpdateHealthBar);
-    t.routine("LoadScene", &UIController::LoadScene);
+    t.required("GM", &UIController::GM).about("the level's GameManager; its text fields are read on the first frame");
+    t.required("Level_Start", &UIController::Level_Start).about("the start panel shown when the level opens");
+    t.required("Level_Complete", &UIController::Level_Complete).about("the level-complete panel");
+    t.required("Level_Fail", &UIController::Level_Fail).about("the level-failed panel");
+    t.required("Level_Load", &UIController::Level_Load).about("the loading panel shown while another scene loads");
+    t.required("Level_Pause", &UIController::Level_Pause).about("the pause panel");
+    t.required("B_Pause", &UIController::B_Pause).about("the pause button");
+    t.required("AsyncProgress", &UIController::AsyncProgress).about("loading percentage on the loading panel");
+    t.required("AsyncImage", &UIController::AsyncImage).about("loading bar on the loading panel (fill amount)");
+    t.required("Txt_Chapter", &UIController::Txt_Chapter).about("receives the chapter title");
+    t.required("Txt_LvlDescription", &UIController::Txt_LvlDescription).about("receives the level description");
+    t.required("LastPanel", &UIController::LastPanel)
+        .about("the panel shown instead of Level_Complete after the last level");
+    t.required("HealthBar", &UIController::HealthBar).about("the health bar (fill amount)");
+    t.required("In_Game", &UIController::In_Game).about("the in-level controls, hidden during pause");
+    t.required("Dialogue", &UIController::Dialogue).about("the object switched on when play starts");
+    t.required("Txt_Current_Task", &UIController::Txt_Current_Task)
+        .about("receives the level's first task text on the first frame");
+    t.required("Txt_Level_Failed", &UIController::Txt_Level_Failed).about("receives the failure cause");
+    t.required("InGame", &UIController::InGame).about("the in-level HUD that the suffocation timer hides");
+    t.required("Txt_Task", &UIController::Txt_Task).about("the task line that GameManager's Change_Task rewrites");
+    t.required("Fade_Image", &UIController::Fade_Image)
+        .about("the full-screen image that fades to black at the end of a level");
+    t.operation("Btn_Start", &UIController::Btn_Start).about("closes the start panel and starts play");
+    t.operation("Btn_Pause", &UIController::Btn_Pause)
+        .about("pauses the game (time scale 0) and shows the pause panel");
+    t.operation("Btn_Resume", &UIController::Btn_Resume).about("hides the pause panel and resumes the game");
+    t.operation("Btn_Restart", &UIController::Btn_Restart).about("loads this level again");
+    t.operation("Btn_Next", &UIController::Btn_Next).about("loads the next level");
+    t.operation("Btn_LevelSelect", &UIController::Btn_LevelSelect).about("goes to the menu's level selection");
+    t.operation("Btn_MainMenu", &UIController::Btn_MainMenu).about("goes to the main menu");
+    t.operation("LevelComplete", &UIController::LevelComplete)
+        .about("shows the level-complete panel (or LastPanel after the last level) and stores the progress");
+    t.operation("LevelFail", &UIController::LevelFail).about("shows the level-failed panel");
+    t.operation("UpdateHealthBar", &UIController::UpdateHealthBar)
+        .about("sets the health bar's fill from the player's health");
+    t.routine("LoadScene", &UIController::LoadScene)
+        .about("loads a scene by build index in the background, showing its progress on the loading panel");
 }
 
 void UIController::on_first_frame() {
@@ -159,10 +166,10 @@ si::Routine UIController::LoadScene(int Level) {
 }
 
 void ChangeSprite::describe(si::TypeBuilder<ChangeSprite>& t) {
-    t.field("Sword", &ChangeSprite::Sword);
-    t.field("Punch", &ChangeSprite::Punch);
-    t.field("Img", &ChangeSprite::Img);
-    t.operation("Change_Btn", &ChangeSprite::Change_Btn);
+    t.field("Sword", &ChangeSprite::Sword).about("the first picture");
+    t.field("Punch", &ChangeSprite::Punch).about("the second picture");
+    t.field("Img", &ChangeSprite::Img).about("the button's image that shows one or the other");
+    t.operation("Change_Btn", &ChangeSprite::Change_Btn).about("swaps Img between Sword and Punch");
 }
 
 void ChangeSprite::Change_Btn() { Img->sprite = Img->shows(Sword) ? Punch : Sword; }

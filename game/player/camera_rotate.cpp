@@ -6,7 +6,7 @@
 namespace game {
 
 void Camera_Rotate::describe(si::TypeBuilder<Camera_Rotate>& t) {
-    t.field("TP", &Camera_Rotate::TP);
+    t.field("TP", &Camera_Rotate::TP).about("a touch pad of the touch kit; not used by any operation");
 }
 
 void Camera_Rotate::on_frame() {

@@ -9,10 +9,12 @@
 namespace game {
 
 void Crouch_Checker::describe(si::TypeBuilder<Crouch_Checker>& t) {
-    t.field("_Enemy", &Crouch_Checker::_Enemy);
-    t.required("In_Game", &Crouch_Checker::In_Game);
-    t.required("EnemyCaught", &Crouch_Checker::EnemyCaught);
-    t.routine("Find_Player", &Crouch_Checker::Find_Player);
+    t.field("_Enemy", &Crouch_Checker::_Enemy).about("not used by any operation");
+    t.required("In_Game", &Crouch_Checker::In_Game).about("hidden when the player is caught (the in-level HUD)");
+    t.required("EnemyCaught", &Crouch_Checker::EnemyCaught)
+        .about("shown when the player is caught: the caught sequence, whose content is level data");
+    t.routine("Find_Player", &Crouch_Checker::Find_Player)
+        .about("waits 1 s, then finds the level's player and its walker");
 }
 
 namespace {

@@ -6,7 +6,8 @@
 namespace game {
 
 void Crouch_Event::describe(si::TypeBuilder<Crouch_Event>& t) {
-    t.operation("Crouch_Pressed", &Crouch_Event::Crouch_Pressed);
+    t.operation("Crouch_Pressed", &Crouch_Event::Crouch_Pressed)
+        .about("flips its crouch flag and logs it (the crouch button)");
 }
 
 void Crouch_Event::Crouch_Pressed() {

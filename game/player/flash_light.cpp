@@ -6,7 +6,10 @@
 
 namespace game {
 
-void flashLight::describe(si::TypeBuilder<flashLight>& t) { t.operation("Toggle", &flashLight::Toggle); }
+void flashLight::describe(si::TypeBuilder<flashLight>& t) {
+    t.operation("Toggle", &flashLight::Toggle)
+        .about("switches the Light on this object on or off (also the F key)");
+}
 
 void flashLight::Toggle() {
     if (!fL) fL.reset(get_component<si::Light>());

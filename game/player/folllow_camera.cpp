@@ -7,11 +7,11 @@
 namespace game {
 
 void FolllowCamera::describe(si::TypeBuilder<FolllowCamera>& t) {
-    t.field("target", &FolllowCamera::target);
-    t.field("distance", &FolllowCamera::distance);
-    t.field("height", &FolllowCamera::height);
-    t.field("heightDamping", &FolllowCamera::heightDamping);
-    t.field("rotationDamping", &FolllowCamera::rotationDamping);
+    t.field("target", &FolllowCamera::target).about("the followed object, with a PhysicsBody; empty: the camera stays");
+    t.field("distance", &FolllowCamera::distance).about("divisor of the velocity look-behind");
+    t.field("height", &FolllowCamera::height).about("height above the look-behind point, world units");
+    t.field("heightDamping", &FolllowCamera::heightDamping).about("interpolation rate per second");
+    t.field("rotationDamping", &FolllowCamera::rotationDamping).about("not used by any operation");
 }
 
 void FolllowCamera::on_physics_step() {

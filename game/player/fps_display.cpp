@@ -8,7 +8,7 @@
 namespace game {
 
 void FPSDisplay::describe(si::TypeBuilder<FPSDisplay>& t) {
-    t.required("DisplayText", &FPSDisplay::DisplayText);
+    t.required("DisplayText", &FPSDisplay::DisplayText).about("where the frame rate is written");
 }
 
 std::string FPSDisplay::readout(float rate) {

@@ -8,9 +8,10 @@
 namespace game {
 
 void GUIManager::describe(si::TypeBuilder<GUIManager>& t) {
-    t.field("MiniMapTexture", &GUIManager::MiniMapTexture);
-    t.field("MiniMapMaterial", &GUIManager::MiniMapMaterial);
-    t.field("offset", &GUIManager::offset);
+    t.field("MiniMapTexture", &GUIManager::MiniMapTexture)
+        .about("the mini-map camera's target texture, drawn on the HUD");
+    t.field("MiniMapMaterial", &GUIManager::MiniMapMaterial).about("the material it is drawn with");
+    t.field("offset", &GUIManager::offset).about("not used by any operation");
 }
 
 si::Rect GUIManager::mini_map_rect(float screen_width, float screen_height) {

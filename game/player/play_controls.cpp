@@ -11,11 +11,13 @@
 namespace game {
 
 void PlayControls::describe(si::TypeBuilder<PlayControls>& t) {
-    t.field("lock_pointer", &PlayControls::lock_pointer);
-    t.field("flashlight_button", &PlayControls::flashlight_button);
-    t.operation("Crouch", &PlayControls::Crouch);
-    t.operation("Throw", &PlayControls::Throw);
-    t.operation("Flashlight", &PlayControls::Flashlight);
+    t.field("lock_pointer", &PlayControls::lock_pointer)
+        .about("locks the pointer for mouse look while the HUD shows and the game runs");
+    t.field("flashlight_button", &PlayControls::flashlight_button)
+        .about("shows the child Btn_Flashlight, for levels with a flashlight");
+    t.operation("Crouch", &PlayControls::Crouch).about("crouches or stands up the player");
+    t.operation("Throw", &PlayControls::Throw).about("throws a stone from the player");
+    t.operation("Flashlight", &PlayControls::Flashlight).about("switches the player's flashlight on or off");
 }
 
 si::SceneObject* PlayControls::player() const {

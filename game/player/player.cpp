@@ -6,8 +6,10 @@
 namespace game {
 
 void Player::describe(si::TypeBuilder<Player>& t) {
-    t.field("movementSpeed", &Player::movementSpeed);
-    t.field("turningSpeed", &Player::turningSpeed);
+    t.field("movementSpeed", &Player::movementSpeed)
+        .about("metres per second along its forward axis at full Vertical axis");
+    t.field("turningSpeed", &Player::turningSpeed)
+        .about("degrees per second about its up axis at full Horizontal axis");
 }
 
 void Player::on_frame() {

@@ -18,16 +18,21 @@ void set_active(const si::ObjectRef& ref, bool active, const si::Component& owne
 }  // namespace
 
 void Player_Hide::describe(si::TypeBuilder<Player_Hide>& t) {
-    t.required("_AI", &Player_Hide::_AI);
-    t.required("FPS_RWalker", &Player_Hide::FPS_RWalker);
-    t.required("Btn_Hide", &Player_Hide::Btn_Hide);
-    t.required("Btn_Show", &Player_Hide::Btn_Show);
-    t.field("Player_Objects", &Player_Hide::Player_Objects);
-    t.field("Hide_Objects", &Player_Hide::Hide_Objects);
-    t.required("Inside_Offset", &Player_Hide::Inside_Offset);
-    t.required("Outside_Offset", &Player_Hide::Outside_Offset);
-    t.operation("Hide", &Player_Hide::Hide);
-    t.operation("Show", &Player_Hide::Show);
+    t.required("_AI", &Player_Hide::_AI).about("the enemy whose attack reach Hide removes and Show restores");
+    t.required("FPS_RWalker", &Player_Hide::FPS_RWalker).about("the player's walker; its crouched flag is forced");
+    t.required("Btn_Hide", &Player_Hide::Btn_Hide).about("the Hide button; hidden by Hide, shown by Show");
+    t.required("Btn_Show", &Player_Hide::Btn_Show)
+        .about("the Show (leave hiding) button; shown by Hide, hidden by Show");
+    t.field("Player_Objects", &Player_Hide::Player_Objects).about("shown outside the hiding place, hidden inside");
+    t.field("Hide_Objects", &Player_Hide::Hide_Objects).about("shown inside the hiding place, hidden outside");
+    t.required("Inside_Offset", &Player_Hide::Inside_Offset)
+        .about("a marker carrying Positions_Offset, switched on by Hide: it puts the player inside");
+    t.required("Outside_Offset", &Player_Hide::Outside_Offset)
+        .about("a marker carrying Positions_Offset, switched on by Show: it puts the player back outside");
+    t.operation("Hide", &Player_Hide::Hide)
+        .about("hides the player: crouched, out of the enemy's reach, the hiding-place objects shown");
+    t.operation("Show", &Player_Hide::Show)
+        .about("leaves the hiding place: the enemy's reach and the player's objects back");
 }
 
 void Player_Hide::on_frame() {

@@ -6,7 +6,7 @@
 namespace game {
 
 void PostEffectsBase::describe(si::TypeBuilder<PostEffectsBase>& t) {
-    t.field("shader", &PostEffectsBase::shader);
+    t.field("shader", &PostEffectsBase::shader).about("the composite shader (Hidden/WallVision/Composite)");
 }
 
 void PostEffectsBase::on_first_frame() {

@@ -6,10 +6,11 @@
 namespace game {
 
 void Radar::describe(si::TypeBuilder<Radar>& t) {
-    t.field("trackedObjects", &Radar::trackedObjects);
-    t.field("radarTemplate", &Radar::radarTemplate);
-    t.field("switchDistance", &Radar::switchDistance);
-    t.field("helpTransform", &Radar::helpTransform);
+    t.field("trackedObjects", &Radar::trackedObjects).about("the objects to show");
+    t.field("radarTemplate", &Radar::radarTemplate).about("the blip template (used for both blips)");
+    t.field("switchDistance", &Radar::switchDistance).about("the radar's range in world units");
+    t.field("helpTransform", &Radar::helpTransform)
+        .about("a helper object at the radar's centre, used only to aim at a blip");
 }
 
 void Radar::on_first_frame() {

@@ -6,15 +6,16 @@
 namespace game {
 
 void SmoothFollow::describe(si::TypeBuilder<SmoothFollow>& t) {
-    t.required("target", &SmoothFollow::target);
-    t.field("distance", &SmoothFollow::distance);
-    t.field("height", &SmoothFollow::height);
-    t.field("damping", &SmoothFollow::damping);
-    t.field("smoothRotation", &SmoothFollow::smoothRotation);
-    t.field("followBehind", &SmoothFollow::followBehind);
-    t.field("rotationDamping", &SmoothFollow::rotationDamping);
-    t.operation("rotateAround", &SmoothFollow::rotateAround);
-    t.operation("refreshAround", &SmoothFollow::refreshAround);
+    t.required("target", &SmoothFollow::target).about("the followed object");
+    t.field("distance", &SmoothFollow::distance).about("offset along the target's own forward axis");
+    t.field("height", &SmoothFollow::height).about("base offset along the target's own up axis");
+    t.field("damping", &SmoothFollow::damping).about("position interpolation rate per second");
+    t.field("smoothRotation", &SmoothFollow::smoothRotation).about("not used by any operation");
+    t.field("followBehind", &SmoothFollow::followBehind).about("true: stay behind the target; false: stay in front");
+    t.field("rotationDamping", &SmoothFollow::rotationDamping).about("not used by any operation");
+    t.operation("rotateAround", &SmoothFollow::rotateAround)
+        .about("switches orbit mode on and turns the camera to the target");
+    t.operation("refreshAround", &SmoothFollow::refreshAround).about("switches orbit mode off");
 }
 
 float SmoothFollow::signed_pitch(float euler_x) {

@@ -8,8 +8,8 @@
 namespace game {
 
 void Stone_Hit::describe(si::TypeBuilder<Stone_Hit>& t) {
-    t.field("Object_To_Activate", &Stone_Hit::Object_To_Activate);
-    t.field("Object_To_Deactivate", &Stone_Hit::Object_To_Deactivate);
+    t.field("Object_To_Activate", &Stone_Hit::Object_To_Activate).about("switched on when a stone hits");
+    t.field("Object_To_Deactivate", &Stone_Hit::Object_To_Deactivate).about("switched off when a stone hits");
 }
 
 void Stone_Hit::on_contact_enter(const si::Contact& contact) {

@@ -23,10 +23,13 @@ std::string two_digits(int value) {
 }  // namespace
 
 void Suffocation_Timer::describe(si::TypeBuilder<Suffocation_Timer>& t) {
-    t.required("Timer_Text", &Suffocation_Timer::Timer_Text);
-    t.field("TimeRemaining", &Suffocation_Timer::TimeRemaining);
-    t.routine("Timer_", &Suffocation_Timer::Timer_);
-    t.routine("Give_Damage", &Suffocation_Timer::Give_Damage);
+    t.required("Timer_Text", &Suffocation_Timer::Timer_Text).about("where the remaining time is shown");
+    t.field("TimeRemaining", &Suffocation_Timer::TimeRemaining)
+        .about("seconds left; the counted-down value stays when the component is disabled");
+    t.routine("Timer_", &Suffocation_Timer::Timer_)
+        .about("counts TimeRemaining down one second at a time while the level runs");
+    t.routine("Give_Damage", &Suffocation_Timer::Give_Damage)
+        .about("hurts the player after the time ran out, again and again");
 }
 
 std::string Suffocation_Timer::clock_text(int seconds) {

@@ -8,8 +8,10 @@
 namespace game {
 
 void TreeDamage::describe(si::TypeBuilder<TreeDamage>& t) {
-    t.operation("ApplyCustomDamage", &TreeDamage::ApplyCustomDamage);
-    t.routine("DropTree", &TreeDamage::DropTree);
+    t.operation("ApplyCustomDamage", &TreeDamage::ApplyCustomDamage)
+        .about("takes health from the tree; at the fifth hit it falls");
+    t.routine("DropTree", &TreeDamage::DropTree)
+        .about("lets the tree fall for 1 s, slows its spin, destroys it 3 s later");
 }
 
 void TreeDamage::on_first_frame() {

@@ -15,16 +15,19 @@ void WallVisionOutlineEffect::CurveKey::describe(si::RecordBuilder<CurveKey>& r)
 
 void WallVisionOutlineEffect::describe(si::TypeBuilder<WallVisionOutlineEffect>& t) {
     t.inherit<PostEffectsBase>();
-    t.field("occluderShader", &WallVisionOutlineEffect::occluderShader);
-    t.field("color", &WallVisionOutlineEffect::color);
-    t.field("glowStrength", &WallVisionOutlineEffect::glowStrength);
-    t.field("patternTexture", &WallVisionOutlineEffect::patternTexture);
-    t.field("patternScale", &WallVisionOutlineEffect::patternScale);
-    t.field("patternWeight", &WallVisionOutlineEffect::patternWeight);
-    t.field("occluderLayer", &WallVisionOutlineEffect::occluderLayer);
-    t.field("wallVisionLayer", &WallVisionOutlineEffect::wallVisionLayer);
-    t.field("visibilityCurve", &WallVisionOutlineEffect::visibilityCurve);
-    t.field("rampTexture", &WallVisionOutlineEffect::rampTexture);
+    t.field("occluderShader", &WallVisionOutlineEffect::occluderShader)
+        .about("replacement shader the occluder camera renders with (Hidden/WallVision/Occluder)");
+    t.field("color", &WallVisionOutlineEffect::color).about("passed as '_Color'");
+    t.field("glowStrength", &WallVisionOutlineEffect::glowStrength).about("passed as '_GlowStrength'");
+    t.field("patternTexture", &WallVisionOutlineEffect::patternTexture).about("passed as '_PatternTex'");
+    t.field("patternScale", &WallVisionOutlineEffect::patternScale).about("passed as '_PatternScale'");
+    t.field("patternWeight", &WallVisionOutlineEffect::patternWeight).about("passed as '_PatternWeight'");
+    t.field("occluderLayer", &WallVisionOutlineEffect::occluderLayer).about("what the occluder camera renders");
+    t.field("wallVisionLayer", &WallVisionOutlineEffect::wallVisionLayer)
+        .about("what the silhouette camera renders (the objects to see through walls)");
+    t.field("visibilityCurve", &WallVisionOutlineEffect::visibilityCurve)
+        .about("keys {time, value}; no operation reads it");
+    t.field("rampTexture", &WallVisionOutlineEffect::rampTexture).about("passed as '_RampTex'");
 }
 
 void WallVisionOutlineEffect::on_first_frame() {

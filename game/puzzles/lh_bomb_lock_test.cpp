@@ -18,37 +18,44 @@
 namespace game {
 
 void LHbombLockTest::describe(si::TypeBuilder<LHbombLockTest>& t) {
-    t.field("cameraObject", &LHbombLockTest::cameraObject);
-    t.field("cutterObject", &LHbombLockTest::cutterObject);
-    t.field("cutterAnimation", &LHbombLockTest::cutterAnimation);
-    t.field("timerObject", &LHbombLockTest::timerObject);
-    t.field("beeperObject", &LHbombLockTest::beeperObject);
-    t.field("wires", &LHbombLockTest::wires);
-    t.field("winWiresCount", &LHbombLockTest::winWiresCount);
-    t.field("failWiresCount", &LHbombLockTest::failWiresCount);
-    t.field("timerWiresCount", &LHbombLockTest::timerWiresCount);
-    t.field("cutsToWin", &LHbombLockTest::cutsToWin);
-    t.field("cutsToFail", &LHbombLockTest::cutsToFail);
-    t.field("timerSpeedChange", &LHbombLockTest::timerSpeedChange);
-    t.field("timeLeft", &LHbombLockTest::timeLeft);
-    t.field("timerSpeed", &LHbombLockTest::timerSpeed);
-    t.field("wireColors", &LHbombLockTest::wireColors);
-    t.field("wireSymbols", &LHbombLockTest::wireSymbols);
-    t.field("rotateSpeed", &LHbombLockTest::rotateSpeed);
-    t.field("rotateFailSpeed", &LHbombLockTest::rotateFailSpeed);
-    t.field("rotateFailTime", &LHbombLockTest::rotateFailTime);
-    t.field("wireCutTime", &LHbombLockTest::wireCutTime);
-    t.field("lockParent", &LHbombLockTest::lockParent);
-    t.field("activator", &LHbombLockTest::activator);
-    t.field("soundCut", &LHbombLockTest::soundCut);
-    t.field("soundBeep", &LHbombLockTest::soundBeep);
-    t.field("soundFail", &LHbombLockTest::soundFail);
-    t.field("soundUnlock", &LHbombLockTest::soundUnlock);
-    t.field("GUISkin", &LHbombLockTest::GUISkin);
-    t.operation("Exit", &LHbombLockTest::Exit);
-    t.routine("StopCutting", &LHbombLockTest::StopCutting);
-    t.routine("Unlock", &LHbombLockTest::Unlock);
-    t.routine("Fail", &LHbombLockTest::Fail);
+    t.field("cameraObject", &LHbombLockTest::cameraObject).about("the puzzle's camera");
+    t.field("cutterObject", &LHbombLockTest::cutterObject).about("the wire cutter");
+    t.field("cutterAnimation", &LHbombLockTest::cutterAnimation).about("name of the cutter's clip");
+    t.field("timerObject", &LHbombLockTest::timerObject).about("carries the 3D text that shows the countdown");
+    t.field("beeperObject", &LHbombLockTest::beeperObject).about("the beeper light");
+    t.field("wires", &LHbombLockTest::wires).about("the cuttable wires");
+    t.field("winWiresCount", &LHbombLockTest::winWiresCount).about("how many wires get each role");
+    t.field("failWiresCount", &LHbombLockTest::failWiresCount).about("how many wires get each role");
+    t.field("timerWiresCount", &LHbombLockTest::timerWiresCount).about("how many wires get each role");
+    t.field("cutsToWin", &LHbombLockTest::cutsToWin).about("win-wire cuts still needed to defuse");
+    t.field("cutsToFail", &LHbombLockTest::cutsToFail).about("fail-wire cuts still needed to explode");
+    t.field("timerSpeedChange", &LHbombLockTest::timerSpeedChange)
+        .about("factor applied to the countdown speed per timer-wire cut");
+    t.field("timeLeft", &LHbombLockTest::timeLeft).about("countdown");
+    t.field("timerSpeed", &LHbombLockTest::timerSpeed).about("countdown seconds per second of scaled time");
+    t.field("wireColors", &LHbombLockTest::wireColors).about("at least 3");
+    t.field("wireSymbols", &LHbombLockTest::wireSymbols)
+        .about("one symbol per entry of wireColors, written into each wire's Symbol text (colours and symbols shuffle as pairs)");
+    t.field("rotateSpeed", &LHbombLockTest::rotateSpeed)
+        .about("view-turning factor: a turn in degrees = axis value × frame time × `rotateSpeed`");
+    t.field("rotateFailSpeed", &LHbombLockTest::rotateFailSpeed)
+        .about("largest turn per frame (on either axis) that is still safe");
+    t.field("rotateFailTime", &LHbombLockTest::rotateFailTime).about("time budget for turning too fast");
+    t.field("wireCutTime", &LHbombLockTest::wireCutTime).about("how long the main button must be held to cut a wire");
+    t.field("lockParent", &LHbombLockTest::lockParent).about("carries the lock container");
+    t.field("activator", &LHbombLockTest::activator).about("the player");
+    t.field("soundCut", &LHbombLockTest::soundCut).about("played once when a wire is cut");
+    t.field("soundBeep", &LHbombLockTest::soundBeep).about("played once with each beep of the countdown");
+    t.field("soundFail", &LHbombLockTest::soundFail).about("played once when the bomb goes off");
+    t.field("soundUnlock", &LHbombLockTest::soundUnlock).about("played once when the bomb is defused");
+    t.field("GUISkin", &LHbombLockTest::GUISkin).about("skin for the instruction strip");
+    t.operation("Exit", &LHbombLockTest::Exit)
+        .about("leaves the puzzle: its camera off, the player and the container back on");
+    t.routine("StopCutting", &LHbombLockTest::StopCutting).about("opens the cutter again after a delay, seconds");
+    t.routine("Unlock", &LHbombLockTest::Unlock)
+        .about("defuses the bomb: plays soundUnlock, reports success to the container, then exits");
+    t.routine("Fail", &LHbombLockTest::Fail)
+        .about("sets the bomb off: BYE BYE, soundFail, reports failure to the container, then exits");
 }
 
 namespace {

@@ -24,23 +24,25 @@ void FailFunctions::describe(si::RecordBuilder<FailFunctions>& r) {
 }
 
 void LHContainer::describe(si::TypeBuilder<LHContainer>& t) {
-    t.field("lockObj", &LHContainer::lockObj);
-    t.field("locked", &LHContainer::locked);
-    t.field("guiSkin", &LHContainer::guiSkin);
-    t.field("lockedCaption", &LHContainer::lockedCaption);
-    t.field("unlockedCaption", &LHContainer::unlockedCaption);
-    t.field("captionWidth", &LHContainer::captionWidth);
-    t.field("captionHeight", &LHContainer::captionHeight);
-    t.field("soundLocked", &LHContainer::soundLocked);
-    t.field("soundActivate", &LHContainer::soundActivate);
-    t.field("activateButton", &LHContainer::activateButton);
-    t.field("activateFunctions", &LHContainer::activateFunctions);
-    t.field("failFunctions", &LHContainer::failFunctions);
-    t.field("activateAnimation", &LHContainer::activateAnimation);
-    t.operation("Activate", &LHContainer::Activate);
-    t.operation("FailActivate", &LHContainer::FailActivate);
-    t.operation("ManualActivate", &LHContainer::ManualActivate);
-    t.operation("AnimateContainer", &LHContainer::AnimateContainer);
+    t.field("lockObj", &LHContainer::lockObj).about("the lock puzzle to create");
+    t.field("locked", &LHContainer::locked).about("locked state");
+    t.field("guiSkin", &LHContainer::guiSkin).about("skin for the captions");
+    t.field("lockedCaption", &LHContainer::lockedCaption).about("caption while locked");
+    t.field("unlockedCaption", &LHContainer::unlockedCaption).about("caption while unlocked");
+    t.field("captionWidth", &LHContainer::captionWidth).about("width of each caption box, GUI pixels");
+    t.field("captionHeight", &LHContainer::captionHeight).about("height of each caption box, GUI pixels");
+    t.field("soundLocked", &LHContainer::soundLocked).about("played when a locked container can't be opened");
+    t.field("soundActivate", &LHContainer::soundActivate).about("played by `AnimateContainer`");
+    t.field("activateButton", &LHContainer::activateButton).about("button name shown in the hint texts");
+    t.field("activateFunctions", &LHContainer::activateFunctions).about("unlock messages");
+    t.field("failFunctions", &LHContainer::failFunctions).about("failure messages");
+    t.field("activateAnimation", &LHContainer::activateAnimation).about("clip that `AnimateContainer` plays");
+    t.operation("Activate", &LHContainer::Activate).about("runs activateFunctions (the puzzle was solved)");
+    t.operation("FailActivate", &LHContainer::FailActivate).about("runs failFunctions (the puzzle failed)");
+    t.operation("ManualActivate", &LHContainer::ManualActivate)
+        .about("counts as the player having come, as a tap in its volume does");
+    t.operation("AnimateContainer", &LHContainer::AnimateContainer)
+        .about("plays activateAnimation and soundActivate (the door opens)");
 }
 
 LockKind find_lock_kind(const si::Value& object, std::string* required_tool) {

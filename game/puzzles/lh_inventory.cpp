@@ -9,7 +9,10 @@ void Inventory::describe(si::RecordBuilder<Inventory>& r) {
     r.field("count", &Inventory::count);
 }
 
-void LHInventory::describe(si::TypeBuilder<LHInventory>& t) { t.field("inventory", &LHInventory::inventory); }
+void LHInventory::describe(si::TypeBuilder<LHInventory>& t) {
+    t.field("inventory", &LHInventory::inventory)
+        .about("the tools carried, each a name and a count (a lock pick uses up Bobbypins)");
+}
 
 Inventory* LHInventory::entry(int index) {
     if (index >= 0 && index < int(inventory.size())) return &inventory[size_t(index)];

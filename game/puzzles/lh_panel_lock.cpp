@@ -22,19 +22,24 @@ void Plug::describe(si::RecordBuilder<Plug>& r) {
 }
 
 void LHPanelLock::describe(si::TypeBuilder<LHPanelLock>& t) {
-    t.field("cameraObject", &LHPanelLock::cameraObject);
-    t.field("plugs", &LHPanelLock::plugs);
-    t.field("colorSlotCorrect", &LHPanelLock::colorSlotCorrect);
-    t.field("colorSlotWrong", &LHPanelLock::colorSlotWrong);
-    t.field("movesLeft", &LHPanelLock::movesLeft);
-    t.field("requiredTool", &LHPanelLock::requiredTool);
-    t.field("soundPlugOut", &LHPanelLock::soundPlugOut);
-    t.field("soundPlugIn", &LHPanelLock::soundPlugIn);
-    t.field("soundUnlock", &LHPanelLock::soundUnlock);
-    t.field("soundFail", &LHPanelLock::soundFail);
-    t.operation("Exit", &LHPanelLock::Exit);
-    t.routine("Unlock", &LHPanelLock::Unlock);
-    t.routine("Fail", &LHPanelLock::Fail);
+    t.field("cameraObject", &LHPanelLock::cameraObject).about("the camera through which taps are turned into rays");
+    t.field("plugs", &LHPanelLock::plugs).about("the plugs of the panel");
+    t.field("colorSlotCorrect", &LHPanelLock::colorSlotCorrect)
+        .about("marker colour of a correct slot that holds a plug");
+    t.field("colorSlotWrong", &LHPanelLock::colorSlotWrong)
+        .about("marker colour of a correct slot whose plug was taken out");
+    t.field("movesLeft", &LHPanelLock::movesLeft).about("moves the player may still make");
+    t.field("requiredTool", &LHPanelLock::requiredTool).about("tool that the container asks for");
+    t.field("soundPlugOut", &LHPanelLock::soundPlugOut).about("played once when a plug is lifted");
+    t.field("soundPlugIn", &LHPanelLock::soundPlugIn).about("played once when a plug seats in a slot");
+    t.field("soundUnlock", &LHPanelLock::soundUnlock).about("played once when the panel is solved");
+    t.field("soundFail", &LHPanelLock::soundFail).about("played once when the moves run out");
+    t.operation("Exit", &LHPanelLock::Exit)
+        .about("leaves the puzzle: its camera off, the player and the container back on");
+    t.routine("Unlock", &LHPanelLock::Unlock)
+        .about("solves the panel: soundUnlock, reports success to the container, then exits");
+    t.routine("Fail", &LHPanelLock::Fail)
+        .about("fails the panel: soundFail, reports failure to the container, then exits");
 }
 
 void LHPanelLock::on_first_frame() {

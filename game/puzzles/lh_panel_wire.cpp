@@ -5,8 +5,8 @@
 namespace game {
 
 void LHPanelWire::describe(si::TypeBuilder<LHPanelWire>& t) {
-    t.field("panelWireTag", &LHPanelWire::panelWireTag);
-    t.field("wrongWireColor", &LHPanelWire::wrongWireColor);
+    t.field("panelWireTag", &LHPanelWire::panelWireTag).about("tag of the other wires' trigger volumes");
+    t.field("wrongWireColor", &LHPanelWire::wrongWireColor).about("glow while crossing");
 }
 
 void LHPanelWire::on_first_frame() {

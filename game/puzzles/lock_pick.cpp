@@ -23,45 +23,57 @@ bool touch_over(const si::Touch& t) {
 }  // namespace
 
 void LockPickPuzzle::describe(si::TypeBuilder<LockPickPuzzle>& t) {
-    t.field("lockpick", &LockPickPuzzle::lockpick);
-    t.field("lockpickHealth", &LockPickPuzzle::lockpickHealth);
-    t.field("breakSpeed", &LockPickPuzzle::breakSpeed);
-    t.field("rotateRange", &LockPickPuzzle::rotateRange);
-    t.field("sweetspot", &LockPickPuzzle::sweetspot);
-    t.field("sweetspotRange", &LockPickPuzzle::sweetspotRange);
-    t.field("sweetspotFalloff", &LockPickPuzzle::sweetspotFalloff);
-    t.field("unlockSpeed", &LockPickPuzzle::unlockSpeed);
-    t.field("delayAfterBreak", &LockPickPuzzle::delayAfterBreak);
-    t.field("jitter", &LockPickPuzzle::jitter);
-    t.field("randomSweetspot", &LockPickPuzzle::randomSweetspot);
-    t.field("soundTurn", &LockPickPuzzle::soundTurn);
-    t.field("soundStuck", &LockPickPuzzle::soundStuck);
-    t.field("soundBreak", &LockPickPuzzle::soundBreak);
-    t.field("soundUnlock", &LockPickPuzzle::soundUnlock);
-    t.field("soundFail", &LockPickPuzzle::soundFail);
-    t.field("abortRect", &LockPickPuzzle::abortRect);
-    t.field("abortText", &LockPickPuzzle::abortText);
-    t.field("pickHealthRect", &LockPickPuzzle::pickHealthRect);
-    t.field("pickHealthText", &LockPickPuzzle::pickHealthText);
-    t.field("picksLeftRect", &LockPickPuzzle::picksLeftRect);
-    t.field("picksLeftText", &LockPickPuzzle::picksLeftText);
-    t.field("descriptionMobile", &LockPickPuzzle::descriptionMobile);
-    t.field("lockParent", &LockPickPuzzle::lockParent);
-    t.field("activator", &LockPickPuzzle::activator);
-    t.operation("Exit", &LockPickPuzzle::Exit);
-    t.routine("BreakLockpick", &LockPickPuzzle::BreakLockpick);
-    t.routine("Unlock", &LockPickPuzzle::Unlock);
-    t.routine("Fail", &LockPickPuzzle::Fail);
+    t.field("lockpick", &LockPickPuzzle::lockpick).about("the pick");
+    t.field("lockpickHealth", &LockPickPuzzle::lockpickHealth).about("health of a new pick");
+    t.field("breakSpeed", &LockPickPuzzle::breakSpeed)
+        .about("health lost per second of scaled time while the cylinder is stuck");
+    t.field("rotateRange", &LockPickPuzzle::rotateRange).about("the pick turns from −`rotateRange` to +`rotateRange`");
+    t.field("sweetspot", &LockPickPuzzle::sweetspot).about("centre of the sweet spot");
+    t.field("sweetspotRange", &LockPickPuzzle::sweetspotRange)
+        .about("half-width of the window in which the cylinder turns fully");
+    t.field("sweetspotFalloff", &LockPickPuzzle::sweetspotFalloff)
+        .about("width of the band of partial turning on each side of that window");
+    t.field("unlockSpeed", &LockPickPuzzle::unlockSpeed)
+        .about("cylinder progress gained or lost per second, in seconds of the 'Unlock' clip");
+    t.field("delayAfterBreak", &LockPickPuzzle::delayAfterBreak).about("pause after a pick breaks");
+    t.field("jitter", &LockPickPuzzle::jitter).about("how far the pick shakes while the cylinder is stuck");
+    t.field("randomSweetspot", &LockPickPuzzle::randomSweetspot)
+        .about("choose the sweet spot at random on the first frame");
+    t.field("soundTurn", &LockPickPuzzle::soundTurn).about("played while the cylinder turns");
+    t.field("soundStuck", &LockPickPuzzle::soundStuck).about("played while the cylinder sticks");
+    t.field("soundBreak", &LockPickPuzzle::soundBreak).about("played once when a pick breaks");
+    t.field("soundUnlock", &LockPickPuzzle::soundUnlock).about("played once when the lock opens");
+    t.field("soundFail", &LockPickPuzzle::soundFail).about("played once when the last pick is gone");
+    t.field("abortRect", &LockPickPuzzle::abortRect)
+        .about("the Abort button, GUI pixels (x, y, width, height from the top left)");
+    t.field("abortText", &LockPickPuzzle::abortText).about("abort button caption");
+    t.field("pickHealthRect", &LockPickPuzzle::pickHealthRect).about("the pick-health label, GUI pixels");
+    t.field("pickHealthText", &LockPickPuzzle::pickHealthText).about("pick-health caption");
+    t.field("picksLeftRect", &LockPickPuzzle::picksLeftRect).about("the picks-left label, GUI pixels");
+    t.field("picksLeftText", &LockPickPuzzle::picksLeftText).about("picks-left caption");
+    t.field("descriptionMobile", &LockPickPuzzle::descriptionMobile).about("the instruction strip's text");
+    t.field("lockParent", &LockPickPuzzle::lockParent).about("carries the lock container this lock guards");
+    t.field("activator", &LockPickPuzzle::activator)
+        .about("the player; switched on again when the puzzle ends, carries the LHInventory with the picks");
+    t.operation("Exit", &LockPickPuzzle::Exit)
+        .about("leaves the puzzle (the Abort button): the player and the container back on");
+    t.routine("BreakLockpick", &LockPickPuzzle::BreakLockpick)
+        .about("breaks the pick: a falling copy, soundBreak, then a new pick or, with none left, Fail");
+    t.routine("Unlock", &LockPickPuzzle::Unlock)
+        .about("opens the lock: soundUnlock, reports success to the container, then exits");
+    t.routine("Fail", &LockPickPuzzle::Fail)
+        .about("fails the lock: soundFail, reports failure to the container, then exits");
 }
 
 void CustomLHLock::describe(si::TypeBuilder<CustomLHLock>& t) { t.inherit<LockPickPuzzle>(); }
 
 void LHLock::describe(si::TypeBuilder<LHLock>& t) {
     t.inherit<LockPickPuzzle>();
-    t.field("requiredTool", &LHLock::requiredTool);
-    t.field("Txt_PinLeft", &LHLock::Txt_PinLeft);
-    t.field("Txt_PinHealth", &LHLock::Txt_PinHealth);
-    t.field("Txt_Instruction", &LHLock::Txt_Instruction);
+    t.field("requiredTool", &LHLock::requiredTool)
+        .about("the tool the puzzle needs, read from the puzzle template on the first frame");
+    t.field("Txt_PinLeft", &LHLock::Txt_PinLeft).about("receives the picks left");
+    t.field("Txt_PinHealth", &LHLock::Txt_PinHealth).about("receives the pick's health");
+    t.field("Txt_Instruction", &LHLock::Txt_Instruction).about("receives the instruction strip");
 }
 
 // --- First frame -------------------------------------------------------------------------------

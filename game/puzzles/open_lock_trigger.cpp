@@ -9,10 +9,12 @@
 namespace game {
 
 void Open_Lock_Trigger::describe(si::TypeBuilder<Open_Lock_Trigger>& t) {
-    t.field("ObjectsToActivate", &Open_Lock_Trigger::ObjectsToActivate);
-    t.field("ObjectsToDeactivate", &Open_Lock_Trigger::ObjectsToDeactivate);
-    t.required("DoorObj", &Open_Lock_Trigger::DoorObj);
-    t.routine("WaitToFade", &Open_Lock_Trigger::WaitToFade);
+    t.field("ObjectsToActivate", &Open_Lock_Trigger::ObjectsToActivate).about("switched on when the player enters");
+    t.field("ObjectsToDeactivate", &Open_Lock_Trigger::ObjectsToDeactivate)
+        .about("switched off when the player enters");
+    t.required("DoorObj", &Open_Lock_Trigger::DoorObj)
+        .about("the lock container activated 2 s after the player enters");
+    t.routine("WaitToFade", &Open_Lock_Trigger::WaitToFade).about("waits 2 s, then activates DoorObj's container");
 }
 
 void Open_Lock_Trigger::on_trigger_enter(si::Collider& other) {

@@ -9,10 +9,10 @@
 namespace game {
 
 void TubeMesh::describe(si::TypeBuilder<TubeMesh>& t) {
-    t.field("points", &TubeMesh::points);
-    t.field("radius", &TubeMesh::radius);
-    t.field("sides", &TubeMesh::sides);
-    t.field("subdivisions", &TubeMesh::subdivisions);
+    t.field("points", &TubeMesh::points).about("the tube's path, at least two points in the object's space");
+    t.field("radius", &TubeMesh::radius).about("of the tube, metres");
+    t.field("sides", &TubeMesh::sides).about("around the tube, at least 3");
+    t.field("subdivisions", &TubeMesh::subdivisions).about("curve steps between two points; 1 keeps straight segments");
 }
 
 void TubeMesh::on_created() {

@@ -25,9 +25,11 @@ void restart(si::Component& c, std::string_view routine) {
 // ----- AutoDeactivate -----
 
 void AutoDeactivate::describe(si::TypeBuilder<AutoDeactivate>& t) {
-    t.field("Time", &AutoDeactivate::Time);
-    t.field("ObjectToActivate", &AutoDeactivate::ObjectToActivate);
-    t.routine("Deactivate", &AutoDeactivate::Deactivate);
+    t.field("Time", &AutoDeactivate::Time).about("seconds after being enabled");
+    t.field("ObjectToActivate", &AutoDeactivate::ObjectToActivate)
+        .about("switched on when the time is up (may be empty)");
+    t.routine("Deactivate", &AutoDeactivate::Deactivate)
+        .about("waits Time, switches ObjectToActivate on and its own object off");
 }
 
 void AutoDeactivate::on_enabled() {
@@ -43,11 +45,11 @@ si::Routine AutoDeactivate::Deactivate() {
 // ----- AutoObject -----
 
 void AutoObject::describe(si::TypeBuilder<AutoObject>& t) {
-    t.field("Time", &AutoObject::Time);
-    t.field("ObjectToActivate", &AutoObject::ObjectToActivate);
-    t.field("ObjectToDeActivate", &AutoObject::ObjectToDeActivate);
-    t.field("Deactivate_This", &AutoObject::Deactivate_This);
-    t.routine("Deactivate", &AutoObject::Deactivate);
+    t.field("Time", &AutoObject::Time).about("seconds after being enabled");
+    t.field("ObjectToActivate", &AutoObject::ObjectToActivate).about("switched on when the time is up");
+    t.field("ObjectToDeActivate", &AutoObject::ObjectToDeActivate).about("switched off when the time is up");
+    t.field("Deactivate_This", &AutoObject::Deactivate_This).about("also switches its own object off then");
+    t.routine("Deactivate", &AutoObject::Deactivate).about("waits Time, then switches the lists on and off");
 }
 
 void AutoObject::on_enabled() {
@@ -64,7 +66,7 @@ si::Routine AutoObject::Deactivate() {
 // ----- Destroy_OnEnable -----
 
 void Destroy_OnEnable::describe(si::TypeBuilder<Destroy_OnEnable>& t) {
-    t.routine("Wait_To_Disable", &Destroy_OnEnable::Wait_To_Disable);
+    t.routine("Wait_To_Disable", &Destroy_OnEnable::Wait_To_Disable).about("waits 3 s, then destroys its own object");
 }
 
 void Destroy_OnEnable::on_enabled() {
@@ -79,10 +81,13 @@ si::Routine Destroy_OnEnable::Wait_To_Disable() {
 // ----- Enable_Disable -----
 
 void Enable_Disable::describe(si::TypeBuilder<Enable_Disable>& t) {
-    t.field("Activate_On_Enable", &Enable_Disable::Activate_On_Enable);
-    t.field("Deactivate_On_Enable", &Enable_Disable::Deactivate_On_Enable);
-    t.field("Activate_On_Disable", &Enable_Disable::Activate_On_Disable);
-    t.field("Deactivate_On_Disable", &Enable_Disable::Deactivate_On_Disable);
+    t.field("Activate_On_Enable", &Enable_Disable::Activate_On_Enable).about("switched on when this object is enabled");
+    t.field("Deactivate_On_Enable", &Enable_Disable::Deactivate_On_Enable)
+        .about("switched off when this object is enabled");
+    t.field("Activate_On_Disable", &Enable_Disable::Activate_On_Disable)
+        .about("switched on when this object is disabled");
+    t.field("Deactivate_On_Disable", &Enable_Disable::Deactivate_On_Disable)
+        .about("switched off when this object is disabled");
 }
 
 void Enable_Disable::on_enabled() {
@@ -98,8 +103,8 @@ void Enable_Disable::on_disabled() {
 // ----- ObjectActivater -----
 
 void ObjectActivater::describe(si::TypeBuilder<ObjectActivater>& t) {
-    t.field("Items", &ObjectActivater::Items);
-    t.field("ObjectToActivate", &ObjectActivater::ObjectToActivate);
+    t.field("Items", &ObjectActivater::Items).about("switched off when this object is enabled");
+    t.field("ObjectToActivate", &ObjectActivater::ObjectToActivate).about("then switched on (may be empty)");
 }
 
 void ObjectActivater::on_enabled() {
@@ -132,7 +137,7 @@ void SuppliesDiasable::on_disabled() {
 // ----- Get_Position -----
 
 void Get_Position::describe(si::TypeBuilder<Get_Position>& t) {
-    t.field("Looking", &Get_Position::Looking);
+    t.field("Looking", &Get_Position::Looking).about("moved to this object's position when this object is disabled");
 }
 
 void Get_Position::on_disabled() {
@@ -145,8 +150,9 @@ void Get_Position::on_disabled() {
 // ----- Positions_Offset -----
 
 void Positions_Offset::describe(si::TypeBuilder<Positions_Offset>& t) {
-    t.field("Player", &Positions_Offset::Player);
-    t.operation("Player_Pos", &Positions_Offset::Player_Pos);
+    t.field("Player", &Positions_Offset::Player).about("the player, moved here");
+    t.operation("Player_Pos", &Positions_Offset::Player_Pos)
+        .about("moves the player to this object's position, then switches this object off (also when enabled)");
 }
 
 void Positions_Offset::on_enabled() {

@@ -8,9 +8,9 @@ namespace game {
 // ----- CutSceneActivater -----
 
 void CutSceneActivater::describe(si::TypeBuilder<CutSceneActivater>& t) {
-    t.field("Timer", &CutSceneActivater::Timer);
-    t.field("ObjectToActivate", &CutSceneActivater::ObjectToActivate);
-    t.routine("Disable", &CutSceneActivater::Disable);
+    t.field("Timer", &CutSceneActivater::Timer).about("seconds from the first frame");
+    t.field("ObjectToActivate", &CutSceneActivater::ObjectToActivate).about("switched on when the time is up");
+    t.routine("Disable", &CutSceneActivater::Disable).about("waits Timer, then switches ObjectToActivate on");
 }
 
 void CutSceneActivater::on_first_frame() {
@@ -25,9 +25,12 @@ si::Routine CutSceneActivater::Disable() {
 // ----- CutSceneAnim -----
 
 void CutSceneAnim::describe(si::TypeBuilder<CutSceneAnim>& t) {
-    t.field("ObjectToactivate", &CutSceneAnim::ObjectToactivate);
-    t.field("ObjectToDeactivate", &CutSceneAnim::ObjectToDeactivate);
-    t.operation("AnimEnd", &CutSceneAnim::AnimEnd);
+    t.field("ObjectToactivate", &CutSceneAnim::ObjectToactivate)
+        .about("switched on when the clip's event calls AnimEnd");
+    t.field("ObjectToDeactivate", &CutSceneAnim::ObjectToDeactivate)
+        .about("switched off when the clip's event calls AnimEnd");
+    t.operation("AnimEnd", &CutSceneAnim::AnimEnd)
+        .about("switches the lists on and off (an animation event at the end of a cut-scene)");
 }
 
 void CutSceneAnim::AnimEnd() {
@@ -38,11 +41,11 @@ void CutSceneAnim::AnimEnd() {
 // ----- CutSceneFade -----
 
 void CutSceneFade::describe(si::TypeBuilder<CutSceneFade>& t) {
-    t.field("FadeIn", &CutSceneFade::FadeIn);
-    t.field("FadeOut", &CutSceneFade::FadeOut);
-    t.field("ObjectToactivate", &CutSceneFade::ObjectToactivate);
-    t.field("ObjectToDeactivate", &CutSceneFade::ObjectToDeactivate);
-    t.routine("Activate", &CutSceneFade::Activate);
+    t.field("FadeIn", &CutSceneFade::FadeIn).about("the covering object");
+    t.field("FadeOut", &CutSceneFade::FadeOut).about("the uncovering object");
+    t.field("ObjectToactivate", &CutSceneFade::ObjectToactivate).about("switched on behind the cover");
+    t.field("ObjectToDeactivate", &CutSceneFade::ObjectToDeactivate).about("switched off behind the cover");
+    t.routine("Activate", &CutSceneFade::Activate).about("covers, switches the lists behind the cover, uncovers");
 }
 
 void CutSceneFade::on_enabled() {

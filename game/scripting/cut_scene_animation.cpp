@@ -25,11 +25,13 @@ C* own(const si::Component& step, const char* what) {
 // ----- CutSceneAnimator -----
 
 void CutSceneAnimator::describe(si::TypeBuilder<CutSceneAnimator>& t) {
-    t.field("AnimToPlay", &CutSceneAnimator::AnimToPlay);
-    t.field("InitialAnim", &CutSceneAnimator::InitialAnim);
-    t.field("AnimSpeed", &CutSceneAnimator::AnimSpeed);
-    t.operation("Initial", &CutSceneAnimator::Initial);
-    t.operation("AnimStop", &CutSceneAnimator::AnimStop);
+    t.field("AnimToPlay", &CutSceneAnimator::AnimToPlay).about("the animators enabled when this one stops");
+    t.field("InitialAnim", &CutSceneAnimator::InitialAnim).about("whether the own animator plays from the start");
+    t.field("AnimSpeed", &CutSceneAnimator::AnimSpeed).about("playback speed factor of the own animator");
+    t.operation("Initial", &CutSceneAnimator::Initial)
+        .about("disables the own animator and sets its speed (unless InitialAnim)");
+    t.operation("AnimStop", &CutSceneAnimator::AnimStop)
+        .about("disables the own animator and enables every one of AnimToPlay");
 }
 
 void CutSceneAnimator::on_first_frame() {
@@ -57,10 +59,11 @@ void CutSceneAnimator::AnimStop() {
 // ----- CutSceneAnimEvent -----
 
 void CutSceneAnimEvent::describe(si::TypeBuilder<CutSceneAnimEvent>& t) {
-    t.field("EventName", &CutSceneAnimEvent::EventName);
-    t.field("Value", &CutSceneAnimEvent::Value);
-    t.field("WaitTime", &CutSceneAnimEvent::WaitTime);
-    t.routine("ChangeEvent", &CutSceneAnimEvent::ChangeEvent);
+    t.field("EventName", &CutSceneAnimEvent::EventName).about("a float parameter of the own animator");
+    t.field("Value", &CutSceneAnimEvent::Value).about("the value it gets");
+    t.field("WaitTime", &CutSceneAnimEvent::WaitTime).about("seconds before it is set");
+    t.routine("ChangeEvent", &CutSceneAnimEvent::ChangeEvent)
+        .about("waits WaitTime, then sets the parameter EventName to Value");
 }
 
 void CutSceneAnimEvent::on_first_frame() {
@@ -75,8 +78,9 @@ si::Routine CutSceneAnimEvent::ChangeEvent() {
 // ----- CutSceneStopAnim -----
 
 void CutSceneStopAnim::describe(si::TypeBuilder<CutSceneStopAnim>& t) {
-    t.field("TimeToStop", &CutSceneStopAnim::TimeToStop);
-    t.routine("StopAnim", &CutSceneStopAnim::StopAnim);
+    t.field("TimeToStop", &CutSceneStopAnim::TimeToStop).about("seconds before the own animator stops");
+    t.routine("StopAnim", &CutSceneStopAnim::StopAnim)
+        .about("waits TimeToStop, then sets the own animator's speed to 0");
 }
 
 void CutSceneStopAnim::on_first_frame() {
@@ -91,8 +95,9 @@ si::Routine CutSceneStopAnim::StopAnim() {
 // ----- AnimDelay -----
 
 void AnimDelay::describe(si::TypeBuilder<AnimDelay>& t) {
-    t.field("delay", &AnimDelay::delay);
-    t.routine("StartAnim", &AnimDelay::StartAnim);
+    t.field("delay", &AnimDelay::delay).about("seconds before the tween plays");
+    t.routine("StartAnim", &AnimDelay::StartAnim)
+        .about("waits delay, then plays the tween panel on this object (started by the main menu)");
 }
 
 si::Routine AnimDelay::StartAnim() {
@@ -103,8 +108,8 @@ si::Routine AnimDelay::StartAnim() {
 // ----- animSpeed -----
 
 void animSpeed::describe(si::TypeBuilder<animSpeed>& t) {
-    t.field("s", &animSpeed::s);
-    t.field("clipName", &animSpeed::clipName);
+    t.field("s", &animSpeed::s).about("playback speed of the clip");
+    t.field("clipName", &animSpeed::clipName).about("the legacy animation clip whose speed is set on the first frame");
 }
 
 void animSpeed::on_first_frame() {

@@ -8,13 +8,16 @@
 namespace game {
 
 void TriggerSystem::describe(si::TypeBuilder<TriggerSystem>& t) {
-    t.field("ObjectsToActivate", &TriggerSystem::ObjectsToActivate);
-    t.field("ObjectsToDeactivate", &TriggerSystem::ObjectsToDeactivate);
-    t.field("Tag", &TriggerSystem::Tag);
-    t.field("ToDestroy", &TriggerSystem::ToDestroy);
-    t.field("WinTrigger", &TriggerSystem::WinTrigger);
-    t.field("LooseTrigger", &TriggerSystem::LooseTrigger);
-    t.field("LooseCondition", &TriggerSystem::LooseCondition);
+    t.field("ObjectsToActivate", &TriggerSystem::ObjectsToActivate)
+        .about("switched on by a matching entry (when it neither wins nor loses)");
+    t.field("ObjectsToDeactivate", &TriggerSystem::ObjectsToDeactivate)
+        .about("switched off by a matching entry (when it neither wins nor loses)");
+    t.field("Tag", &TriggerSystem::Tag).about("the tag the entering object must carry");
+    t.field("ToDestroy", &TriggerSystem::ToDestroy).about("destroys its own object after a matching entry");
+    t.field("WinTrigger", &TriggerSystem::WinTrigger).about("a matching entry completes the level");
+    t.field("LooseTrigger", &TriggerSystem::LooseTrigger)
+        .about("a matching entry fails the level (when WinTrigger is off)");
+    t.field("LooseCondition", &TriggerSystem::LooseCondition).about("the failure cause handed to the level state");
 }
 
 void TriggerSystem::on_trigger_enter(si::Collider& other) {
@@ -33,8 +36,10 @@ void TriggerSystem::on_trigger_enter(si::Collider& other) {
 }
 
 void CruiseTrigger::describe(si::TypeBuilder<CruiseTrigger>& t) {
-    t.field("ObjectsToActivate", &CruiseTrigger::ObjectsToActivate);
-    t.field("ObjectsToDeActivate", &CruiseTrigger::ObjectsToDeActivate);
+    t.field("ObjectsToActivate", &CruiseTrigger::ObjectsToActivate)
+        .about("switched on whenever the object named Helicopter enters");
+    t.field("ObjectsToDeActivate", &CruiseTrigger::ObjectsToDeActivate)
+        .about("switched off whenever the object named Helicopter enters");
 }
 
 void CruiseTrigger::on_trigger_enter(si::Collider& other) {
@@ -48,7 +53,8 @@ void TribesTrigger::on_trigger_enter(si::Collider& other) {
 }
 
 void EdgeClimbTriggerActivate::describe(si::TypeBuilder<EdgeClimbTriggerActivate>& t) {
-    t.field("triggerToActivate", &EdgeClimbTriggerActivate::triggerToActivate);
+    t.field("triggerToActivate", &EdgeClimbTriggerActivate::triggerToActivate)
+        .about("the trigger volume switched on by any entry");
 }
 
 void EdgeClimbTriggerActivate::on_trigger_enter(si::Collider&) {

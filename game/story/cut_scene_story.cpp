@@ -6,12 +6,14 @@
 namespace game {
 
 void CutSceneStory::describe(si::TypeBuilder<CutSceneStory>& t) {
-    t.field("Story", &CutSceneStory::Story);
-    t.required("txt", &CutSceneStory::txt);
-    t.field("CurrentIndex", &CutSceneStory::CurrentIndex, si::at_least(0));
-    t.field("ObjectsToActivate", &CutSceneStory::ObjectsToActivate);
-    t.field("ObjectsToDeActivate", &CutSceneStory::ObjectsToDeActivate);
-    t.routine("PlayText", &CutSceneStory::PlayText);
+    t.field("Story", &CutSceneStory::Story).about("the pages, typed one after another");
+    t.required("txt", &CutSceneStory::txt).about("the text the pages are typed into");
+    t.field("CurrentIndex", &CutSceneStory::CurrentIndex, si::at_least(0))
+        .about("the page being typed, or the next one");
+    t.field("ObjectsToActivate", &CutSceneStory::ObjectsToActivate).about("switched on after the last page");
+    t.field("ObjectsToDeActivate", &CutSceneStory::ObjectsToDeActivate).about("switched off after the last page");
+    t.routine("PlayText", &CutSceneStory::PlayText)
+        .about("types the current page a letter at a time, then goes on to the next");
 }
 
 void CutSceneStory::on_enabled() {

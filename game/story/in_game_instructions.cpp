@@ -8,17 +8,22 @@
 namespace game {
 
 void In_Game_Instructions::describe(si::TypeBuilder<In_Game_Instructions>& t) {
-    t.field("Story", &In_Game_Instructions::Story);
-    t.required("txt", &In_Game_Instructions::txt);
-    t.field("CurrentIndex", &In_Game_Instructions::CurrentIndex, si::at_least(0));
-    t.field("ObjectToActivate", &In_Game_Instructions::ObjectToActivate);
-    t.field("ObjectToDeActivate", &In_Game_Instructions::ObjectToDeActivate);
-    t.field("Level_Instructions", &In_Game_Instructions::Level_Instructions);
-    t.field("WinTrigger", &In_Game_Instructions::WinTrigger);
-    t.field("LooseTrigger", &In_Game_Instructions::LooseTrigger);
-    t.field("FailCause", &In_Game_Instructions::FailCause);
-    t.operation("Btn_Next", &In_Game_Instructions::Btn_Next);
-    t.routine("PlayText", &In_Game_Instructions::PlayText);
+    t.field("Story", &In_Game_Instructions::Story).about("the pages");
+    t.required("txt", &In_Game_Instructions::txt).about("the text the pages are typed into");
+    t.field("CurrentIndex", &In_Game_Instructions::CurrentIndex, si::at_least(0)).about("the next page");
+    t.field("ObjectToActivate", &In_Game_Instructions::ObjectToActivate)
+        .about("hidden while the panel shows, shown after the last page");
+    t.field("ObjectToDeActivate", &In_Game_Instructions::ObjectToDeActivate).about("hidden after the last page");
+    t.field("Level_Instructions", &In_Game_Instructions::Level_Instructions)
+        .about("task text for the HUD; empty: none");
+    t.field("WinTrigger", &In_Game_Instructions::WinTrigger).about("after the last page, the level is complete");
+    t.field("LooseTrigger", &In_Game_Instructions::LooseTrigger)
+        .about("after the last page, the level fails (when WinTrigger is off)");
+    t.field("FailCause", &In_Game_Instructions::FailCause)
+        .about("the failure cause handed to the level state with the failure");
+    t.operation("Btn_Next", &In_Game_Instructions::Btn_Next)
+        .about("types the next page, or closes the panel after the last (Next button or Return)");
+    t.routine("PlayText", &In_Game_Instructions::PlayText).about("types the current page a letter at a time");
 }
 
 void In_Game_Instructions::on_enabled() {

@@ -11,17 +11,20 @@
 namespace game {
 
 void Instructions::describe(si::TypeBuilder<Instructions>& t) {
-    t.field("UC", &Instructions::UC);
-    t.field("Story", &Instructions::Story);
-    t.required("txt", &Instructions::txt);
-    t.field("NextBtn", &Instructions::NextBtn);
-    t.field("CurrentIndex", &Instructions::CurrentIndex, si::at_least(0));
-    t.field("ObjectToActivate", &Instructions::ObjectToActivate);
-    t.field("ObjectToDeActivate", &Instructions::ObjectToDeActivate);
-    t.field("Current_Task", &Instructions::Current_Task);
-    t.field("WinTrigger", &Instructions::WinTrigger);
-    t.operation("Btn_Next", &Instructions::Btn_Next);
-    t.routine("PlayText", &Instructions::PlayText);
+    t.field("UC", &Instructions::UC).about("the level's UIController; its GameManager gives the pages");
+    t.field("Story", &Instructions::Story).about("the pages; replaced when enabled by the GameManager's Story");
+    t.required("txt", &Instructions::txt).about("the text the pages are typed into");
+    t.field("NextBtn", &Instructions::NextBtn).about("the Next button; not interactable while a page is being typed");
+    t.field("CurrentIndex", &Instructions::CurrentIndex, si::at_least(0)).about("the next page");
+    t.field("ObjectToActivate", &Instructions::ObjectToActivate)
+        .about("hidden while the panel shows, shown when it closes");
+    t.field("ObjectToDeActivate", &Instructions::ObjectToDeActivate).about("hidden when the panel closes");
+    t.field("Current_Task", &Instructions::Current_Task).about("task text for the HUD; empty: none");
+    t.field("WinTrigger", &Instructions::WinTrigger)
+        .about("after the last page, completes the level instead of closing the panel");
+    t.operation("Btn_Next", &Instructions::Btn_Next)
+        .about("types the next page, or closes the panel after the last (Next button or Return)");
+    t.routine("PlayText", &Instructions::PlayText).about("types the current page a letter at a time");
 }
 
 void Instructions::on_enabled() {

@@ -8,12 +8,13 @@
 namespace game {
 
 void Start_Screen::describe(si::TypeBuilder<Start_Screen>& t) {
-    t.field("UC", &Start_Screen::UC);
-    t.field("Story", &Start_Screen::Story);
-    t.required("txt", &Start_Screen::txt);
-    t.field("FadeObj", &Start_Screen::FadeObj);
-    t.field("Use_End", &Start_Screen::Use_End);
-    t.routine("PlayText", &Start_Screen::PlayText);
+    t.field("UC", &Start_Screen::UC).about("the level's UIController; its GameManager gives the story");
+    t.field("Story", &Start_Screen::Story)
+        .about("the pages; set when enabled from the GameManager's Ending_Story (Use_End) or Starting_Story");
+    t.required("txt", &Start_Screen::txt).about("the text the pages are typed into");
+    t.field("FadeObj", &Start_Screen::FadeObj).about("switched on once every page has been typed");
+    t.field("Use_End", &Start_Screen::Use_End).about("types the ending story instead of the starting story");
+    t.routine("PlayText", &Start_Screen::PlayText).about("types each page a letter at a time");
 }
 
 void Start_Screen::on_enabled() {

@@ -6,10 +6,10 @@
 namespace game {
 
 void autoMove::describe(si::TypeBuilder<autoMove>& t) {
-    t.required("moveObj", &autoMove::moveObj);
-    t.field("moveFlag", &autoMove::moveFlag);
-    t.field("upDownFlag", &autoMove::upDownFlag);
-    t.field("rightLeftFlag", &autoMove::rightLeftFlag);
+    t.required("moveObj", &autoMove::moveObj).about("the object that is moved, by its local position");
+    t.field("moveFlag", &autoMove::moveFlag).about("moving is allowed at all");
+    t.field("upDownFlag", &autoMove::upDownFlag).about("bob along the local y axis");
+    t.field("rightLeftFlag", &autoMove::rightLeftFlag).about("bob along the local x axis");
 }
 
 void autoMove::on_first_frame() {

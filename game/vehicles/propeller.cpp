@@ -5,7 +5,7 @@
 namespace game {
 
 void Propeller::describe(si::TypeBuilder<Propeller>& t) {
-    t.field("speed", &Propeller::speed);
+    t.field("speed", &Propeller::speed).about("spin about the object's own up axis, degrees per second");
 }
 
 void Propeller::on_frame() {

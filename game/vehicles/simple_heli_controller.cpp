@@ -27,18 +27,22 @@ bool below(float axis) {
 }  // namespace
 
 void simpleHeliController::describe(si::TypeBuilder<simpleHeliController>& t) {
-    t.required("left_touch_controller", &simpleHeliController::left_touch_controller);
-    t.required("right_touch_controller", &simpleHeliController::right_touch_controller);
-    t.required("helibody", &simpleHeliController::helibody);
-    t.field("maxEngineForce", &simpleHeliController::maxEngineForce, si::above(0));
-    t.field("maxAngle", &simpleHeliController::maxAngle);
-    t.required("heliCenter", &simpleHeliController::heliCenter);
-    t.field("maxHeight", &simpleHeliController::maxHeight);
-    t.field("param", &simpleHeliController::param);
-    t.field("dead", &simpleHeliController::dead);
-    t.field("stopEngine", &simpleHeliController::stopEngine);
-    t.field("initStateFlag", &simpleHeliController::initStateFlag);
-    t.operation("EngineSlowDown", &simpleHeliController::EngineSlowDown);
+    t.required("left_touch_controller", &simpleHeliController::left_touch_controller)
+        .about("the OnScreenStick for climbing, descending and sideways movement");
+    t.required("right_touch_controller", &simpleHeliController::right_touch_controller)
+        .about("the OnScreenStick for forward, backward and turning");
+    t.required("helibody", &simpleHeliController::helibody).about("the visual body, a child of the vehicle");
+    t.field("maxEngineForce", &simpleHeliController::maxEngineForce, si::above(0)).about("full engine force");
+    t.field("maxAngle", &simpleHeliController::maxAngle).about("pitch tilt of the visual body, degrees");
+    t.required("heliCenter", &simpleHeliController::heliCenter)
+        .about("its position becomes the physics body's centre of mass");
+    t.field("maxHeight", &simpleHeliController::maxHeight).about("ceiling for the first physics step only");
+    t.field("param", &simpleHeliController::param).about("multiplier of the gravity-cancelling force");
+    t.field("dead", &simpleHeliController::dead).about("while set, the physics step applies only velocity damping");
+    t.field("stopEngine", &simpleHeliController::stopEngine).about("while set, the engine force is not spooled up");
+    t.field("initStateFlag", &simpleHeliController::initStateFlag).about("while set, the vehicle is held still");
+    t.operation("EngineSlowDown", &simpleHeliController::EngineSlowDown)
+        .about("lowers the engine force by this share of the full force per second, down to three quarters");
 }
 
 float simpleHeliController::GetEngineForceValue() const {

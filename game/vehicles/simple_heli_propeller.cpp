@@ -11,12 +11,13 @@
 namespace game {
 
 void simpleHeliPropeller::describe(si::TypeBuilder<simpleHeliPropeller>& t) {
-    t.field("RotorType", &simpleHeliPropeller::RotorType);
-    t.required("HeliBlades", &simpleHeliPropeller::HeliBlades);
-    t.required("HitParticles", &simpleHeliPropeller::HitParticles);
-    t.field("BladesBlur", &simpleHeliPropeller::BladesBlur);
-    t.field("BladesBlur1", &simpleHeliPropeller::BladesBlur1);
-    t.required("heliController", &simpleHeliPropeller::heliController);
+    t.field("RotorType", &simpleHeliPropeller::RotorType)
+        .about("the axis the blades spin about: local y for the main rotor, local z for the tail rotor");
+    t.required("HeliBlades", &simpleHeliPropeller::HeliBlades).about("the blades that spin");
+    t.required("HitParticles", &simpleHeliPropeller::HitParticles).about("carries a particle system: the sparks");
+    t.field("BladesBlur", &simpleHeliPropeller::BladesBlur).about("blur discs with a renderer each");
+    t.field("BladesBlur1", &simpleHeliPropeller::BladesBlur1).about("blur discs with a renderer each");
+    t.required("heliController", &simpleHeliPropeller::heliController).about("the vehicle");
 }
 
 void simpleHeliPropeller::on_physics_step() {

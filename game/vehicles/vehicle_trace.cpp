@@ -9,7 +9,8 @@
 namespace game {
 
 void VehicleTrace::describe(si::TypeBuilder<VehicleTrace>& t) {
-    t.field("interval", &VehicleTrace::interval, si::above(0));
+    t.field("interval", &VehicleTrace::interval, si::above(0))
+        .about("scaled seconds between two vehicle trace events (path, x, y, z), from the first frame on");
 }
 
 void VehicleTrace::on_first_frame() {

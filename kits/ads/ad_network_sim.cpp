@@ -242,14 +242,20 @@ void AdNetworkSim::animate(double) {
 // ----- AdNetworkSettings -----
 
 void AdNetworkSettings::describe(TypeBuilder<AdNetworkSettings>& t) {
-    t.field("load_delay", &AdNetworkSettings::load_delay, at_least(0));
-    t.field("request_fill", &AdNetworkSettings::request_fill, between(0, 1));
-    t.field("placement_fill", &AdNetworkSettings::placement_fill, between(0, 1));
-    t.field("video_seconds", &AdNetworkSettings::video_seconds, at_least(0));
-    t.field("placement_retry_seconds", &AdNetworkSettings::placement_retry_seconds, at_least(0));
-    t.field("placements", &AdNetworkSettings::placements, non_empty());
-    t.field("reward_type", &AdNetworkSettings::reward_type);
-    t.field("reward_amount", &AdNetworkSettings::reward_amount);
+    t.field("load_delay", &AdNetworkSettings::load_delay, at_least(0))
+        .about("unscaled seconds from an ad load to its result");
+    t.field("request_fill", &AdNetworkSettings::request_fill, between(0, 1))
+        .about("chance that a request network load fills, 0 to 1");
+    t.field("placement_fill", &AdNetworkSettings::placement_fill, between(0, 1))
+        .about("chance that a placement network load fills, 0 to 1");
+    t.field("video_seconds", &AdNetworkSettings::video_seconds, at_least(0))
+        .about("how long a simulated video plays before it finishes");
+    t.field("placement_retry_seconds", &AdNetworkSettings::placement_retry_seconds, at_least(0))
+        .about("an unfilled placement loads again after this many seconds");
+    t.field("placements", &AdNetworkSettings::placements, non_empty())
+        .about("the placement network's placements; the first is the default");
+    t.field("reward_type", &AdNetworkSettings::reward_type).about("the reward a finished rewarded video gives");
+    t.field("reward_amount", &AdNetworkSettings::reward_amount).about("how much of it");
 }
 
 void AdNetworkSettings::on_created() {

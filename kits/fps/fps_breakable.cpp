@@ -12,12 +12,15 @@
 namespace si {
 
 void FpsBreakable::describe(TypeBuilder<FpsBreakable>& t) {
-    t.field("hit_points", &FpsBreakable::hit_points);
-    t.field("break_effect", &FpsBreakable::break_effect);
-    t.field("break_effect_template", &FpsBreakable::break_effect_template);
-    t.field("stone_damage", &FpsBreakable::stone_damage);
-    t.operation("ApplyDamage", &FpsBreakable::ApplyDamage);
-    t.operation("Break", &FpsBreakable::Break);
+    t.field("hit_points", &FpsBreakable::hit_points).about("used up by damage; it breaks at 0");
+    t.field("break_effect", &FpsBreakable::break_effect).about("switched on when it breaks (may be a child)");
+    t.field("break_effect_template", &FpsBreakable::break_effect_template)
+        .about("or copied in at the thing's position and rotation when it breaks");
+    t.field("stone_damage", &FpsBreakable::stone_damage)
+        .about("damage per contact with an object tagged Stone; 0: contacts do nothing");
+    t.operation("ApplyDamage", &FpsBreakable::ApplyDamage).about("takes this many hit points");
+    t.operation("Break", &FpsBreakable::Break)
+        .about("breaks it at once: renderers and colliders off, the effect shown");
 }
 
 void FpsBreakable::apply_damage(float amount) {

@@ -16,18 +16,19 @@ constexpr float kGroundProbe = 0.6f;
 }  // namespace
 
 void FootstepSurface::describe(TypeBuilder<FootstepSurface>& t) {
-    t.field("surface", &FootstepSurface::surface);
+    t.field("surface", &FootstepSurface::surface)
+        .about("the ground this collider's object (and its children) is, for the step sounds");
 }
 
 void FpsFootsteps::describe(TypeBuilder<FpsFootsteps>& t) {
-    t.field("audio", &FpsFootsteps::audio);
-    t.field("sand", &FpsFootsteps::sand);
-    t.field("grass", &FpsFootsteps::grass);
-    t.field("wood", &FpsFootsteps::wood);
-    t.field("default_surface", &FpsFootsteps::default_surface);
-    t.field("stride", &FpsFootsteps::stride);
-    t.field("volume", &FpsFootsteps::volume);
-    t.field("crouch_volume", &FpsFootsteps::crouch_volume);
+    t.field("audio", &FpsFootsteps::audio).about("the source that plays the steps");
+    t.field("sand", &FpsFootsteps::sand).about("a step on sand");
+    t.field("grass", &FpsFootsteps::grass).about("a step on grass");
+    t.field("wood", &FpsFootsteps::wood).about("a step on wood");
+    t.field("default_surface", &FpsFootsteps::default_surface).about("ground without a FootstepSurface");
+    t.field("stride", &FpsFootsteps::stride).about("metres walked between steps");
+    t.field("volume", &FpsFootsteps::volume).about("of a step, 0 to 1");
+    t.field("crouch_volume", &FpsFootsteps::crouch_volume).about("of a step crouched, 0 to 1");
 }
 
 void FpsFootsteps::on_enabled() {

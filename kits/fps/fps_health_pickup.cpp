@@ -8,7 +8,7 @@
 namespace si {
 
 void FpsHealthPickup::describe(TypeBuilder<FpsHealthPickup>& t) {
-    t.field("amount", &FpsHealthPickup::amount);
+    t.field("amount", &FpsHealthPickup::amount).about("health given to the player who touches it");
 }
 
 void FpsHealthPickup::on_trigger_enter(Collider& other) {

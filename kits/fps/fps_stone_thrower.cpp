@@ -13,13 +13,16 @@ namespace si {
 // ----- FpsStoneThrower -----
 
 void FpsStoneThrower::describe(TypeBuilder<FpsStoneThrower>& t) {
-    t.field("stone_template", &FpsStoneThrower::stone_template);
-    t.field("camera", &FpsStoneThrower::camera);
-    t.field("throw_speed", &FpsStoneThrower::throw_speed);
-    t.field("spawn_distance", &FpsStoneThrower::spawn_distance);
-    t.field("cooldown", &FpsStoneThrower::cooldown);
-    t.field("throw_key", &FpsStoneThrower::throw_key);
-    t.operation("Throw", &FpsStoneThrower::Throw);
+    t.field("stone_template", &FpsStoneThrower::stone_template)
+        .about("the stone: tagged Stone, with a PhysicsBody on its root");
+    t.field("camera", &FpsStoneThrower::camera).about("where throws start and point; empty: this object");
+    t.field("throw_speed", &FpsStoneThrower::throw_speed)
+        .about("metres per second along the view, plus the thrower's own velocity");
+    t.field("spawn_distance", &FpsStoneThrower::spawn_distance)
+        .about("metres ahead of the camera where the stone appears");
+    t.field("cooldown", &FpsStoneThrower::cooldown).about("scaled seconds between throws");
+    t.field("throw_key", &FpsStoneThrower::throw_key).about("the key that throws");
+    t.operation("Throw", &FpsStoneThrower::Throw).about("throws a stone now (a HUD button), unless cooling down");
 }
 
 void FpsStoneThrower::on_created() {
@@ -82,9 +85,10 @@ SceneObject* FpsStoneThrower::throw_stone() {
 // ----- FpsStone -----
 
 void FpsStone::describe(TypeBuilder<FpsStone>& t) {
-    t.field("rest_speed", &FpsStone::rest_speed);
-    t.field("rest_seconds", &FpsStone::rest_seconds);
-    t.field("max_lifetime", &FpsStone::max_lifetime);
+    t.field("rest_speed", &FpsStone::rest_speed).about("metres per second below which the stone counts as resting");
+    t.field("rest_seconds", &FpsStone::rest_seconds).about("a stone resting this long is destroyed");
+    t.field("max_lifetime", &FpsStone::max_lifetime)
+        .about("seconds after which the stone is destroyed anyway; 0: never");
 }
 
 void FpsStone::on_physics_step() {

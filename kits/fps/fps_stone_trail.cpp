@@ -8,8 +8,8 @@
 namespace si {
 
 void FpsStoneTrail::describe(TypeBuilder<FpsStoneTrail>& t) {
-    t.field("max_points", &FpsStoneTrail::max_points);
-    t.field("min_spacing", &FpsStoneTrail::min_spacing);
+    t.field("max_points", &FpsStoneTrail::max_points).about("the newest points kept of the arc");
+    t.field("min_spacing", &FpsStoneTrail::min_spacing).about("least distance between two points, metres");
 }
 
 void FpsStoneTrail::on_first_frame() {

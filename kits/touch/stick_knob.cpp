@@ -6,8 +6,8 @@
 namespace si {
 
 void StickKnob::describe(TypeBuilder<StickKnob>& t) {
-    t.required("stick", &StickKnob::stick);
-    t.field("reach", &StickKnob::reach);
+    t.required("stick", &StickKnob::stick).about("the on-screen stick whose deflection the knob shows");
+    t.field("reach", &StickKnob::reach).about("how far the knob moves at full deflection, reference pixels");
 }
 
 void StickKnob::on_after_frame() {

@@ -28,21 +28,24 @@ float ease_value(Ease ease, float t) {
 }
 
 void TweenPanel::describe(TypeBuilder<TweenPanel>& t) {
-    t.field("start_open", &TweenPanel::start_open);
-    t.field("animate_scale", &TweenPanel::animate_scale);
-    t.field("open_scale", &TweenPanel::open_scale);
-    t.field("closed_scale", &TweenPanel::closed_scale);
-    t.field("animate_position", &TweenPanel::animate_position);
-    t.field("open_position", &TweenPanel::open_position);
-    t.field("closed_position", &TweenPanel::closed_position);
-    t.field("open_duration", &TweenPanel::open_duration);
-    t.field("close_duration", &TweenPanel::close_duration);
-    t.field("ease", &TweenPanel::ease);
-    t.field("deactivate_when_closed", &TweenPanel::deactivate_when_closed);
-    t.field("unscaled_time", &TweenPanel::unscaled_time);
-    t.operation("Toggle", &TweenPanel::Toggle);
-    t.operation("Open", &TweenPanel::Open);
-    t.operation("Close", &TweenPanel::Close);
+    t.field("start_open", &TweenPanel::start_open).about("the state it starts in");
+    t.field("animate_scale", &TweenPanel::animate_scale).about("animates the local scale");
+    t.field("open_scale", &TweenPanel::open_scale).about("local scale when open");
+    t.field("closed_scale", &TweenPanel::closed_scale).about("local scale when closed");
+    t.field("animate_position", &TweenPanel::animate_position).about("animates the local position");
+    t.field("open_position", &TweenPanel::open_position).about("local position when open");
+    t.field("closed_position", &TweenPanel::closed_position).about("local position when closed");
+    t.field("open_duration", &TweenPanel::open_duration).about("seconds for the whole way open");
+    t.field("close_duration", &TweenPanel::close_duration).about("seconds for the whole way closed");
+    t.field("ease", &TweenPanel::ease).about("the opening curve; closing runs it backwards");
+    t.field("deactivate_when_closed", &TweenPanel::deactivate_when_closed)
+        .about("switches the object off whenever it is fully closed");
+    t.field("unscaled_time", &TweenPanel::unscaled_time)
+        .about("runs in real time, so menus move while the game is paused");
+    t.operation("Toggle", &TweenPanel::Toggle)
+        .about("opens a closed panel or closes an open one, turning back from where it is");
+    t.operation("Open", &TweenPanel::Open).about("opens the panel (switching its object on)");
+    t.operation("Close", &TweenPanel::Close).about("closes the panel");
 }
 
 void TweenPanel::start_state() {

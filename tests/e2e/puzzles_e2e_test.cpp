@@ -84,6 +84,8 @@ TEST(PuzzlesE2E, TheLockPickOpensAtTheSweetSpotAndCompletesTheLevel) {
     EXPECT_TRUE(win.has("text", {{"path", "LockPick(Clone)/LockCanvas/Txt_PinLeft"}, {"value", "Bobbypins Left: 3"}}));
     EXPECT_TRUE(win.has("active", {{"path", "Canvas/Level_Complete"}, {"value", true}}));
     EXPECT_FALSE(win.has("puzzle", {{"event", "pick broken"}}));
+    EXPECT_TRUE(win.has("sound", {{"path", "LockPick(Clone)"}, {"clip", "lock_click"}}))
+        << "the pins click while the cylinder turns";
 }
 
 TEST(PuzzlesE2E, BreakingEveryPickFailsTheLockAndTheLevel) {
@@ -129,6 +131,8 @@ TEST(PuzzlesE2E, ThePlugPanelIsSolvedInThreeMovesAndCompletesTheLevel) {
     EXPECT_TRUE(win.has("puzzle", {{"event", "opened"}, {"path", "PlugPanel(Clone)"}, {"moves", 3.0}}));
     EXPECT_TRUE(win.has("puzzle", {{"event", "message"}, {"path", "Door"}, {"op", "AnimateContainer"}}));
     EXPECT_TRUE(win.has("active", {{"path", "Canvas/Level_Complete"}, {"value", true}}));
+    EXPECT_TRUE(win.has("sound", {{"path", "PlugPanel(Clone)"}, {"clip", "lock_click"}}))
+        << "a plug seats with a click";
 }
 
 TEST(PuzzlesE2E, ThePlugPanelFailsWhenTheMovesRunOut) {
@@ -180,6 +184,7 @@ TEST(PuzzlesE2E, CuttingAWinWireDefusesTheBombAndTheDoorOpens) {
                 0.05);
     EXPECT_TRUE(win.has("active", {{"path", "Player"}, {"value", true}}));
     EXPECT_TRUE(win.has("destroy", {{"path", "Bomb"}}));
+    EXPECT_TRUE(win.has("sound", {{"path", "Bomb"}, {"clip", "wire_snip"}})) << "the cutters snip the wire";
     EXPECT_FALSE(win.has("puzzle", {{"event", "failed"}}));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "support/run_game.h"
 
 namespace si {
@@ -37,7 +39,7 @@ TEST(TypesCommand, ListsEveryTypeWithFieldsDefaultsDescriptionsOperationsAndRout
         {"Image", "fill_amount", "float", 1, "", false, true},
         {"Text", "font_size", "int", 14, "at least 1, at most 1024", false, true},
         {"GameManager", "uicontroller", "UIController (the object that carries it)", nullptr, "", true, true},
-        {"AdNetworkSettings", "request_fill", "float", 1, "at least 0, at most 1", false, false},
+        {"AdNetworkSettings", "request_fill", "float", 1, "at least 0, at most 1", false, true},
     };
     for (const FieldCase& c : fields) {
         SCOPED_TRACE(std::string(c.type) + "." + c.field);
@@ -54,8 +56,13 @@ TEST(TypesCommand, ListsEveryTypeWithFieldsDefaultsDescriptionsOperationsAndRout
 
     const json* gm = find_named(types, "GameManager");
     ASSERT_NE(gm, nullptr);
-    EXPECT_EQ(*find_named((*gm)["operations"], "ReturnFromLock"), json({{"name", "ReturnFromLock"}, {"arg", "bool"}}));
-    EXPECT_EQ(*find_named((*gm)["routines"], "LevelComplete"), json({{"name", "LevelComplete"}, {"arg", "none"}}));
+    for (auto [kind, name, arg] : {std::tuple{"operations", "ReturnFromLock", "bool"}, {"routines", "LevelComplete", "none"}}) {
+        SCOPED_TRACE(name);
+        const json* call = find_named((*gm)[kind], name);
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ((*call)["arg"], arg);
+        EXPECT_FALSE((*call)["description"].get<std::string>().empty());
+    }
     const json* graphic = find_named(types, "Graphic");
     ASSERT_NE(graphic, nullptr);
     EXPECT_TRUE((*graphic)["abstract"].get<bool>());
@@ -67,7 +74,7 @@ TEST(TypesCommand, ListsEveryTypeWithFieldsDefaultsDescriptionsOperationsAndRout
     EXPECT_NE(text.out.find("\nButton\n  interactable: bool = true - whether it can be pressed"), std::string::npos);
     EXPECT_NE(text.out.find("  uicontroller: UIController (the object that carries it) = null (required) - "),
               std::string::npos);
-    EXPECT_NE(text.out.find("  operation ReturnFromLock(bool)\n"), std::string::npos);
+    EXPECT_NE(text.out.find("  operation ReturnFromLock(bool) - "), std::string::npos);
 }
 
 }  // namespace
