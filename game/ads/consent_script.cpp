@@ -26,7 +26,8 @@ void ConsentScript::describe(si::TypeBuilder<ConsentScript>& t) {
         .about("closes the dialog, stores no consent (not asked again) and starts the ads without it");
     t.operation("Decline", &ConsentScript::Decline)
         .about("closes the dialog and starts the ads without consent; the dialog comes again next run");
-    t.operation("openPrivacyPolicy", &ConsentScript::openPrivacyPolicy).about("opens PrivacyPolicy");
+    t.operation("openPrivacyPolicy", &ConsentScript::openPrivacyPolicy)
+        .about("opens PrivacyPolicy; the dialog stays up but is not shown at later starts");
     t.operation("ShowConsentDialog", &ConsentScript::ShowConsentDialog).about("shows the dialog again");
 }
 

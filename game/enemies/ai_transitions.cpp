@@ -22,7 +22,8 @@ void AI_Transitions::describe(si::TypeBuilder<AI_Transitions>& t) {
     t.operation("Enemy_LookAt", &AI_Transitions::Enemy_LookAt).about("turns the enemy to face the player horizontally");
     t.routine("Set_Target", &AI_Transitions::Set_Target)
         .about("waits 5 s at a patrol end, then walks to the other end");
-    t.routine("Wait_For_Oye", &AI_Transitions::Wait_For_Oye).about("waits 1 s after the shout, then chases");
+    t.routine("Wait_For_Oye", &AI_Transitions::Wait_For_Oye)
+        .about("stops and shouts (Oye), waits 1 s, then chases the player");
     t.routine("Initial_Wait", &AI_Transitions::Initial_Wait).about("waits 1 s, then starts the patrol");
 }
 

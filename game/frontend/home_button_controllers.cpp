@@ -54,7 +54,7 @@ void HomeButtonControllers::describe(si::TypeBuilder<HomeButtonControllers>& t) 
     t.routine("MainMenu_To_LevelSelection", &HomeButtonControllers::MainMenu_To_LevelSelection)
         .about("closes the menu items under the cover and opens the level selection");
     t.routine("LevelSelection_To_MainMenu", &HomeButtonControllers::LevelSelection_To_MainMenu)
-        .about("closes the level selection under the cover and opens the main menu");
+        .about("hides the level selection under the cover and shows the loading panel that leads to the main menu");
     t.routine("LevelSelection_To_GamePlay", &HomeButtonControllers::LevelSelection_To_GamePlay)
         .about("shows the loading panel under the cover");
 }

@@ -27,11 +27,11 @@ void GameManager::describe(si::TypeBuilder<GameManager>& t) {
     t.operation("ReturnFromLock", &GameManager::ReturnFromLock)
         .about("ends the level from a lock puzzle: true completes it, false fails it");
     t.operation("UpdateHealthBar", &GameManager::UpdateHealthBar)
-        .about("shows the player's health on the HUD's health bar");
+        .about("sets the health the HUD's health bar shows, from the next frame");
     t.routine("LevelComplete", &GameManager::LevelComplete)
-        .about("fades the screen to black, then shows the level-complete panel");
+        .about("ends the level: fades the screen to black over 2 s, then shows the level-complete panel");
     t.routine("LevelFail", &GameManager::LevelFail)
-        .about("fades the screen to black, then shows the level-failed panel with the cause");
+        .about("ends the level: writes the cause, fades the screen to black over 2 s, then shows the level-failed panel");
 }
 
 void GameManager::Change_Task(const std::string& task) {

@@ -18,8 +18,9 @@ void Timer::describe(si::TypeBuilder<Timer>& t) {
     t.field("ObjectsToActivate", &Timer::ObjectsToActivate).about("switched on when the time is up");
     t.field("ObjectsToDeActivate", &Timer::ObjectsToDeActivate).about("switched off when the time is up");
     t.operation("StartTimer", &Timer::StartTimer).about("starts the countdown");
-    t.operation("StopTimer", &Timer::StopTimer).about("stops the countdown and writes the score");
-    t.operation("EndTime", &Timer::EndTime).about("ends the countdown: switches the lists on and off");
+    t.operation("StopTimer", &Timer::StopTimer).about("stops the countdown and writes Score: and the seconds left");
+    t.operation("EndTime", &Timer::EndTime)
+        .about("the time is up: switches the lists on and off, once, unless the level has ended");
     t.routine("timer", &Timer::timer).about("counts down one second at a time until the time is up or the level ends");
 }
 

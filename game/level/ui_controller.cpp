@@ -41,12 +41,13 @@ void UIController::describe(si::TypeBuilder<UIController>& t) {
         .about("pauses the game (time scale 0) and shows the pause panel");
     t.operation("Btn_Resume", &UIController::Btn_Resume).about("hides the pause panel and resumes the game");
     t.operation("Btn_Restart", &UIController::Btn_Restart).about("loads this level again");
-    t.operation("Btn_Next", &UIController::Btn_Next).about("loads the next level");
+    t.operation("Btn_Next", &UIController::Btn_Next)
+        .about("goes to the menu's level selection, where the next level is unlocked");
     t.operation("Btn_LevelSelect", &UIController::Btn_LevelSelect).about("goes to the menu's level selection");
     t.operation("Btn_MainMenu", &UIController::Btn_MainMenu).about("goes to the main menu");
     t.operation("LevelComplete", &UIController::LevelComplete)
-        .about("shows the level-complete panel (or LastPanel after the last level) and stores the progress");
-    t.operation("LevelFail", &UIController::LevelFail).about("shows the level-failed panel");
+        .about("stops time, unlocks the next level and shows the level-complete panel (LastPanel after the last level)");
+    t.operation("LevelFail", &UIController::LevelFail).about("stops time and shows the level-failed panel");
     t.operation("UpdateHealthBar", &UIController::UpdateHealthBar)
         .about("sets the health bar's fill from the player's health");
     t.routine("LoadScene", &UIController::LoadScene)

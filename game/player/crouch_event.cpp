@@ -7,7 +7,7 @@ namespace game {
 
 void Crouch_Event::describe(si::TypeBuilder<Crouch_Event>& t) {
     t.operation("Crouch_Pressed", &Crouch_Event::Crouch_Pressed)
-        .about("flips its crouch flag and logs it (the crouch button)");
+        .about("flips the level's is_Crouched flag and logs it (the walker's crouch is separate)");
 }
 
 void Crouch_Event::Crouch_Pressed() {

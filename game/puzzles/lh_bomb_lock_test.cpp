@@ -50,7 +50,7 @@ void LHbombLockTest::describe(si::TypeBuilder<LHbombLockTest>& t) {
     t.field("soundUnlock", &LHbombLockTest::soundUnlock).about("played once when the bomb is defused");
     t.field("GUISkin", &LHbombLockTest::GUISkin).about("skin for the instruction strip");
     t.operation("Exit", &LHbombLockTest::Exit)
-        .about("leaves the puzzle: its camera off, the player and the container back on");
+        .about("leaves the puzzle: the player and the container back on, the puzzle removed");
     t.routine("StopCutting", &LHbombLockTest::StopCutting).about("opens the cutter again after a delay, seconds");
     t.routine("Unlock", &LHbombLockTest::Unlock)
         .about("defuses the bomb: plays soundUnlock, reports success to the container, then exits");

@@ -35,7 +35,7 @@ void LHPanelLock::describe(si::TypeBuilder<LHPanelLock>& t) {
     t.field("soundUnlock", &LHPanelLock::soundUnlock).about("played once when the panel is solved");
     t.field("soundFail", &LHPanelLock::soundFail).about("played once when the moves run out");
     t.operation("Exit", &LHPanelLock::Exit)
-        .about("leaves the puzzle: its camera off, the player and the container back on");
+        .about("leaves the puzzle: the player and the container back on, the puzzle removed");
     t.routine("Unlock", &LHPanelLock::Unlock)
         .about("solves the panel: soundUnlock, reports success to the container, then exits");
     t.routine("Fail", &LHPanelLock::Fail)

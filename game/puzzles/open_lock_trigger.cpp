@@ -14,7 +14,8 @@ void Open_Lock_Trigger::describe(si::TypeBuilder<Open_Lock_Trigger>& t) {
         .about("switched off when the player enters");
     t.required("DoorObj", &Open_Lock_Trigger::DoorObj)
         .about("the lock container activated 2 s after the player enters");
-    t.routine("WaitToFade", &Open_Lock_Trigger::WaitToFade).about("waits 2 s, then activates DoorObj's container");
+    t.routine("WaitToFade", &Open_Lock_Trigger::WaitToFade)
+        .about("waits 2 s, activates DoorObj's container and removes this trigger");
 }
 
 void Open_Lock_Trigger::on_trigger_enter(si::Collider& other) {

@@ -13,7 +13,7 @@ void CutSceneStory::describe(si::TypeBuilder<CutSceneStory>& t) {
     t.field("ObjectsToActivate", &CutSceneStory::ObjectsToActivate).about("switched on after the last page");
     t.field("ObjectsToDeActivate", &CutSceneStory::ObjectsToDeActivate).about("switched off after the last page");
     t.routine("PlayText", &CutSceneStory::PlayText)
-        .about("types the current page a letter at a time, then goes on to the next");
+        .about("types the current page a letter at a time; with no page left, switches the end lists");
 }
 
 void CutSceneStory::on_enabled() {

@@ -8,11 +8,12 @@ namespace game {
 
 void Dialogues_Panel::describe(si::TypeBuilder<Dialogues_Panel>& t) {
     t.required("_Instruction", &Dialogues_Panel::_Instruction).about("shown once the panel is black");
-    t.operation("FadeToBlack", &Dialogues_Panel::FadeToBlack_Object).about("fades the panel's image to black over 1 s");
+    t.operation("FadeToBlack", &Dialogues_Panel::FadeToBlack_Object)
+        .about("fades the image on the given object to black");
     t.operation("FadeFromBlack", &Dialogues_Panel::FadeFromBlack_Object)
-        .about("fades the panel's image from black over 1 s");
+        .about("fades the image on the given object from black");
     t.routine("FadeToBlack_Wait", &Dialogues_Panel::FadeToBlack_Wait)
-        .about("fades to black, then shows _Instruction (started when the panel is enabled)");
+        .about("fades its own image to black, then shows _Instruction (started when the panel is enabled)");
 }
 
 void Dialogues_Panel::on_enabled() {

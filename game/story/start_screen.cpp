@@ -14,7 +14,8 @@ void Start_Screen::describe(si::TypeBuilder<Start_Screen>& t) {
     t.required("txt", &Start_Screen::txt).about("the text the pages are typed into");
     t.field("FadeObj", &Start_Screen::FadeObj).about("switched on once every page has been typed");
     t.field("Use_End", &Start_Screen::Use_End).about("types the ending story instead of the starting story");
-    t.routine("PlayText", &Start_Screen::PlayText).about("types each page a letter at a time");
+    t.routine("PlayText", &Start_Screen::PlayText)
+        .about("types every page a letter at a time, one under another, then shows FadeObj");
 }
 
 void Start_Screen::on_enabled() {
