@@ -18,7 +18,7 @@ void Terrain::describe(TypeBuilder<Terrain>& t) {
     t.field("octaves", &IslandShape::octaves).about("noise layers");
     t.field("frequency", &IslandShape::frequency).about("of the broadest noise layer, per metre");
     t.field("hill_height", &IslandShape::hill_height).about("the noise's reach above the shore, metres");
-    t.field("shore_height", &IslandShape::shore_height).about("height of the shore above the object, metres");
+    t.field("shore_height", &IslandShape::shore_height).about("the land's lowest height, where the hills start from, metres");
     t.field("sea_floor", &IslandShape::sea_floor).about("where the island's edge falls to, metres");
     t.field("island_radius", &IslandShape::island_radius).about("metres; 0: no coast, noise all over");
     t.field("coast_width", &IslandShape::coast_width)
