@@ -3,6 +3,7 @@
 #include "kits/fps/fps_breakable.h"
 #include "kits/fps/fps_footsteps.h"
 #include "kits/fps/fps_health_pickup.h"
+#include "kits/fps/fps_hit_messages.h"
 #include "kits/fps/fps_npc.h"
 #include "kits/fps/fps_player.h"
 #include "kits/fps/fps_stone_thrower.h"
@@ -19,6 +20,7 @@ void register_fps_types() {
     r.add<FpsNpc>();
     r.add<FpsBreakable>();
     r.add<FpsHealthPickup>();
+    r.add<FpsHitMessages>();
     r.add<FpsStoneThrower>();
     r.add<FpsStone>();
     r.add<FpsStoneTrail>();

@@ -16,6 +16,8 @@ struct LevelShots {
 // Level 1: on the open beach before the lookout's tower; past the tower, the palm grove ahead.
 const LevelShots kLevels[] = {
     {1, "Chapter 1: The Shore", {18, 27}},
+    // Level 3: the first supply crate taking its first stone; at the old tree on the gorge's edge.
+    {3, "Chapter 3: The Supply Camp", {26.6, 61}},
 };
 
 bool whitish(Image::Px p) { return p.r > 200 && p.g > 200 && p.b > 200; }

@@ -1,7 +1,8 @@
 // Every walkthrough in tests/walkthroughs/ played headless through the real binary. A file
 // named levelN_win.json must complete level N: the fade, the complete panel, the progress
 // report and the stored unlock of level N+1. levelN_lose.json must fail it with one of the
-// causes docs/story.md gives that level, and store nothing. Each is played twice from fresh
+// causes docs/story.md gives that level, and store nothing. A level after the first starts from
+// stored progress that has just reached it. Each is played twice from fresh
 // data folders, and both runs must write the same trace.
 
 #include <gtest/gtest.h>
@@ -71,6 +72,13 @@ Played play(const test::TempFolder& tmp, const Walkthrough& w, const std::string
     p.data = tmp.path / ("data_" + run);
     const auto trace_file = tmp.path / (run + ".jsonl");
     const double seconds = last_event_time(w.file) + 6;
+    // A later level is played as by someone who has reached it: the levels before are won.
+    if (w.level > 1) {
+        auto seeded = test::run_game({"settings", "set", "LevelsUnlocked", std::to_string(w.level), "--data-dir",
+                                      p.data.string()},
+                                     tmp.path);
+        EXPECT_EQ(seeded.exit_code, 0) << seeded.err;
+    }
     auto r = test::run_game({"--headless", "--build-index", std::to_string(w.level), "--dt", "0.05", "--seconds",
                              std::to_string(seconds), "--input", w.file.string(), "--trace", trace_file.string(),
                              "--data-dir", p.data.string()},
