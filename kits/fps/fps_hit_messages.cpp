@@ -8,7 +8,7 @@ namespace si {
 void FpsHitMessages::describe(TypeBuilder<FpsHitMessages>& t) {
     t.field("tag", &FpsHitMessages::tag).about("the tag of what counts as a hit");
     t.field("on_hit", &FpsHitMessages::on_hit).about("operations run in order on each hit");
-    t.operation("Hit", &FpsHitMessages::hit);
+    t.operation("Hit", &FpsHitMessages::hit).about("runs the on_hit bindings as a hit does");
 }
 
 void FpsHitMessages::on_contact_enter(const Contact& contact) {
