@@ -29,12 +29,15 @@ namespace fs = std::filesystem;
 constexpr int kFrames = 600;
 constexpr int kWarmUp = 30;  // first frames: shaders compile, the nav mesh bakes
 
-// Start the level, then close the story panel, so most frames show the island in play.
+// Start the level, then close the story's five pages, so most frames show the island in play.
 const char* kInput = R"([
   {"at": 0.3, "click": "Canvas/Level_Start/Btn_Start"},
   {"at": 2.0, "key": "Return", "down": true}, {"at": 2.0, "key": "Return", "down": false},
+  {"at": 2.5, "key": "Return", "down": true}, {"at": 2.5, "key": "Return", "down": false},
   {"at": 3.0, "key": "Return", "down": true}, {"at": 3.0, "key": "Return", "down": false},
-  {"at": 3.5, "axis": "Vertical", "value": 1}
+  {"at": 3.5, "key": "Return", "down": true}, {"at": 3.5, "key": "Return", "down": false},
+  {"at": 4.0, "key": "Return", "down": true}, {"at": 4.0, "key": "Return", "down": false},
+  {"at": 4.5, "axis": "Vertical", "value": 1}
 ])";
 
 int run(std::vector<std::string> args) {

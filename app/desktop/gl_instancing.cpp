@@ -59,8 +59,14 @@ void GlRenderer::upload_instances(const std::vector<const DrawItem*>& items) {
 
 void GlRenderer::draw_copies(const std::vector<const DrawItem*>& items, const View& view, const Lighting& lighting) {
     const DrawItem& first = *items.front();
-    const ProgramEntry& e = entry(first.shader);
-    const GlProgram& p = *e.program;
+    ProgramEntry& e = entry(first.shader);
+    Bounds all;
+    for (const DrawItem* item : items) all.add(item->mesh->bounds().transformed(item->model));
+    OtherLights others;
+    if (e.lit) others = choose_other_lights(all, lighting);
+    unsigned skips = others.count == 0 ? unsigned(kSkipOtherLights) : 0u;
+    if (!lighting.has_spot) skips |= kSkipSpotLight;
+    const GlProgram& p = lean_program(e, skips);
     set_blend(Blend::Opaque, true);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -70,9 +76,7 @@ void GlRenderer::draw_copies(const std::vector<const DrawItem*>& items, const Vi
     set_light_uniforms(p, lighting.main_direction, lighting.main_color, lighting.ambient);
     set_scene_uniforms(p, lighting, true);
     bind_material(p, *first.material, &first, true);
-    Bounds all;
-    for (const DrawItem* item : items) all.add(item->mesh->bounds().transformed(item->model));
-    if (e.lit) set_other_lights(p, all, lighting);
+    if (e.lit) set_other_lights(p, others);
 
     const GpuMesh& m = gpu_mesh(first.mesh);
     glBindVertexArray(m.vao);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/desktop/fonts.h"
+#include "app/desktop/glsl_variant.h"
 #include "engine/core/log.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -34,6 +35,10 @@ constexpr int kStreamFloats = 12;
 // Frames a texture nobody drew or read is kept before its GL copy goes.
 constexpr int64_t kTemporaryKeepFrames = 120;
 constexpr int64_t kKeepFrames = 3600;
+
+// What a shader source tests to leave out the parts a draw does not need.
+constexpr std::string_view kNoSpotLight = "SI_NO_SPOT_LIGHT";
+constexpr std::string_view kNoOtherLights = "SI_NO_OTHER_LIGHTS";
 
 // The viewport's pixel span along one side, rounded the way the camera model rounds it.
 std::pair<int, int> span(float start, float length, int size) {
@@ -231,7 +236,7 @@ void GlRenderer::clear_screen() {
 
 // ----- programs -----
 
-const GlRenderer::ProgramEntry& GlRenderer::entry(const Shader* shader) {
+GlRenderer::ProgramEntry& GlRenderer::entry(const Shader* shader) {
     auto it = programs_.find(shader);
     if (it != programs_.end()) return it->second;
     ProgramEntry e;
@@ -241,12 +246,43 @@ const GlRenderer::ProgramEntry& GlRenderer::entry(const Shader* shader) {
         log_warning("shader \"{}\" is not supported here; it draws in the error colour", shader->name());
     } else {
         std::string error;
-        e.program = load_program(shader->vertex_file(), shader->fragment_file(), shader->name(), &error);
-        if (!e.program) log_error("shader \"{}\" draws in the error colour: {}", shader->name(), error);
+        auto vs = read_file(assets_dir_ / shader->vertex_file());
+        auto fs = read_file(assets_dir_ / shader->fragment_file());
+        if (!vs || !fs)
+            error = (assets_dir_ / (vs ? shader->fragment_file() : shader->vertex_file())).string() +
+                    ": cannot read the shader file";
+        else
+            e.program = GlProgram::build(*vs, *fs, shader->name(), &error);
+        if (!e.program) {
+            log_error("shader \"{}\" draws in the error colour: {}", shader->name(), error);
+        } else {
+            if (fs->find(kNoSpotLight) != std::string::npos) e.skippable |= kSkipSpotLight;
+            if (fs->find(kNoOtherLights) != std::string::npos) e.skippable |= kSkipOtherLights;
+            if (e.skippable) e.vertex_source = std::move(*vs), e.fragment_source = std::move(*fs);
+            e.name = shader->name();
+        }
     }
     e.lit = e.program && e.program->reads("u_light_color");
     e.instanced = e.program && glGetAttribLocation(e.program->id(), "a_instance0") >= 0;
     return programs_.emplace(shader, std::move(e)).first->second;
+}
+
+const GlProgram& GlRenderer::lean_program(ProgramEntry& e, unsigned skips) {
+    skips &= e.skippable;
+    if (!e.program) return *error_program_;
+    if (skips == 0) return *e.program;
+    auto it = e.lean.find(skips);
+    if (it == e.lean.end()) {
+        std::vector<std::string_view> defines;
+        if (skips & kSkipSpotLight) defines.push_back(kNoSpotLight);
+        if (skips & kSkipOtherLights) defines.push_back(kNoOtherLights);
+        std::string error;
+        auto lean = GlProgram::build(with_defines(e.vertex_source, defines), with_defines(e.fragment_source, defines),
+                                     e.name, &error);
+        if (!lean) log_error("shader \"{}\": its leaner copy does not build, the full one draws: {}", e.name, error);
+        it = e.lean.emplace(skips, std::move(lean)).first;
+    }
+    return it->second ? *it->second : *e.program;
 }
 
 const GlProgram* GlRenderer::program(const Shader* shader) {
@@ -747,8 +783,17 @@ void GlRenderer::draw_item(const DrawItem& item, const View& view, const Lightin
     // with some other material is drawn as GUI/Text in its colour.
     if (item.kind == DrawKind::Text && !view.replacement && (!shader || shader->name() != "GUI/Text"))
         shader = Shader::find_known("GUI/Text");
-    const ProgramEntry& e = entry(shader);
-    const GlProgram& p = e.program ? *e.program : *error_program_;
+    ProgramEntry& e = entry(shader);
+    // The lights are chosen before the program: a draw that no other light reaches, in a frame
+    // without a spot light, takes a leaner copy of it.
+    const bool mesh = item.kind == DrawKind::Mesh && item.mesh && !item.mesh->indices.empty();
+    OtherLights others;
+    if (mesh && e.lit && !view.replacement)
+        others = choose_other_lights(item.mesh->bounds().transformed(item.model), lighting);
+    unsigned skips = 0;
+    if (!lighting.has_spot || view.replacement) skips |= kSkipSpotLight;
+    if (mesh && others.count == 0) skips |= kSkipOtherLights;
+    const GlProgram& p = lean_program(e, skips);
 
     Blend blend = Blend::Opaque;
     if (shader && shader->name() == "Particles/Additive")
@@ -776,11 +821,8 @@ void GlRenderer::draw_item(const DrawItem& item, const View& view, const Lightin
 
     switch (item.kind) {
         case DrawKind::Mesh: {
-            if (!item.mesh || item.mesh->indices.empty()) break;
-            if (e.lit) {
-                Bounds world = item.mesh->bounds().transformed(item.model);
-                set_other_lights(p, view.replacement ? Bounds() : world, lighting);
-            }
+            if (!mesh) break;
+            if (e.lit) set_other_lights(p, others);
             const GpuMesh& m = gpu_mesh(item.mesh);
             glBindVertexArray(m.vao);
             glVertexAttrib4f(3, 1, 1, 1, 1);

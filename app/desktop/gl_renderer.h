@@ -14,6 +14,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -95,10 +96,20 @@ private:
         GLuint cbo = 0;  // vertex colours, when the mesh has them
         GLsizei index_count = 0;
     };
+    // Parts of a lit shader a draw can go without (a leaner copy of the program is built for it).
+    enum Skip : unsigned { kSkipSpotLight = 1, kSkipOtherLights = 2 };
     struct ProgramEntry {
         std::unique_ptr<GlProgram> program;  // null: the error program draws instead
         bool lit = false;
         bool instanced = false;  // reads a per-copy model matrix (a_instance0..3)
+        unsigned skippable = 0;  // the Skip flags its source offers
+        std::string vertex_source, fragment_source, name;
+        std::map<unsigned, std::unique_ptr<GlProgram>> lean;  // by Skip flags; null: failed, the full one draws
+    };
+    // The lights besides the main one chosen for a draw (gl_lights.cpp).
+    struct OtherLights {
+        int count = 0;
+        std::array<Vec4, 8> position{}, color{}, spot{};
     };
     struct Light {
         int type = 0;
@@ -141,7 +152,9 @@ private:
     enum class Blend { Opaque, Alpha, Additive };
 
     const GlProgram* program(const Shader* shader);
-    const ProgramEntry& entry(const Shader* shader);
+    ProgramEntry& entry(const Shader* shader);
+    // The entry's program without the parts `skips` names that its source lets go.
+    const GlProgram& lean_program(ProgramEntry& e, unsigned skips);
     std::unique_ptr<GlProgram> load_program(const std::string& vertex_file, const std::string& fragment_file,
                                             const std::string& name, std::string* error) const;
     Target& target_for(const RenderTexture& texture);
@@ -159,7 +172,11 @@ private:
     void draw_blit(const BlitPass& pass);
     void draw_item(const DrawItem& item, const View& view, const Lighting& lighting);
     // Up to eight lights besides the main one, the strongest reaching `world` first (gl_lights.cpp).
-    void set_other_lights(const GlProgram& p, const Bounds& world, const Lighting& lighting);
+    OtherLights choose_other_lights(const Bounds& world, const Lighting& lighting);
+    void set_other_lights(const GlProgram& p, const OtherLights& lights);
+    void set_other_lights(const GlProgram& p, const Bounds& world, const Lighting& lighting) {
+        set_other_lights(p, choose_other_lights(world, lighting));
+    }
     // Sky, fog, hemisphere light, time and the shadow map (gl_environment.cpp).
     void set_scene_uniforms(const GlProgram& p, const Lighting& lighting, bool shadows);
     // The identity as the per-copy model matrix of a single draw.

@@ -15,4 +15,21 @@ std::string gles_variant(std::string_view source) {
     return out;
 }
 
+std::string with_defines(std::string_view source, const std::vector<std::string_view>& names) {
+    size_t at = 0;
+    if (source.substr(0, 8) == "#version") {
+        at = source.find('\n');
+        at = at == std::string_view::npos ? source.size() : at + 1;
+    }
+    std::string out(source.substr(0, at));
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    for (std::string_view name : names) {
+        out += "#define ";
+        out += name;
+        out += '\n';
+    }
+    out += source.substr(at);
+    return out;
+}
+
 }  // namespace si::desktop

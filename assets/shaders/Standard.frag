@@ -3,6 +3,10 @@
 // eight more point, spot or directional lights per pixel, light from the sky above and the
 // ground below (so no face is black), a soft
 // highlight, emission and distance fog.
+//
+// The renderer builds leaner copies for draws that do not need every light: SI_NO_SPOT_LIGHT
+// when the frame has no spot light, SI_NO_OTHER_LIGHTS when no other light reaches the object.
+// A software renderer runs both sides of a branch, so skipping them here is what saves the time.
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
@@ -101,7 +105,13 @@ void main() {
     vec3 h = normalize(u_light_dir - u_view_dir);
     float highlight = pow(max(dot(n, h), 0.0), mix(4.0, 128.0, _Glossiness)) * _Glossiness * sun;
     vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
-    vec3 light = ambient + u_light_color * diffuse * sun + spot_light(n) + other_lights(n);
+    vec3 light = ambient + u_light_color * diffuse * sun;
+#ifndef SI_NO_SPOT_LIGHT
+    light += spot_light(n);
+#endif
+#ifndef SI_NO_OTHER_LIGHTS
+    light += other_lights(n);
+#endif
     vec3 lit = albedo.rgb * light + u_light_color * highlight + _EmissionColor.rgb;
     if (u_fog_density > 0.0) {
         float d = length(v_world - u_camera_position) * u_fog_density;

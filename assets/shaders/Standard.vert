@@ -23,7 +23,11 @@ out vec3 v_world;
 void main() {
     mat4 model = u_model * mat4(a_instance0, a_instance1, a_instance2, a_instance3);
     vec4 world = model * vec4(a_position, 1.0);
-    v_normal = mat3(transpose(inverse(model))) * a_normal;
+    // The inverse transpose up to scale (the fragment shader normalises): the cofactors, three
+    // cross products per vertex instead of a 4 x 4 inverse; the sign kept for mirrored copies.
+    mat3 m = mat3(model);
+    mat3 cofactors = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    v_normal = (dot(m[0], cofactors[0]) < 0.0 ? -cofactors : cofactors) * a_normal;
     v_uv = a_uv;
     v_color = a_color;
     v_world = world.xyz;

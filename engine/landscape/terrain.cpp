@@ -1,10 +1,16 @@
 #include "engine/landscape/terrain.h"
 
 #include "engine/core/log.h"
+#include "engine/render/mesh_tiles.h"
 #include "engine/scene/asset_store.h"
 #include "engine/scene/world.h"
 
 namespace si {
+
+namespace {
+// 6 x 6 tiles: few enough draws, small enough that a camera skips most of an island it does not face.
+constexpr int kTerrainTilesASide = 6;
+}  // namespace
 
 void Terrain::describe(TypeBuilder<Terrain>& t) {
     t.inherit<Renderer>();
@@ -55,6 +61,7 @@ void Terrain::build() const {
         }
     }
     mesh_ = terrain_mesh(heights_, *this, "Terrain " + object().name());
+    tiles_ = split_into_tiles(*mesh_, kTerrainTilesASide);
     triangles_ = std::make_shared<const std::vector<Vec3>>(terrain_triangles(heights_));
 }
 
@@ -99,6 +106,21 @@ bool Terrain::build_draw(DrawItem& item) const {
     item.kind = DrawKind::Mesh;
     item.mesh = mesh();
     return !item.mesh->indices.empty();
+}
+
+int Terrain::piece_count() const {
+    build();
+    return int(tiles_.size());
+}
+
+Bounds Terrain::piece_bounds(int piece) const {
+    return tiles_[size_t(piece)]->bounds().transformed(transform().local_to_world());
+}
+
+bool Terrain::build_piece(int piece, DrawItem& item) const {
+    item.kind = DrawKind::Mesh;
+    item.mesh = tiles_[size_t(piece)];
+    return true;
 }
 
 }  // namespace si

@@ -45,9 +45,14 @@ public:
 
     Bounds world_bounds() const override;
     bool build_draw(DrawItem& item) const override;
+    // Drawn in square tiles of the mesh (mesh_tiles.h), each culled and lit on its own.
+    int piece_count() const override;
+    Bounds piece_bounds(int piece) const override;
+    bool build_piece(int piece, DrawItem& item) const override;
 
 private:
     void build() const;
+    mutable std::vector<std::shared_ptr<const Mesh>> tiles_;
     mutable bool built_ = false;
     mutable Heightmap heights_;
     mutable std::shared_ptr<const Mesh> mesh_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/landscape/terrain.h"
+#include "engine/render/mesh_tiles.h"
 #include "engine/scene/world.h"
 
 namespace si {
@@ -73,12 +74,39 @@ void Water::build_shore_map() {
     m.set_color("_ShoreRect", Color{b.min.x, b.min.z, 1.0f / extent.x, 1.0f / extent.y});
 }
 
-Bounds Water::world_bounds() const {
-    Bounds b = mesh()->bounds();
-    // Waves rise and fall a little above and below the grid.
+namespace {
+// 8 x 8 tiles: the sea reaches far past the island, and most of it is out of any one view.
+constexpr int kSeaTilesASide = 8;
+
+// Waves rise and fall a little above and below the grid.
+Bounds sea_bounds_with_waves(Bounds b) {
     b.add(b.min - Vec3(0, 2, 0));
     b.add(b.max + Vec3(0, 2, 0));
-    return b.transformed(transform().local_to_world());
+    return b;
+}
+}  // namespace
+
+Bounds Water::world_bounds() const {
+    return sea_bounds_with_waves(mesh()->bounds()).transformed(transform().local_to_world());
+}
+
+const std::vector<std::shared_ptr<const Mesh>>& Water::tiles() const {
+    if (tiles_.empty()) tiles_ = split_into_tiles(*mesh(), kSeaTilesASide);
+    return tiles_;
+}
+
+int Water::piece_count() const {
+    return int(tiles().size());
+}
+
+Bounds Water::piece_bounds(int piece) const {
+    return sea_bounds_with_waves(tiles()[size_t(piece)]->bounds()).transformed(transform().local_to_world());
+}
+
+bool Water::build_piece(int piece, DrawItem& item) const {
+    item.kind = DrawKind::Mesh;
+    item.mesh = tiles()[size_t(piece)];
+    return true;
 }
 
 bool Water::build_draw(DrawItem& item) const {

@@ -5,6 +5,7 @@
 // map lies), from which the shader draws the foam of the shore line.
 
 #include <memory>
+#include <vector>
 
 #include "engine/render/pixel_texture.h"
 #include "engine/render/renderer.h"
@@ -33,8 +34,14 @@ public:
 
     Bounds world_bounds() const override;
     bool build_draw(DrawItem& item) const override;
+    // Drawn in square tiles of the grid (mesh_tiles.h), so that the open sea out of view costs nothing.
+    int piece_count() const override;
+    Bounds piece_bounds(int piece) const override;
+    bool build_piece(int piece, DrawItem& item) const override;
 
 private:
+    const std::vector<std::shared_ptr<const Mesh>>& tiles() const;
+    mutable std::vector<std::shared_ptr<const Mesh>> tiles_;
     void build_shore_map();
     mutable std::shared_ptr<const Mesh> mesh_;
     std::shared_ptr<const PixelTexture> shore_;

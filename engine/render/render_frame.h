@@ -61,7 +61,6 @@ struct ParticleDraw {
 struct DrawItem {
     DrawKind kind = DrawKind::Mesh;
     ObjectRef object;
-    std::string object_path;
     Mat4 model{1.0f};                          // object to world
     std::shared_ptr<const Material> material;  // the renderer's own material
     const Shader* shader = nullptr;            // what draws it: the material's, or the pass's replacement

@@ -119,8 +119,6 @@ void RenderSystem::render_camera(Camera& camera, const Shader* replacement, cons
         if (!r->active_and_enabled()) continue;
         SceneObject& o = r->object();
         if (!pass.view.culling_mask.contains(o.layer())) continue;
-        Bounds b = r->world_bounds();
-        if (!b.empty() && !frustum.intersects(b)) continue;
         std::shared_ptr<const Material> material = r->drawn_material();
         const Shader* shader = material->shader();
         if (replacement) {
@@ -130,15 +128,19 @@ void RenderSystem::render_camera(Camera& camera, const Shader* replacement, cons
             }
             shader = replacement;
         }
-        DrawItem item;
-        item.object = ObjectRef(&o);
-        item.object_path = o.path();
-        item.model = o.transform().local_to_world();
-        item.material = std::move(material);
-        item.shader = shader;
-        item.render_queue = item.material->render_queue();
-        if (!r->build_draw(item)) continue;
-        pass.items.push_back(std::move(item));
+        const int pieces = r->piece_count();
+        for (int piece = 0; piece < pieces; ++piece) {
+            Bounds b = r->piece_bounds(piece);
+            if (!b.empty() && !frustum.intersects(b)) continue;
+            DrawItem item;
+            item.object = ObjectRef(&o);
+            item.model = o.transform().local_to_world();
+            item.material = material;
+            item.shader = shader;
+            item.render_queue = material->render_queue();
+            if (!r->build_piece(piece, item)) continue;
+            pass.items.push_back(std::move(item));
+        }
     }
     std::stable_sort(pass.items.begin(), pass.items.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.render_queue < b.render_queue; });

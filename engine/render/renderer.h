@@ -38,6 +38,12 @@ public:
     // Fills the kind-specific part of a draw item; false when there is nothing to draw.
     virtual bool build_draw(DrawItem& item) const = 0;
 
+    // A large drawing (the ground, the sea) comes in pieces that cameras cull and light one by
+    // one; everything else is one piece, the whole drawing.
+    virtual int piece_count() const { return 1; }
+    virtual Bounds piece_bounds(int piece) const { return world_bounds(); }
+    virtual bool build_piece(int piece, DrawItem& item) const { return build_draw(item); }
+
     bool set_animated_float(std::string_view name, float value) override;
     bool set_animated_color(std::string_view name, Color value) override;
 

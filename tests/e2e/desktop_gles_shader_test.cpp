@@ -78,6 +78,16 @@ TEST_F(EsContext, EveryShaderBuildsAsItsEsVariant) {
         std::string error;
         auto program = desktop::GlProgram::build(desktop::gles_variant(vs), desktop::gles_variant(fs_text), vertex, &error);
         EXPECT_TRUE(program) << error;
+        // The leaner copies the renderer builds for draws without a spot light or other lights.
+        for (const std::vector<std::string_view>& skips :
+             {std::vector<std::string_view>{"SI_NO_SPOT_LIGHT"}, {"SI_NO_OTHER_LIGHTS"},
+              {"SI_NO_SPOT_LIGHT", "SI_NO_OTHER_LIGHTS"}}) {
+            if (fs_text.find(skips.front()) == std::string::npos) continue;
+            auto lean = desktop::GlProgram::build(desktop::gles_variant(desktop::with_defines(vs, skips)),
+                                                  desktop::gles_variant(desktop::with_defines(fs_text, skips)),
+                                                  fragment + " without " + std::string(skips.back()), &error);
+            EXPECT_TRUE(lean) << error;
+        }
     }
 }
 
@@ -89,6 +99,14 @@ TEST(GlesVariant, OnlyTheVersionLineChangesAndOtherSourcesStayAsTheyAre) {
     EXPECT_NE(es.find("\nin vec3 a;\nvoid main() {}\n"), std::string::npos);
     EXPECT_EQ(es.find("330"), std::string::npos);
     EXPECT_EQ(desktop::gles_variant("#version 140\nvoid main() {}"), "#version 140\nvoid main() {}");
+}
+
+TEST(GlesVariant, DefinesGoRightAfterTheVersionLineOrAtTheTopWithoutOne) {
+    EXPECT_EQ(desktop::with_defines("#version 330 core\nvoid main() {}\n", {"A", "B"}),
+              "#version 330 core\n#define A\n#define B\nvoid main() {}\n");
+    EXPECT_EQ(desktop::with_defines("#version 330 core", {"A"}), "#version 330 core\n#define A\n");
+    EXPECT_EQ(desktop::with_defines("void main() {}\n", {"A"}), "#define A\nvoid main() {}\n");
+    EXPECT_EQ(desktop::with_defines("void main() {}\n", {}), "void main() {}\n");
 }
 
 }  // namespace
