@@ -28,7 +28,7 @@ std::vector<std::vector<const DrawItem*>> GlRenderer::group_copies(const CameraP
     std::map<std::tuple<const Mesh*, const Material*, const Shader*>, size_t> index;
     for (const DrawItem& item : pass.items) {
         bool copyable = !view.replacement && item.kind == DrawKind::Mesh && item.mesh && item.material &&
-                        item.render_queue < 2500 && entry(item.shader).instanced;
+                        item.render_queue < 2500 && resources_.entry(item.shader).instanced;
         if (!copyable) {
             groups.push_back({&item});
             continue;
@@ -59,14 +59,14 @@ void GlRenderer::upload_instances(const std::vector<const DrawItem*>& items) {
 
 void GlRenderer::draw_copies(const std::vector<const DrawItem*>& items, const View& view, const Lighting& lighting) {
     const DrawItem& first = *items.front();
-    ProgramEntry& e = entry(first.shader);
+    GlResourceCache::ProgramEntry& e = resources_.entry(first.shader);
     Bounds all;
     for (const DrawItem* item : items) all.add(item->mesh->bounds().transformed(item->model));
     OtherLights others;
     if (e.lit) others = choose_other_lights(all, lighting);
-    unsigned skips = others.count == 0 ? unsigned(kSkipOtherLights) : 0u;
-    if (!lighting.has_spot) skips |= kSkipSpotLight;
-    const GlProgram& p = lean_program(e, skips);
+    unsigned skips = others.count == 0 ? unsigned(GlResourceCache::kSkipOtherLights) : 0u;
+    if (!lighting.has_spot) skips |= GlResourceCache::kSkipSpotLight;
+    const GlProgram& p = resources_.lean_program(e, skips);
     set_blend(Blend::Opaque, true);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -78,7 +78,7 @@ void GlRenderer::draw_copies(const std::vector<const DrawItem*>& items, const Vi
     bind_material(p, *first.material, &first, true);
     if (e.lit) set_other_lights(p, others);
 
-    const GpuMesh& m = gpu_mesh(first.mesh);
+    const GlResourceCache::GpuMesh& m = resources_.gpu_mesh(first.mesh);
     glBindVertexArray(m.vao);
     glVertexAttrib4f(3, 1, 1, 1, 1);
     upload_instances(items);

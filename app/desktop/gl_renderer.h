@@ -10,7 +10,8 @@
 // (gl_environment.cpp), copies of one mesh and material drawn instanced (gl_instancing.cpp), every
 // camera's viewport, clear mode, background and target, replacement shaders, blits through a
 // material, particles (camera-facing quads), line strips facing the camera and 3D text from the
-// UI font atlas. Textures are kept by image path and by render texture id.
+// UI font atlas (their geometry from engine/render/draw_geometry.h). What it keeps between frames
+// is in gl_resource_cache.h; this file and the gl_*.cpp beside it are the passes.
 
 #include <epoxy/gl.h>
 
@@ -19,11 +20,12 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/desktop/gl_program.h"
+#include "app/desktop/gl_resource_cache.h"
 #include "app/desktop/gl_spot_light.h"
+#include "engine/render/draw_geometry.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_frame.h"
 #include "engine/render/texture.h"
@@ -78,34 +80,12 @@ public:
     // drawn with a material; `slot` tells apart several such images in one frame.
     GLuint material_image(const Texture* source, const Material& material, int width, int height, int slot);
 
+    // The colour texture of a camera's depth-normals image (0 before it first draws one).
+    GLuint depth_normals_texture(uint64_t camera_id) const {
+        return resources_.scratch_texture(GlResourceCache::ScratchUse::DepthNormals, camera_id);
+    }
+
 private:
-    struct Target {
-        GLuint fbo = 0;
-        GLuint color = 0;
-        GLuint depth = 0;  // renderbuffer, or the depth texture of a Depth-format target
-        int width = 0;
-        int height = 0;
-        int depth_bits = 0;
-        RenderTextureFormat format = RenderTextureFormat::ARGB32;
-        int64_t last_used = 0;
-        bool temporary = false;
-    };
-    struct GpuMesh {
-        std::weak_ptr<const Mesh> source;
-        GLuint vao = 0, vbo = 0, ebo = 0;
-        GLuint cbo = 0;  // vertex colours, when the mesh has them
-        GLsizei index_count = 0;
-    };
-    // Parts of a lit shader a draw can go without (a leaner copy of the program is built for it).
-    enum Skip : unsigned { kSkipSpotLight = 1, kSkipOtherLights = 2 };
-    struct ProgramEntry {
-        std::unique_ptr<GlProgram> program;  // null: the error program draws instead
-        bool lit = false;
-        bool instanced = false;  // reads a per-copy model matrix (a_instance0..3)
-        unsigned skippable = 0;  // the Skip flags its source offers
-        std::string vertex_source, fragment_source, name;
-        std::map<unsigned, std::unique_ptr<GlProgram>> lean;  // by Skip flags; null: failed, the full one draws
-    };
     // The lights besides the main one chosen for a draw (gl_lights.cpp).
     struct OtherLights {
         int count = 0;
@@ -140,10 +120,7 @@ private:
     struct View {
         Mat4 view{1.0f};
         Mat4 projection{1.0f};
-        Vec3 position{0.0f};
-        Vec3 forward{0, 0, 1};
-        Vec3 right{1, 0, 0};
-        Vec3 up{0, 1, 0};
+        Facing facing;  // where the camera stands and its axes
         float far_clip = 1000;
         int viewport_width = 1;
         int viewport_height = 1;
@@ -151,19 +128,7 @@ private:
     };
     enum class Blend { Opaque, Alpha, Additive };
 
-    const GlProgram* program(const Shader* shader);
-    ProgramEntry& entry(const Shader* shader);
-    // The entry's program without the parts `skips` names that its source lets go.
-    const GlProgram& lean_program(ProgramEntry& e, unsigned skips);
-    std::unique_ptr<GlProgram> load_program(const std::string& vertex_file, const std::string& fragment_file,
-                                            const std::string& name, std::string* error) const;
-    Target& target_for(const RenderTexture& texture);
-    Target& scratch_target(const std::string& key, int width, int height);
-    void make_target(Target& t, int width, int height, int depth_bits, RenderTextureFormat format);
-    void free_target(Target& t);
     void bind_output(const RenderTexture* texture, int* width, int* height);
-    GLuint texture_of(const Texture* texture);
-    const GpuMesh& gpu_mesh(const std::shared_ptr<const Mesh>& mesh);
 
     Lighting lighting_of(const std::vector<LightState>& lights) const;
     void draw_camera(const CameraPass& pass, const Lighting& lighting);
@@ -193,42 +158,27 @@ private:
     void set_light_uniforms(const GlProgram& p, Vec3 direction, Vec3 color, Vec3 ambient);
     // Material values for every `_Name` uniform the program reads; returns the next free texture unit.
     int bind_material(const GlProgram& p, const Material& material, const DrawItem* item, bool emission);
-    void draw_stream(const std::vector<float>& vertices, GLenum mode);
-    void build_line(const DrawItem& item, const View& view, Color color, std::vector<float>& out) const;
-    void build_particles(const DrawItem& item, const View& view, std::vector<float>& out) const;
-    bool build_text(const DrawItem& item, std::vector<float>& out) const;
+    void draw_stream(const std::vector<StreamVertex>& vertices);
     void draw_fullscreen_quad();
-    void evict_unused();
 
-    std::filesystem::path assets_dir_;
+    GlResourceCache resources_;
     const FontSet* fonts_;
     int screen_width_ = 1280;
     int screen_height_ = 720;
-    int64_t frame_ = 0;
     RenderStats stats_;
     bool initialised_ = false;
 
-    std::unordered_map<const Shader*, ProgramEntry> programs_;
-    std::unique_ptr<GlProgram> error_program_;
-    std::unique_ptr<GlProgram> sky_program_;
-    std::unique_ptr<GlProgram> shadow_program_;
     ShadowMap shadow_;
     GLuint instance_vbo_ = 0;
     std::vector<float> instance_data_;
     EnvironmentState environment_;
     Lighting frame_lighting_;
     double time_ = 0;
-    std::unordered_map<uint64_t, GLuint> pixel_images_;  // images made by code, by texture id
-    std::unordered_map<uint64_t, Target> targets_;  // by render texture id
-    std::map<std::string, Target> scratch_;         // depth-normals and GUI material images
-    std::map<std::string, GLuint> images_;          // by file path; 0 for a file that failed
-    std::map<std::string, std::pair<int, int>> image_sizes_;
-    std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::map<std::string, GLuint, std::less<>> globals_;  // textures every shader may read by name
-    GLuint white_ = 0, black_ = 0, particle_ = 0, far_depth_ = 0;
     GLuint stream_vao_ = 0, stream_vbo_ = 0;
     GLuint quad_vao_ = 0, quad_vbo_ = 0;
-    std::vector<float> scratch_vertices_;
+    std::vector<StreamVertex> scratch_vertices_;
+    LaidOutText scratch_text_;
 };
 
 }  // namespace si::desktop

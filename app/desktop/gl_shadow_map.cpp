@@ -81,10 +81,11 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(shadow_program_->id());
-    if (GLint at = shadow_program_->location("u_light_view_projection"); at >= 0)
+    const GlProgram& depth_only = resources_.shadow_program();
+    glUseProgram(depth_only.id());
+    if (GLint at = depth_only.location("u_light_view_projection"); at >= 0)
         glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(light_view_projection));
-    const GLint model_at = shadow_program_->location("u_model");
+    const GLint model_at = depth_only.location("u_model");
     const Mat4 identity(1.0f);
 
     // Copies of one mesh go in one instanced draw.
@@ -99,7 +100,7 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
     }
     for (const Mesh* mesh : order) {
         const auto& items = by_mesh[mesh];
-        const GpuMesh& m = gpu_mesh(items.front()->mesh);
+        const GlResourceCache::GpuMesh& m = resources_.gpu_mesh(items.front()->mesh);
         glBindVertexArray(m.vao);
         if (items.size() == 1) {
             glUniformMatrix4fv(model_at, 1, GL_FALSE, glm::value_ptr(items.front()->model));

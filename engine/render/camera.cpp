@@ -1,6 +1,7 @@
 #include "engine/render/camera.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -10,6 +11,12 @@
 #include "engine/scene/world.h"
 
 namespace si {
+
+namespace {
+std::atomic<uint64_t> g_next_camera_id{1};
+}  // namespace
+
+Camera::Camera() : id_(g_next_camera_id.fetch_add(1)) {}
 
 void Camera::describe(TypeBuilder<Camera>& t) {
     t.field("field_of_view", &Camera::field_of_view).about("vertical, degrees");

@@ -43,6 +43,11 @@ public:
 
     static void describe(TypeBuilder<Camera>& t);
 
+    Camera();
+    // Unique in the process, never reused (two cameras may share a name): what a backend keys the
+    // camera's own images by.
+    uint64_t id() const { return id_; }
+
     // Size of the camera's picture: the viewport part of the target texture or of the screen.
     int pixel_width() const;
     int pixel_height() const;
@@ -73,6 +78,9 @@ public:
 
     void on_enabled() override;
     void on_disabled() override;
+
+private:
+    uint64_t id_;
 };
 
 }  // namespace si

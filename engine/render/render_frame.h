@@ -51,6 +51,24 @@ struct FieldCodec<DepthTextureMode> {
 
 enum class DrawKind { Mesh, Line, Text, Particles };
 
+// Where a 3D text's block sits on its object's origin, and how its lines line up within it.
+enum class TextMeshAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+SI_ENUM_NAMES(TextMeshAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+              "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
+enum class TextMeshAlignment { Left, Center, Right };
+SI_ENUM_NAMES(TextMeshAlignment, "Left", "Center", "Right")
+
+
 struct ParticleDraw {
     Vec3 position{0.0f};
     float size = 1.0f;
@@ -72,7 +90,9 @@ struct DrawItem {
     Color color;                       // Line, Text
     std::string text;                  // Text
     float character_size = 1.0f;       // Text
-    int font_size = 0;
+    int font_size = 0;                 // Text
+    TextMeshAnchor anchor = TextMeshAnchor::UpperLeft;      // Text
+    TextMeshAlignment alignment = TextMeshAlignment::Left;  // Text
     std::vector<ParticleDraw> particles;  // Particles (world space)
 };
 
@@ -98,6 +118,7 @@ struct CameraView {
 
 struct CameraPass {
     Ref<Camera> camera;
+    uint64_t camera_id = 0;   // the camera's id(): what a backend keys the camera's own images by
     std::string camera_name;  // the camera object's name
     CameraView view;
     RenderTexture* target = nullptr;  // nullptr: the screen

@@ -106,6 +106,7 @@ void RenderSystem::render_camera(Camera& camera, const Shader* replacement, cons
                                  bool on_demand, RenderTexture* target) {
     CameraPass pass;
     pass.camera = Ref<Camera>(&camera);
+    pass.camera_id = camera.id();
     pass.camera_name = camera.object().name();
     pass.view = camera.view();
     pass.target = target;

@@ -200,6 +200,8 @@ bool TextMesh::build_draw(DrawItem& item) const {
     item.character_size = character_size;
     item.font_size = font_size;
     item.color = color;
+    item.anchor = anchor;
+    item.alignment = alignment;
     return true;
 }
 

@@ -95,22 +95,6 @@ public:
     bool build_draw(DrawItem& item) const override;
 };
 
-enum class TextMeshAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
-SI_ENUM_NAMES(TextMeshAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-              "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
-enum class TextMeshAlignment { Left, Center, Right };
-SI_ENUM_NAMES(TextMeshAlignment, "Left", "Center", "Right")
-
 // Text standing in the world (a countdown on a bomb). Changes of the text go to the trace as
 // "text" events.
 class TextMesh : public Renderer {

@@ -1,0 +1,104 @@
+// The GL renderer's own images for a camera are the camera's: two cameras that share a name (two
+// copies of one template) each keep their depth-normals image, at their own size, from frame to
+// frame. Drawn in an OpenGL 3.3 context on Mesa with no window (SDL's offscreen driver on EGL);
+// skipped where no such context can be made.
+
+#include <gtest/gtest.h>
+
+#ifdef SI_DESKTOP_BUILD
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+#include "app/desktop/gl_renderer.h"
+#include "support/run_game.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// Mesa's EGL driver keeps a buffer that it never frees once SDL unloads it; that is not ours to
+// report.
+using DriverAllocations = __lsan::ScopedDisabler;
+#else
+struct DriverAllocations {};
+#endif
+
+namespace si {
+namespace {
+
+class GlContext : public ::testing::Test {
+protected:
+    void SetUp() override {
+        [[maybe_unused]] DriverAllocations outside_our_code;
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL video: " << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        window_ = SDL_CreateWindow("targets", 0, 0, 64, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window_) GTEST_SKIP() << "no window: " << SDL_GetError();
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) GTEST_SKIP() << "no OpenGL 3.3 context: " << SDL_GetError();
+    }
+    void TearDown() override {
+        [[maybe_unused]] DriverAllocations outside_our_code;
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+CameraPass depth_normals_camera(uint64_t id, Vec4 rect) {
+    CameraPass pass;
+    pass.camera_id = id;
+    pass.camera_name = "Eye";  // both cameras: copies of one template
+    pass.view.rect = rect;
+    pass.view.clear_flags = CameraClearFlags::SolidColor;
+    pass.view.depth_texture_mode = DepthTextureMode::DepthNormals;
+    return pass;
+}
+
+int texture_width(GLuint texture) {
+    GLint width = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    return width;
+}
+
+TEST_F(GlContext, TwoCamerasOfOneNameKeepDepthNormalsImagesOfTheirOwn) {
+    std::unique_ptr<desktop::GlRenderer> renderer;
+    {
+        [[maybe_unused]] DriverAllocations outside_our_code;
+        renderer = std::make_unique<desktop::GlRenderer>(test::assets_dir(), nullptr);
+        std::string error;
+        ASSERT_TRUE(renderer->init(&error)) << error;
+    }
+    renderer->set_screen_size(64, 32);
+    RenderFrame frame;
+    frame.passes.emplace_back(depth_normals_camera(7, {0, 0, 0.5f, 1}));     // 32 pixels wide
+    frame.passes.emplace_back(depth_normals_camera(8, {0.5f, 0, 0.25f, 1}));  // 16 pixels wide
+
+    frame.frame = 1;
+    renderer->submit(frame);
+    const GLuint first = renderer->depth_normals_texture(7), second = renderer->depth_normals_texture(8);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second) << "the two cameras share one image";
+    EXPECT_EQ(texture_width(first), 32);
+    EXPECT_EQ(texture_width(second), 16);
+
+    frame.frame = 2;
+    renderer->submit(frame);
+    EXPECT_EQ(renderer->depth_normals_texture(7), first) << "remade every frame";
+    EXPECT_EQ(renderer->depth_normals_texture(8), second);
+    EXPECT_EQ(texture_width(renderer->depth_normals_texture(7)), 32);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    [[maybe_unused]] DriverAllocations outside_our_code;
+    renderer.reset();
+}
+
+}  // namespace
+}  // namespace si
+#endif
