@@ -11,12 +11,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/commands.h"
-#include "app/desktop/desktop_args.h"
 #include "app/run_options.h"
 #include "app/types_command.h"
 
@@ -26,6 +26,21 @@
 #ifndef SI_WALKTHROUGHS_DIR
 #define SI_WALKTHROUGHS_DIR "tests/walkthroughs"
 #endif
+
+namespace {
+
+// One message for every bad time, a word or a number out of range alike.
+const CLI::Validator screenshot_seconds(
+    [](std::string& value) {
+        char* end = nullptr;
+        const double s = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !std::isfinite(s) || s < 0 || s > 3600)
+            return "expected seconds from 0 to 3600, got \"" + value + "\"";
+        return std::string();
+    },
+    "");
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace si::app;
@@ -38,7 +53,7 @@ int main(int argc, char** argv) {
     std::string data_dir_opt;
     auto* assets = cli.add_option("--assets", run.assets_dir, "Content folder (scenes, templates)");
     assets->check(CLI::ExistingDirectory);
-    cli.add_flag("--headless", run.headless, "Run with no window, with a fixed frame time");
+    auto* headless = cli.add_flag("--headless", run.headless, "Run with no window, with a fixed frame time");
     auto* bi = cli.add_option("--build-index", run.build_index, "Scene to start, by build index (0 to 9)");
     bi->check(CLI::Range(0, 9));
     auto* sf = cli.add_option("--scene", run.scene_file, "Scene file to start instead of a build index");
@@ -63,8 +78,21 @@ int main(int argc, char** argv) {
     autoplay->check(CLI::Range(1, 8));
     autoplay->excludes(bi)->excludes(sf);
     bool fullscreen = false, windowed = false;
-    cli.add_flag("--fullscreen", fullscreen, "Desktop: start in full screen");
-    cli.add_flag("--windowed", windowed, "Desktop: start in a window");
+    auto* full = cli.add_flag("--fullscreen", fullscreen, "Desktop: start in full screen");
+    auto* window = cli.add_flag("--windowed", windowed, "Desktop: start in a window");
+    full->excludes(window);
+    // A screenshot run steps the game with the fixed frame time (--dt) and no vsync, so the same
+    // command gives the same picture.
+    auto* shot = cli.add_option("--screenshot", run.screenshot_file, "Desktop: save the frame at --at as a PNG and end the run");
+    shot->type_name("FILE")->excludes(headless);
+    cli.add_option("--at", run.screenshot_at, "Desktop: when to take the screenshot (unscaled seconds from the start, 0 to 3600)")
+        ->check(screenshot_seconds)
+        ->type_name("SECONDS")
+        ->needs(shot);
+    cli.add_option("--frame-times", run.frame_times_file,
+                   "Desktop: write each frame's milliseconds, one a line (with --frames N: N frames, then the run ends)")
+        ->type_name("FILE")
+        ->excludes(headless);
 
     std::vector<std::string> validate_files;
     auto* validate = cli.add_subcommand("validate", "Check scenes and templates (all of the content folder by default)");
@@ -87,19 +115,6 @@ int main(int argc, char** argv) {
     s_set->add_option("value", value)->required();
     for (auto* sub : {s_list, s_get, s_set}) sub->add_option("--data-dir", settings_data_dir, "Folder of stored settings");
     settings->add_option("--data-dir", settings_data_dir, "Folder of stored settings");
-
-    cli.footer(
-        "Desktop only: --screenshot FILE [--at SECONDS] saves the frame at that time as a PNG and ends the run;\n"
-        "--frame-times FILE writes each frame's milliseconds (with --frames N: N frames, then the run ends).");
-    DesktopArgs desktop;
-    std::string desktop_error;
-    if (!take_desktop_args(argc, argv, &desktop, &desktop_error)) {
-        std::fprintf(stderr, "silent-isle: %s (see --help)\n", desktop_error.c_str());
-        return 2;
-    }
-    run.screenshot_file = desktop.screenshot_file;
-    run.screenshot_at = desktop.screenshot_at;
-    run.frame_times_file = desktop.frame_times_file;
 
     try {
         cli.parse(argc, argv);

@@ -40,9 +40,9 @@ TEST(DesktopFrameTimes, BadUsesAreRefusedWithAClearLine) {
         std::string message;
     };
     const Case cases[] = {
-        {{"--frame-times"}, "--frame-times needs a value"},
-        {{"--frame-times="}, "--frame-times needs a file name"},
-        {{"--headless", "--frame-times", "t.txt"}, "--frame-times needs the desktop window"},
+        {{"--frame-times"}, "--frame-times: 1 required FILE missing"},
+        {{"--frame-times="}, "--frame-times: 1 required FILE missing"},
+        {{"--headless", "--frame-times", "t.txt"}, "--headless excludes --frame-times"},
     };
     for (const Case& c : cases) {
         auto r = test::run_game(c.args, tmp.path);

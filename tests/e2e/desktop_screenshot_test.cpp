@@ -729,11 +729,15 @@ TEST(DesktopArguments, BadScreenshotOptionsAreRefusedWithAClearLine) {
         std::string message;
     };
     const Case cases[] = {
-        {{"--at", "1"}, "--at needs --screenshot FILE"},
+        {{"--at", "1"}, "--at requires --screenshot"},
+        {{"--at=1"}, "--at requires --screenshot"},
         {{"--screenshot", "a.png", "--at", "-1"}, "--at: expected seconds from 0 to 3600, got \"-1\""},
         {{"--screenshot", "a.png", "--at", "soon"}, "--at: expected seconds from 0 to 3600, got \"soon\""},
-        {{"--screenshot"}, "--screenshot needs a value"},
-        {{"--headless", "--screenshot", "a.png"}, "--screenshot needs the desktop window"},
+        {{"--screenshot", "a.png", "--at", "inf"}, "--at: expected seconds from 0 to 3600, got \"inf\""},
+        {{"--screenshot"}, "--screenshot: 1 required FILE missing"},
+        {{"--headless", "--screenshot", "a.png"}, "--headless excludes --screenshot"},
+        {{"--screenshot", "a.png", "--headless"}, "--headless excludes --screenshot"},
+        {{"--fullscreen", "--windowed", "--screenshot", "a.png"}, "--fullscreen excludes --windowed"},
     };
     for (const Case& c : cases) {
         auto r = test::run_game(c.args, tmp.path);
