@@ -5,6 +5,7 @@
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_data.h"
 #include "engine/scene/world.h"
+#include "engine/scene/world_loading.h"
 #include "game/level/outcome_draw_order.h"
 
 namespace si::app {
@@ -19,7 +20,7 @@ std::vector<std::string> content_faults(const fs::path& file, const std::string&
     WorldOptions wo;
     wo.assets_dir = assets_dir;
     World scratch(wo);
-    scratch.hold_adoption();
+    WorldLoading::hold_adoption(scratch);
     SceneBuilder b(scratch, file.string());
     if (doc->find("objects")) {
         b.build_scene(*doc);
@@ -44,7 +45,7 @@ std::vector<std::string> content_faults(const fs::path& file, const std::string&
     for (const std::string& fault : game::outcome_panel_draw_order_faults(scratch))
         errors.push_back(file.string() + ": " + fault);
     b.discard();
-    scratch.adopt_held();
+    WorldLoading::adopt_held(scratch);
     return errors;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_data.h"
 #include "engine/scene/world.h"
+#include "engine/scene/world_loading.h"
 #include "game/game_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     si::WorldOptions wo;
     wo.assets_dir = SI_ASSETS_DIR;
     si::World world(wo);
-    world.hold_adoption();
+    si::WorldLoading::hold_adoption(world);
     si::SceneBuilder builder(world, "fuzz.json");
     bool built = false;
     if (doc->find("objects"))
@@ -34,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else if (const si::Value* object = doc->find("object"))
         built = builder.build_object(*object, nullptr) != nullptr;
     if (!built) builder.discard();
-    world.adopt_held();
+    si::WorldLoading::adopt_held(world);
     if (!built) return 0;
-    world.notify_scene_loaded();
+    si::WorldLoading::notify_scene_loaded(world);
     for (int frame = 0; frame < 5; ++frame) world.step(1.0 / 60.0);
     return 0;
 }

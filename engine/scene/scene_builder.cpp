@@ -9,6 +9,7 @@
 #include "engine/scene/object_template.h"
 #include "engine/scene/scene_data.h"
 #include "engine/scene/world.h"
+#include "engine/scene/world_loading.h"
 
 namespace si {
 
@@ -317,7 +318,7 @@ void SceneBuilder::read_fields() {
 }
 
 void SceneBuilder::discard() {
-    for (SceneObject* r : roots_) world_.discard_unadopted(*r);
+    for (SceneObject* r : roots_) WorldLoading::discard_unadopted(world_, *r);
     roots_.clear();
 }
 
@@ -336,28 +337,28 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::load_asset(const std::filesystem
 }
 
 SceneObject* ObjectTemplate::instantiate(World& world, SceneObject* parent) const {
-    world.hold_adoption();
+    WorldLoading::hold_adoption(world);
     SceneBuilder b(world, source_);
     SceneObject* root = b.build_object(object_, parent);
     if (!root) {
         for (auto& e : b.errors()) log_error("{}", e);
         b.discard();
-        world.adopt_held();
+        WorldLoading::adopt_held(world);
         return nullptr;
     }
     root->set_name(root->name() + "(Clone)");
-    world.adopt_held();
+    WorldLoading::adopt_held(world);
     return root;
 }
 
 SceneObject* ObjectTemplate::instantiate(World& world, Vec3 position, Quat rotation, SceneObject* parent) const {
-    world.hold_adoption();
+    WorldLoading::hold_adoption(world);
     SceneObject* root = instantiate(world, parent);
     if (root) {
         root->transform().set_position(position);
         root->transform().set_rotation(rotation);
     }
-    world.adopt_held();
+    WorldLoading::adopt_held(world);
     return root;
 }
 

@@ -24,7 +24,7 @@ public:
     SceneBuilder(World& world, std::string source);
     ~SceneBuilder();
 
-    // A scene document {"name": ..., "objects": [...]}. The caller holds adoption (World::hold_adoption)
+    // A scene document {"name": ..., "objects": [...]}. The caller holds adoption (WorldLoading::hold_adoption)
     // and either adopts or discards what was built.
     bool build_scene(const Value& doc);
     // One object description (a template's "object"); its root is returned, or nullptr on faults.

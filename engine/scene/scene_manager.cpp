@@ -10,6 +10,7 @@
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_data.h"
 #include "engine/scene/world.h"
+#include "engine/scene/world_loading.h"
 
 namespace si {
 
@@ -223,20 +224,20 @@ bool SceneManager::load_file_now(const std::filesystem::path& file, int build_in
 bool SceneManager::activate(const BuildEntry& e, const Value& doc, const std::filesystem::path& file, bool async,
                             std::vector<std::string>* errors) {
     SceneBuilder b(world_, file.string());
-    world_.hold_adoption();
+    WorldLoading::hold_adoption(world_);
     if (!b.build_scene(doc)) {
         if (errors) *errors = b.errors();
         for (auto& err : b.errors()) log_error("{}", err);
         log_error("scene \"{}\" refused: {} fault(s); the current scene stays", e.name, b.errors().size());
         b.discard();
-        world_.adopt_held();
+        WorldLoading::adopt_held(world_);
         return false;
     }
-    world_.unload_scene_objects();
+    WorldLoading::unload_scene_objects(world_);
     active_index_ = e.index;
     active_name_ = e.name;
-    world_.adopt_held();
-    world_.notify_scene_loaded();
+    WorldLoading::adopt_held(world_);
+    WorldLoading::notify_scene_loaded(world_);
     if (Trace* t = world_.trace())
         t->event("scene", {{"op", "loaded"}, {"index", e.index}, {"name", e.name}, {"async", async}});
     return true;

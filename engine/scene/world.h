@@ -118,27 +118,22 @@ public:
     void quit();
     bool quitting() const { return quit_called_; }
 
-    // Lifecycle plumbing for the scene builder: objects made while adopting is held back get their
-    // created/enabled calls together, in order, when adopt() is called.
-    void hold_adoption() { ++adoption_held_; }
-    void adopt_held();
-    // Removes objects that were built but never adopted (a refused scene), with no calls at all.
-    void discard_unadopted(SceneObject& root);
-    // Called by the scene manager: every object that is not kept goes away.
-    void unload_scene_objects();
-    void notify_scene_loaded();
-
     // The immediate-mode GUI pass. By default every frame calls each component's on_gui once;
     // the UI module installs a driver that calls run_gui_components once per GUI event.
     void set_gui_driver(std::function<void()> driver) { gui_driver_ = std::move(driver); }
     void run_gui_components() { run_pass(kHookListGui, &Component::on_gui); }
 
-    // Trace helpers used by the engine's own objects.
-    void trace_active(const SceneObject& object, bool value);
-
 private:
     friend class SceneObject;
     friend class Component;
+    friend struct WorldLoading;  // scene loading's plumbing (world_loading.h)
+
+    void hold_adoption() { ++adoption_held_; }
+    void adopt_held();
+    void discard_unadopted(SceneObject& root);
+    void unload_scene_objects();
+    void notify_scene_loaded();
+    void trace_active(const SceneObject& object, bool value);
 
     void adopt(SceneObject& object);
     void on_object_activation(SceneObject& object, bool now_active);

@@ -10,6 +10,7 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/world.h"
+#include "engine/scene/world_loading.h"
 #include "support/spy.h"
 
 namespace si {
@@ -51,7 +52,7 @@ TEST(NavAgent, WalksAroundTheWallToItsDestinationAndReportsTheRemainingDistanceO
     World w;
     level(w);
     NavAgent& a = agent_at(w, Vec3(-5, 0, -5));
-    w.notify_scene_loaded();
+    WorldLoading::notify_scene_loaded(w);
     EXPECT_FALSE(a.has_path());
     EXPECT_TRUE(std::isinf(a.remaining_distance()));  // no path yet: not 0
     ASSERT_TRUE(a.set_destination(Vec3(-5, 0, 5)));

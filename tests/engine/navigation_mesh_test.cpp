@@ -7,6 +7,7 @@
 #include "engine/navigation/navigation_world.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/world.h"
+#include "engine/scene/world_loading.h"
 
 namespace si {
 namespace {
@@ -72,7 +73,7 @@ TEST(NavigationMesh, TheAgentRadiusOfTheSceneDecidesWhetherANarrowGapIsPassable)
         SceneObject& settings = w.create_object("Navigation");
         settings.add_component<NavMeshSettings>().agent_radius = c.radius;
         NavigationWorld& nav = w.system<NavigationWorld>();
-        w.notify_scene_loaded();  // as after a scene load
+        WorldLoading::notify_scene_loaded(w);  // as after a scene load
         ASSERT_TRUE(nav.ready());
         EXPECT_FLOAT_EQ(nav.nav_mesh().settings().agent_radius, c.radius);
         NavPath p = nav.find_path(Vec3(0.6f, 0, -5), Vec3(0.6f, 0, 5));
@@ -105,7 +106,7 @@ TEST(NavigationMesh, SceneLoadsBakeOnlyWhereNavigationIsWantedAndSayWhyNot) {
         World w;  // a menu: no agents, no settings, nothing to say
         LogCapture log;
         w.system<NavigationWorld>();
-        w.notify_scene_loaded();
+        WorldLoading::notify_scene_loaded(w);
         EXPECT_FALSE(log.contains("navigation"));
     }
     {
@@ -113,7 +114,7 @@ TEST(NavigationMesh, SceneLoadsBakeOnlyWhereNavigationIsWantedAndSayWhyNot) {
         LogCapture log;
         w.create_object("Walker").add_component<NavAgent>();
         solid(w, "Crate", Vec3(0), Vec3(1), false);
-        w.notify_scene_loaded();
+        WorldLoading::notify_scene_loaded(w);
         EXPECT_FALSE(w.system<NavigationWorld>().ready());
         EXPECT_TRUE(log.contains("navigation: no static colliders to bake a nav mesh from"));
     }
@@ -122,7 +123,7 @@ TEST(NavigationMesh, SceneLoadsBakeOnlyWhereNavigationIsWantedAndSayWhyNot) {
         LogCapture log;
         floor_with_wall(w, 6, 10);
         w.create_object("Walker").add_component<NavAgent>();
-        w.notify_scene_loaded();
+        WorldLoading::notify_scene_loaded(w);
         EXPECT_TRUE(w.system<NavigationWorld>().ready());
         EXPECT_TRUE(log.contains("navigation: nav mesh baked:"));
     }

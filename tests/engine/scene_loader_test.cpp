@@ -10,6 +10,7 @@
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_data.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_text.h"
 #include "engine/scene/world.h"
 #include "support/spy.h"
 
@@ -263,6 +264,43 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Templates that place copies of themselves, or of each other many times over, are refused with
 // the file and the object path before memory runs out.
+// Scene data given as text joins the world beside what is there, whole or not at all.
+TEST_F(SceneLoading, SceneTextIsAddedWholeOrRefusedWithItsFaultsNamed) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* fault;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"accepted", R"({"objects": [{"name": "A", "components": [{"type": "TestSpy"}], "children": [{"name": "B"}]}]})", ""},
+        {"a bad field",
+         R"({"objects": [{"name": "A", "components": [{"type": "TestSpy"}]},
+                         {"name": "C", "components": [{"type": "TestFixture", "laps": 0}]}]})",
+         "text.json: object \"C\": component TestFixture: field \"laps\""},
+        {"not JSON", R"({"objects": [)", "text.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.create_object("Survivor");
+        test::CallLog log;
+        test::Spy::global_log = &log;
+        auto result = load_scene_text(w, c.text, "text.json");
+        test::Spy::global_log = nullptr;
+        EXPECT_NE(w.find("Survivor"), nullptr);
+        if (*c.fault == '\0') {
+            EXPECT_TRUE(result.ok()) << result.errors[0];
+            EXPECT_NE(w.find("A/B"), nullptr);
+            EXPECT_EQ(log.calls, (std::vector<std::string>{"A.created", "A.enabled"}));
+        } else {
+            ASSERT_FALSE(result.ok());
+            EXPECT_NE(result.errors[0].find(c.fault), std::string::npos) << result.errors[0];
+            EXPECT_EQ(w.objects().size(), 1u) << "nothing of the refused scene stays";
+            EXPECT_TRUE(log.calls.empty());
+        }
+    }
+}
+
 TEST_F(SceneLoading, TemplatesThatMultiplyWithoutEndAreRefused) {
     struct Case {
         const char* name;

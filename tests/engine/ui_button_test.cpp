@@ -4,8 +4,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_types.h"
 #include "engine/input/input.h"
-#include "engine/scene/scene_builder.h"
-#include "engine/scene/scene_data.h"
+#include "engine/scene/scene_text.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -58,17 +57,6 @@ struct Registered {
     }
 };
 
-std::vector<std::string> load_scene(World& w, const std::string& json) {
-    std::string error;
-    auto doc = parse_json(json, "ui_test.json", &error);
-    if (!doc) return {error};
-    w.hold_adoption();
-    SceneBuilder b(w, "ui_test.json");
-    if (!b.build_scene(*doc)) b.discard();
-    w.adopt_held();
-    return b.errors();
-}
-
 // A scene with a button whose on_click is the given JSON array.
 std::string button_scene(const std::string& on_click) {
     return R"({"objects": [
@@ -88,14 +76,14 @@ struct UiButtonBindings : ::testing::Test {
 
 TEST_F(UiButtonBindings, RunInOrderWithTheirArgumentsOnEveryComponentThatHasTheOperation) {
     World w;
-    auto errors = load_scene(w, button_scene(R"([
+    auto errors = load_scene_text(w, button_scene(R"([
         {"target": "Target", "operation": "Btn_Start"},
         {"target": "Target", "operation": "Level", "arg": 3},
         {"target": "Target", "operation": "Speed", "arg": 0.5},
         {"target": "Target", "operation": "Say", "arg": "hi"},
         {"target": "Target", "operation": "Toggle", "arg": true},
         {"target": "Target", "operation": "Show", "arg": "Canvas/Overlay"},
-        {"target": "Target", "operation": "Blink"}])"));
+        {"target": "Target", "operation": "Blink"}])"), "ui_test.json").errors;
     ASSERT_TRUE(errors.empty()) << errors[0];
     Button* btn = w.find("Canvas/Btn")->get_component<Button>();
     ASSERT_NE(btn, nullptr);
@@ -157,10 +145,10 @@ TEST_F(UiButtonBindings, DoNothingWhenTheButtonIsNotInteractableDisabledOrInacti
 
 TEST_F(UiButtonBindings, FollowTheCopyWhenTheButtonIsInstantiated) {
     World w;
-    auto errors = load_scene(w, R"({"objects": [{"name": "Panel", "children": [
+    auto errors = load_scene_text(w, R"({"objects": [{"name": "Panel", "children": [
         {"name": "Btn", "components": [{"type": "Button", "on_click": [
             {"target": "Panel/Handler", "operation": "Show", "arg": "Panel/Handler"}]}]},
-        {"name": "Handler", "components": [{"type": "TestUiReceiver"}]}]}]})");
+        {"name": "Handler", "components": [{"type": "TestUiReceiver"}]}]}]})", "ui_test.json").errors;
     ASSERT_TRUE(errors.empty()) << errors[0];
     SceneObject& copy = w.instantiate(*w.find("Panel"));
     copy.get_component_in_children<Button>()->click();
@@ -182,7 +170,7 @@ protected:
 
 TEST_P(UiButtonBindingFaults, AreFoundWhenTheSceneLoads) {
     World w;
-    auto errors = load_scene(w, button_scene(GetParam().on_click));
+    auto errors = load_scene_text(w, button_scene(GetParam().on_click), "ui_test.json").errors;
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("object \"Canvas/Btn\": component Button: field \"on_click\": [0]: "),
               std::string::npos)
@@ -430,12 +418,12 @@ TEST(UiClickObject, ClicksByPathOrUniqueNameAndOtherwiseSaysWhy) {
 TEST_F(UiButtonBindings, AClickSoundsOnceThroughTheCanvasSourceAndARefusedClickIsSilent) {
     register_audio_types();
     World w;
-    auto errors = load_scene(w, R"({"objects": [
+    auto errors = load_scene_text(w, R"({"objects": [
         {"name": "Canvas", "components": [{"type": "Canvas"},
             {"type": "AudioSource", "play_on_awake": false, "ignore_time_scale": true},
             {"type": "ButtonClickSound", "clip": "tone:880hz:0.05s", "volume": 0.5}], "children": [
             {"name": "Panel", "children": [{"name": "Btn", "components": [{"type": "Image"}, {"type": "Button"}]}]}]},
-        {"name": "Elsewhere", "components": [{"type": "Button"}]}]})");
+        {"name": "Elsewhere", "components": [{"type": "Button"}]}]})", "ui_test.json").errors;
     ASSERT_TRUE(errors.empty()) << errors[0];
     auto& audio = w.system<AudioSystem>();
     auto* btn = w.find("Canvas/Panel/Btn")->get_component<Button>();

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/trace.h"
-#include "engine/scene/scene_builder.h"
-#include "engine/scene/scene_data.h"
+#include "engine/scene/scene_text.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -135,17 +134,6 @@ TEST(UiCrossFade, DeactivatingEndsItWhereItStandsAndAnInactiveGraphicJumpsToTheT
 
 // ----- text -----
 
-std::vector<std::string> load_scene(World& w, const char* json) {
-    std::string error;
-    auto doc = parse_json(json, "ui_test.json", &error);
-    if (!doc) return {error};
-    w.hold_adoption();
-    SceneBuilder b(w, "ui_test.json");
-    if (!b.build_scene(*doc)) b.discard();
-    w.adopt_held();
-    return b.errors();
-}
-
 std::vector<std::string> text_events(const Trace& t) {
     std::vector<std::string> out;
     for (auto& line : t.lines())
@@ -159,9 +147,9 @@ TEST(UiText, WritesATraceEventOnlyWhenTheTextChangesAndNotForSceneData) {
     WorldOptions wo;
     wo.trace = &trace;
     World w(wo);
-    auto errors = load_scene(w, R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
+    auto errors = load_scene_text(w, R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
         "children": [{"name": "Txt_Task", "components": [{"type": "Text", "text": "Find the key",
-                      "font_size": 32, "alignment": "MiddleCenter", "color": [1, 0, 0, 0.5]}]}]}]})");
+                      "font_size": 32, "alignment": "MiddleCenter", "color": [1, 0, 0, 0.5]}]}]}]})", "ui_test.json").errors;
     ASSERT_TRUE(errors.empty()) << errors[0];
     run_frames(w, 2);
     Text* txt = w.find("Canvas/Txt_Task")->get_component<Text>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/world.h"
+#include "engine/scene/world_loading.h"
 #include "support/spy.h"
 
 namespace si {
@@ -344,7 +345,7 @@ TEST(Objects, KeptObjectsSurviveUnloadOthersGetTheirCalls) {
     w.keep_across_loads(kept);
     w.create_object("Level").add_component<Spy>().log = &log;
     log.clear();
-    w.unload_scene_objects();
+    WorldLoading::unload_scene_objects(w);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"Level.disabled", "Level.destroyed"}));
     EXPECT_NE(w.find("Ads"), nullptr);
 }
