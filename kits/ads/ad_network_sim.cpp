@@ -260,14 +260,9 @@ void AdNetworkSettings::describe(TypeBuilder<AdNetworkSettings>& t) {
 
 void AdNetworkSettings::on_created() {
     AdSimSettings& s = AdNetworkSim::of(world()).settings;
-    s.load_delay = load_delay;
-    s.request_fill = request_fill;
-    s.placement_fill = placement_fill;
-    s.video_seconds = video_seconds;
-    s.placement_retry_seconds = placement_retry_seconds;
-    s.placements = placements;
-    s.reward_type = reward_type;
-    s.reward_amount = reward_amount;
+    const bool manual = s.manual;
+    s = *this;
+    s.manual = manual;
 }
 
 }  // namespace si

@@ -151,19 +151,11 @@ private:
     std::vector<RequestRecord> requests_;
 };
 
-// Scene data's knobs for the simulation; copied into the run's AdNetworkSim when created.
-class AdNetworkSettings : public Component {
+// Scene data's knobs for the simulation (the fields of AdSimSettings but `manual`, which only a
+// test sets); copied into the run's AdNetworkSim when created.
+class AdNetworkSettings : public Component, public AdSimSettings {
 public:
     static constexpr const char* kTypeName = "AdNetworkSettings";
-
-    float load_delay = 1.0f;
-    float request_fill = 1.0f;
-    float placement_fill = 1.0f;
-    float video_seconds = 5.0f;
-    float placement_retry_seconds = 30.0f;
-    std::vector<std::string> placements{"video", "rewardedVideo"};
-    std::string reward_type = "Level";
-    float reward_amount = 1;
 
     static void describe(TypeBuilder<AdNetworkSettings>& t);
     void on_created() override;

@@ -9,8 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
-#include "engine/scene/scene_builder.h"
-#include "engine/scene/scene_data.h"
+#include "engine/scene/scene_text.h"
 #include "engine/scene/world.h"
 #include "engine/ui/click.h"
 #include "engine/ui/text.h"
@@ -315,21 +314,12 @@ TEST_F(AdSdk, InManualModeTheTestDecidesLoadsAndVideos) {
 
 TEST_F(AdSdk, SettingsFromSceneDataAreCheckedAtLoadAndApplied) {
     TypeRegistry::global().add<AdNetworkSettings>();
-    auto build = [&](const std::string& fields, std::vector<std::string>* errors) {
-        std::string error;
-        auto doc = parse_json(R"({"objects": [{"name": "Ads", "components": [{"type": "AdNetworkSettings", )" +
-                                  fields + "}]}]}",
-                              "ads.json", &error);
-        EXPECT_TRUE(doc) << error;
-        w.hold_adoption();
-        SceneBuilder b(w, "ads.json");
-        bool ok = b.build_scene(*doc);
-        *errors = b.errors();
-        if (!ok) b.discard();
-        w.adopt_held();
-        return ok;
+    auto build = [&](const std::string& fields) {
+        return load_scene_text(w, R"({"objects": [{"name": "Ads", "components": [{"type": "AdNetworkSettings", )" +
+                                      fields + "}]}]}",
+                               "ads.json")
+            .errors;
     };
-    std::vector<std::string> errors;
     struct Bad {
         const char* fields;
         const char* message;
@@ -337,15 +327,23 @@ TEST_F(AdSdk, SettingsFromSceneDataAreCheckedAtLoadAndApplied) {
     for (const Bad& c : {Bad{R"("request_fill": 1.5)", "field \"request_fill\": 1.5 is outside 0 to 1"},
                          Bad{R"("load_delay": -3)", "field \"load_delay\": -3 is below 0"},
                          Bad{R"("placements": [])", "field \"placements\": must not be empty"}}) {
-        EXPECT_FALSE(build(c.fields, &errors)) << c.fields;
+        auto errors = build(c.fields);
         ASSERT_EQ(errors.size(), 1u) << c.fields;
         EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
     }
-    ASSERT_TRUE(build(R"("request_fill": 0.25, "load_delay": 2, "placements": ["video"])", &errors))
-        << (errors.empty() ? "" : errors[0]);
+    // A test that drives the loads by hand keeps doing so when a scene brings its settings.
+    sim.settings.manual = true;
+    auto errors = build(R"("request_fill": 0.25, "load_delay": 2, "placements": ["video"], "video_seconds": 3,
+                           "reward_type": "Coins", "reward_amount": 5)");
+    ASSERT_TRUE(errors.empty()) << errors[0];
     EXPECT_FLOAT_EQ(sim.settings.request_fill, 0.25f);
     EXPECT_DOUBLE_EQ(sim.settings.load_delay, 2.0);
     EXPECT_EQ(sim.settings.placements, std::vector<std::string>{"video"});
+    EXPECT_DOUBLE_EQ(sim.settings.video_seconds, 3.0);
+    EXPECT_EQ(sim.settings.reward_type, "Coins");
+    EXPECT_DOUBLE_EQ(sim.settings.reward_amount, 5.0);
+    EXPECT_FLOAT_EQ(sim.settings.placement_fill, 1.0f) << "a field the scene leaves out keeps its default";
+    EXPECT_TRUE(sim.settings.manual);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_data.h"
 #include "engine/scene/world.h"
+#include "engine/scene/world_loading.h"
 #include "support/spy.h"
 
 namespace si {
@@ -54,7 +55,7 @@ struct Scene {
         agent->speed = 4;
         agent->stopping_distance = 1.0f;
         ai = &enemy->add_component<AiCharacterController>();
-        w.notify_scene_loaded();
+        WorldLoading::notify_scene_loaded(w);
     }
     Vec3 pos() const { return enemy->transform().position(); }
 };
