@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "e2e/desktop_shot.h"
+#include "e2e/screenshot_support.h"
 
 namespace si {
 namespace {
@@ -12,15 +12,16 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DesktopFrameTimes, ARunOfNFramesWritesNFrameTimesAndEnds) {
-    if (!desktop_shot::on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (auto why = test::why_no_screenshots(); !why.empty()) GTEST_SKIP() << why;
     test::TempFolder tmp;
     const fs::path times = tmp.path / "frames.txt";
-    const std::string server = std::to_string(100 + (::getpid() * 3 + 11) % 800);
-    auto r = desktop_shot::spawn({"timeout", "-k", "5", "300", "xvfb-run", "-a", "-n", server, "-s",
-                                  "-screen 0 1280x720x24", SI_BINARY, "--build-index", "0", "--frames", "20",
-                                  "--frame-times", times.string(), "--data-dir", (tmp.path / "data").string()},
-                                 {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}},
-                                 tmp.path);
+    // The frame times are the machine's own: the renderer is left to choose.
+    test::RunEnv env = test::desktop_env();
+    env.set.erase("LIBGL_ALWAYS_SOFTWARE");
+    auto r = test::run_process(test::under_xvfb({"--build-index", "0", "--frames", "20", "--frame-times", times.string(),
+                                                 "--data-dir", (tmp.path / "data").string()},
+                                                3),
+                               tmp.path, env);
     if (r.err.find("this build has no desktop window") != std::string::npos) GTEST_SKIP() << "no desktop front end";
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::ifstream in(times);

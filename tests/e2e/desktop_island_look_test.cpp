@@ -30,7 +30,7 @@ protected:
     }
     // The look scene, its island's environment changed by `environment` fields if given.
     std::string look(const std::string& file, const std::string& environment = "") {
-        std::string text = desktop_shot::slurp(fs::path(test::assets_dir()) / "scenes" / "looks" / file);
+        std::string text = test::read_file(fs::path(test::assets_dir()) / "scenes" / "looks" / file);
         if (!environment.empty()) {
             const std::string from = R"("template": "templates/island/island.json")";
             auto at = text.find(from);
@@ -53,31 +53,10 @@ protected:
     // The game on its own content (the build list as shipped), with an input script.
     std::optional<Image> shoot_game(const std::vector<std::string>& args, const std::string& input_json, double at,
                                     const std::string& name) {
-        const fs::path png = tmp_.path / (name + ".png");
         const fs::path in = input(name + "-input.json", input_json);
-        const std::string server = std::to_string(100 + (::getpid() * 5 + 7) % 800);
-        std::vector<std::string> all{"timeout", "-k", "5", "300", "xvfb-run", "-a", "-n", server,
-                                     "-s", "-screen 0 1280x720x24", SI_BINARY};
-        all.insert(all.end(), args.begin(), args.end());
-        all.insert(all.end(), {"--input", in.string(), "--screenshot", png.string(), "--at", std::to_string(at),
-                               "--data-dir", (tmp_.path / "data").string()});
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            last_ = desktop_shot::spawn(all,
-                                        {{"SDL_VIDEODRIVER", "x11"},
-                                         {"SDL_AUDIODRIVER", "dummy"},
-                                         {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                         {"ASAN_OPTIONS", "detect_leaks=0"}},
-                                        tmp_.path);
-            if (last_.err.find("Xvfb failed to start") == std::string::npos) break;
-        }
-        if (last_.err.find("this build has no desktop window") != std::string::npos) {
-            skipped_ = true;
-            return std::nullopt;
-        }
-        EXPECT_EQ(last_.exit_code, 0) << last_.err;
-        auto img = desktop_shot::load_png(png);
-        EXPECT_TRUE(img) << png << " was not written; the game said:\n" << last_.err;
-        return img;
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"--input", in.string()});
+        return test::ScreenshotTest::shoot_with(all, at, name);
     }
 };
 

@@ -5,11 +5,7 @@
 //
 // Skipped when xvfb-run is not installed or the build has no desktop front end.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,125 +15,21 @@
 #include <set>
 #include <sstream>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
+#include "e2e/screenshot_support.h"
 #include "support/run_game.h"
-
-extern char** environ;
 
 namespace si {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Box;
+using test::count_in;
+using test::distinct_colours;
 using test::GameRun;
+using test::Image;
 using test::TempFolder;
 
-constexpr int kWidth = 1280, kHeight = 720;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-bool on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string d; std::getline(dirs, d, ':');)
-        if (!d.empty() && ::access((fs::path(d) / program).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
-// Runs argv[0] (searched on PATH) with extra environment, waiting for it to end.
-GameRun spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env_set,
-              const std::set<std::string>& env_unset, const fs::path& work_dir) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        std::string key = kv.substr(0, kv.find('='));
-        if (!env_set.count(key) && !env_unset.count(key)) env.push_back(kv);
-    }
-    for (auto& [k, v] : env_set) env.push_back(k + "=" + v);
-    std::vector<char*> envp, argv;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> all = args;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    fs::path out = work_dir / "stdout.txt", err = work_dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    GameRun r;
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-}
-
-// Leak checking stays with the unit tests: under Xvfb, SDL's D-Bus connection and the GL and X
-// libraries it loads and unloads keep allocations to the end that are not the game's to free.
-std::map<std::string, std::string> game_env() {
-    return {{"SDL_VIDEODRIVER", "x11"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"LIBGL_ALWAYS_SOFTWARE", "1"},
-            {"ASAN_OPTIONS", "detect_leaks=0"}};
-}
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    struct Px {
-        int r, g, b;
-    };
-    Px at(int x, int y) const {  // y from the top, as the PNG stores it
-        const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-std::optional<Image> load_png(const fs::path& file) {
-    Image img;
-    int channels = 0;
-    unsigned char* px = stbi_load(file.c_str(), &img.width, &img.height, &channels, 3);
-    if (!px) return std::nullopt;
-    img.rgb.assign(px, px + size_t(img.width) * size_t(img.height) * 3);
-    stbi_image_free(px);
-    return img;
-}
-
-int distinct_colours(const Image& img) {
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i + 2 < img.rgb.size(); i += 3)
-        seen.insert(uint32_t(img.rgb[i]) << 16 | uint32_t(img.rgb[i + 1]) << 8 | img.rgb[i + 2]);
-    return int(seen.size());
-}
-
-// A rectangle in screenshot pixels, y from the top.
-struct Box {
-    int x0, y0, x1, y1;
-};
-
-template <typename Pred>
-int count_in(const Image& img, Box b, Pred pred) {
-    int n = 0;
-    for (int y = std::max(b.y0, 0); y < std::min(b.y1, img.height); ++y)
-        for (int x = std::max(b.x0, 0); x < std::min(b.x1, img.width); ++x)
-            if (pred(img.at(x, y))) ++n;
-    return n;
-}
+constexpr int kWidth = test::ScreenshotTest::kWidth, kHeight = test::ScreenshotTest::kHeight;
 
 bool near(Image::Px p, int r, int g, int b, int tolerance = 12) {
     return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
@@ -189,37 +81,14 @@ std::optional<Image::Px> image_colour(const nlohmann::json& scene, const std::st
     return hex_colour((*image)["color"].get<std::string>());
 }
 
-// Where a UI object of a scene file lands in the window (y from the top), from the RectTransform
-// anchors and offsets on its path and its canvas's reference resolution. Transform scales and
-// templates are not followed: the scenes checked here use neither on the way.
+// Where a UI object of a scene file lands in the window (y from the top); the scenes checked here
+// put a Canvas on the path's first object.
 Box ui_box(const nlohmann::json& scene, const std::string& path) {
-    std::vector<std::string> names;
-    std::stringstream ss(path);
-    for (std::string n; std::getline(ss, n, '/');) names.push_back(n);
-    const nlohmann::json* o = child_named(scene["objects"], names[0]);
-    if (!o) throw std::runtime_error("no object " + names[0]);
-    const nlohmann::json* canvas = component(*o, "Canvas");
-    if (!canvas) throw std::runtime_error(names[0] + " has no Canvas");
-    auto ref = canvas->value("reference_resolution", std::vector<float>{1920, 1080});
-    float match = canvas->value("match", 0.5f);
-    float scale = std::exp2((1 - match) * std::log2(kWidth / ref[0]) + match * std::log2(kHeight / ref[1]));
-    float lo_x = 0, lo_y = 0, hi_x = kWidth, hi_y = kHeight;  // bottom-left origin
-    for (size_t i = 1; i < names.size(); ++i) {
-        o = child_named_in(*o, names[i]);
-        if (!o) throw std::runtime_error("no object " + path);
-        const nlohmann::json* rt = component(*o, "RectTransform");
-        if (!rt) continue;
-        auto amin = rt->value("anchor_min", std::vector<float>{0, 0});
-        auto amax = rt->value("anchor_max", std::vector<float>{1, 1});
-        auto omin = rt->value("offset_min", std::vector<float>{0, 0});
-        auto omax = rt->value("offset_max", std::vector<float>{0, 0});
-        float w = hi_x - lo_x, h = hi_y - lo_y;
-        float nlx = lo_x + amin[0] * w + omin[0] * scale, nly = lo_y + amin[1] * h + omin[1] * scale;
-        float nhx = lo_x + amax[0] * w + omax[0] * scale, nhy = lo_y + amax[1] * h + omax[1] * scale;
-        lo_x = nlx, lo_y = nly, hi_x = nhx, hi_y = nhy;
-    }
-    return {int(std::lround(lo_x)), int(std::lround(kHeight - hi_y)), int(std::lround(hi_x)),
-            int(std::lround(kHeight - lo_y))};
+    const std::string root = path.substr(0, path.find('/'));
+    const nlohmann::json* o = child_named(scene["objects"], root);
+    if (!o) throw std::runtime_error("no object " + root);
+    if (!component(*o, "Canvas")) throw std::runtime_error(root + " has no Canvas");
+    return test::ui_box(scene["objects"], path);
 }
 
 int area(Box b) {
@@ -228,51 +97,19 @@ int area(Box b) {
 
 nlohmann::json read_scene(int build_index) {
     fs::path assets = test::assets_dir();
-    auto build = nlohmann::json::parse(slurp(assets / "build.json"));
-    return nlohmann::json::parse(slurp(assets / build["scenes"][size_t(build_index)].get<std::string>()));
+    auto build = nlohmann::json::parse(test::read_file(assets / "build.json"));
+    return nlohmann::json::parse(test::read_file(assets / build["scenes"][size_t(build_index)].get<std::string>()));
 }
 
-class DesktopScreenshot : public ::testing::Test {
+class DesktopScreenshot : public test::ScreenshotTest {
 protected:
-    void SetUp() override {
-        if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb)";
-        if (!on_path("timeout")) GTEST_SKIP() << "timeout (coreutils) is not installed";
-    }
-
     // The game under Xvfb, asked for a screenshot at `at` seconds; the image, or a failure.
     // `unset`: environment variables the run goes without (the test settings' ones included).
     // `data`: the data folder under the test's folder.
     std::optional<Image> shoot(const std::vector<std::string>& args, double at, const std::string& name,
                                const std::set<std::string>& unset = {}, const std::string& data = "data") {
-        fs::path png = tmp_.path / (name + ".png");
-        // Test cases run side by side: each looks for a free X server number from its own start,
-        // and starts again if another took that number in the meantime. A hung run is ended.
-        const std::string server = std::to_string(100 + ::getpid() % 800);
-        std::vector<std::string> all{"timeout", "-k", "5",    "300", "xvfb-run",
-                                     "-a",      "-n", server, "-s",  "-screen 0 1280x720x24",
-                                     SI_BINARY};
-        all.insert(all.end(), args.begin(), args.end());
-        all.insert(all.end(), {"--screenshot", png.string(), "--at", std::to_string(at), "--data-dir",
-                               (tmp_.path / data).string()});
-        auto env = game_env();
-        for (const std::string& key : unset) env.erase(key);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            last_ = spawn(all, env, unset, tmp_.path);
-            if (last_.err.find("Xvfb failed to start") == std::string::npos) break;
-        }
-        if (last_.err.find("this build has no desktop window") != std::string::npos) {
-            skipped_ = true;
-            return std::nullopt;
-        }
-        EXPECT_EQ(last_.exit_code, 0) << last_.err;
-        auto img = load_png(png);
-        EXPECT_TRUE(img) << png << " was not written; the game said:\n" << last_.err;
-        return img;
+        return shoot_with(args, at, name, {unset, data});
     }
-
-    TempFolder tmp_;
-    GameRun last_;
-    bool skipped_ = false;
 };
 
 #define SHOOT_OR_SKIP(var, ...)                                          \
@@ -297,7 +134,7 @@ TEST_F(DesktopScreenshot, TheSampleSceneShowsItsCanvasTextsAndButtonWhereItPutsT
     EXPECT_EQ(img->height, kHeight);
     EXPECT_GE(distinct_colours(*img), 30) << "a blank or flat picture";
 
-    const nlohmann::json scene = nlohmann::json::parse(slurp(file));
+    const nlohmann::json scene = nlohmann::json::parse(test::read_file(file));
     const auto backdrop = image_colour(scene, "Canvas/Background");
     ASSERT_TRUE(backdrop) << "Canvas/Background has no Image with a \"#RRGGBB\" colour";
     const Image::Px bg = *backdrop;
@@ -338,7 +175,7 @@ TEST_F(DesktopScreenshot, TheDebugOverlayShowsAtTheTopLeftWhenToggled) {
 // Build index 1 is the first level: it opens on its start panel (a nearly opaque full-screen
 // image with the chapter title and a Start button) over the 3D scene.
 TEST_F(DesktopScreenshot, BuildIndexOneShowsTheLevelsStartPanelOverThe3DScene) {
-    auto build = nlohmann::json::parse(slurp(fs::path(test::assets_dir()) / "build.json"));
+    auto build = nlohmann::json::parse(test::read_file(fs::path(test::assets_dir()) / "build.json"));
     ASSERT_TRUE(build.contains("scenes") && build["scenes"].size() >= 2 && !build["scenes"][1].is_null())
         << "assets/build.json has no build index 1";
     SHOOT_OR_SKIP(img, {"--build-index", "1"}, 1.0, "level1");
@@ -527,7 +364,7 @@ TEST_F(DesktopScreenshot, ALevelWithoutItsSceneShowsLockedAsComingSoon) {
                                 tmp_.path);
         ASSERT_EQ(r.exit_code, 0) << r.err;
     }
-    auto build = nlohmann::json::parse(slurp(fs::path(test::assets_dir()) / "build.json"));
+    auto build = nlohmann::json::parse(test::read_file(fs::path(test::assets_dir()) / "build.json"));
     if (!build["scenes"][2].is_null()) GTEST_SKIP() << "level 2 has its scene now";
     // The menu's loading panel stands 11 s; Play leads to the selection, which opens on level 2.
     auto input = tmp_.write("select.json", R"([
@@ -694,14 +531,15 @@ TEST(DesktopFallback, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder tmp;
-        std::map<std::string, std::string> env = game_env();
-        for (auto& key : c.unset) env.erase(key);
-        for (auto& [k, v] : c.set) env[k] = v;
+        test::RunEnv env = test::desktop_env();
+        for (auto& key : c.unset) env.set.erase(key);
+        for (auto& [k, v] : c.set) env.set[k] = v;
+        env.unset = c.unset;
         auto trace = tmp.path / "t.jsonl";
         // A run that wrongly opens an invisible window would go on for ever.
-        auto r = spawn({"timeout", "-k", "5", "60", SI_BINARY, "--build-index", "0", "--seconds", "0.5", "--trace",
-                        trace.string(), "--data-dir", (tmp.path / "data").string()},
-                       env, c.unset, tmp.path);
+        auto r = test::run_game({"--build-index", "0", "--seconds", "0.5", "--trace", trace.string(), "--data-dir",
+                                 (tmp.path / "data").string()},
+                                tmp.path, env, std::chrono::seconds(60));
         if (r.err.find("this build has no desktop window") != std::string::npos)
             GTEST_SKIP() << "this build has no desktop front end";
         EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -711,12 +549,11 @@ TEST(DesktopFallback, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
     }
 
     TempFolder tmp;
-    std::map<std::string, std::string> env = game_env();
-    std::set<std::string> unset{"DISPLAY", "WAYLAND_DISPLAY"};
+    test::RunEnv env = test::desktop_env();
+    env.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
 
-    auto shot = spawn({SI_BINARY, "--screenshot", (tmp.path / "x.png").string(), "--data-dir",
-                       (tmp.path / "data").string()},
-                      env, unset, tmp.path);
+    auto shot = test::run_game({"--screenshot", (tmp.path / "x.png").string(), "--data-dir", (tmp.path / "data").string()},
+                               tmp.path, env);
     EXPECT_EQ(shot.exit_code, 1);
     EXPECT_NE(shot.err.find("no display: cannot take a screenshot"), std::string::npos) << shot.err;
     EXPECT_FALSE(fs::exists(tmp.path / "x.png"));

@@ -14,19 +14,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Box;
-using test::Picture;
+using test::Image;
 
 // The fixed frame time of these runs: the menu only opens after its eleven-second loading panel,
 // and big steps get there in few frames of the software renderer.
 const char* kStep = "0.1";
 
-bool whitish(Picture::Px p) {
+bool whitish(Image::Px p) {
     return p.r > 200 && p.g > 200 && p.b > 200;
 }
-bool near(Picture::Px p, Picture::Px q, int tolerance) {
+bool near(Image::Px p, Image::Px q, int tolerance) {
     return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
 }
-Picture::Px mean_colour(const Picture& img, Box b) {
+Image::Px mean_colour(const Image& img, Box b) {
     long r = 0, g = 0, bl = 0, n = 0;
     for (int y = b.y0; y < b.y1; ++y)
         for (int x = b.x0; x < b.x1; ++x, ++n) {
@@ -36,27 +36,24 @@ Picture::Px mean_colour(const Picture& img, Box b) {
     return {int(r / n), int(g / n), int(bl / n)};
 }
 
-class ThemeScreenshot : public ::testing::Test {
+class ThemeScreenshot : public test::ScreenshotTest {
 protected:
     void SetUp() override {
-        if (auto why = test::why_no_screenshots(); !why.empty()) GTEST_SKIP() << why;
+        test::ScreenshotTest::SetUp();
+        if (IsSkipped()) return;
         // The consent question is answered: the menu opens on its loading panel, then the menu.
         auto r = test::run_game({"settings", "set", "showConsent", "1", "--data-dir", (tmp_.path / "data").string()},
                                 tmp_.path);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         menu_ = test::read_json(fs::path(test::assets_dir()) / "scenes" / "menu.json")["objects"];
     }
-    std::optional<Picture> shoot(std::vector<std::string> args, double at, const std::string& name) {
-        test::Shot s = test::shoot(args, at, tmp_.path, name);
-        no_desktop_ = s.no_desktop;
-        if (s.no_desktop) return std::nullopt;
-        EXPECT_EQ(s.run.exit_code, 0) << s.run.err;
-        EXPECT_TRUE(s.picture) << name << ".png was not written; the game said:\n" << s.run.err;
-        if (s.picture) {
-            EXPECT_EQ(s.picture->width, 1280);
-            EXPECT_EQ(s.picture->height, 720);
+    std::optional<Image> shoot(std::vector<std::string> args, double at, const std::string& name) {
+        auto img = shoot_with(args, at, name);
+        if (img) {
+            EXPECT_EQ(img->width, 1280);
+            EXPECT_EQ(img->height, 720);
         }
-        return s.picture;
+        return img;
     }
     std::vector<std::string> menu_args(const std::string& input_json = "") {
         std::vector<std::string> a{"--build-index", "9", "--dt", kStep};
@@ -64,14 +61,12 @@ protected:
         return a;
     }
 
-    test::TempFolder tmp_;
     nlohmann::json menu_;
-    bool no_desktop_ = false;
 };
 
 #define SHOOT_OR_SKIP(var, ...)                                                 \
     auto var = shoot(__VA_ARGS__);                                              \
-    if (no_desktop_) GTEST_SKIP() << "this build has no desktop front end";     \
+    if (skipped_) GTEST_SKIP() << "this build has no desktop front end";        \
     ASSERT_TRUE(var);                                                           \
     ASSERT_EQ(var->width, 1280)
 
@@ -80,7 +75,7 @@ TEST_F(ThemeScreenshot, TheMainMenuStandsOverTheIslandAtDuskInTheThemesShapes) {
     EXPECT_GE(test::distinct_colours(*img), 500) << "a blank or flat picture";
 
     // The evening sky: warm towards the sun low on the right, darker high up, over a darker sea.
-    const Picture::Px glow = mean_colour(*img, {1060, 300, 1270, 390});
+    const Image::Px glow = mean_colour(*img, {1060, 300, 1270, 390});
     EXPECT_GT(glow.r, glow.b + 50) << "no sunset glow: " << glow.r << "," << glow.g << "," << glow.b;
     EXPECT_GT(test::mean_luma(*img, {1060, 300, 1270, 390}), test::mean_luma(*img, {1060, 110, 1270, 140}) + 15)
         << "the sky does not brighten towards the horizon";
@@ -91,7 +86,7 @@ TEST_F(ThemeScreenshot, TheMainMenuStandsOverTheIslandAtDuskInTheThemesShapes) {
 
     // The Play button: its fill in the middle, the background in its rounded corner.
     const Box play = test::ui_box(menu_, "Canvas/MainMenuPanel/BtnPlay");
-    const Picture::Px fill = img->at((play.x0 + play.x1) / 2, play.y0 + 12);
+    const Image::Px fill = img->at((play.x0 + play.x1) / 2, play.y0 + 12);
     EXPECT_FALSE(near(img->at(play.x0 + 1, play.y0 + 1), fill, 12)) << "a square corner";
     EXPECT_TRUE(near(img->at(play.x0 + 20, play.y0 + 12), fill, 12));
     // The Quit button over the open sea: its shadow darkens the water just below it, compared
@@ -110,7 +105,7 @@ TEST_F(ThemeScreenshot, AButtonUnderThePointerLightensAndGetsAWarmOutline) {
                                      std::to_string(cy_up) + "]}]"),
                   13, "hover");
     SHOOT_OR_SKIP(plain, menu_args(), 13, "plain");
-    auto warm = [](Picture::Px p) { return p.r > 200 && p.g > 140 && p.b < 160; };
+    auto warm = [](Image::Px p) { return p.r > 200 && p.g > 140 && p.b < 160; };
     const Box frame_top{play.x0, play.y0 - 4, play.x1, play.y0 + 1};
     EXPECT_GT(test::count_in(*hovered, frame_top, warm), (play.x1 - play.x0) / 2) << "the warm outline";
     EXPECT_EQ(test::count_in(*plain, frame_top, warm), 0);
@@ -131,13 +126,13 @@ TEST_F(ThemeScreenshot, TheExitDialogStandsOverTheMenuAsAShapedPanel) {
         << "the question in the title face";
     const Box yes = test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Box/Quit");
     const Box no = test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Box/exitclose");
-    const Picture::Px yes_fill = mean_colour(*img, {yes.x0 + 10, yes.y0 + 15, yes.x1 - 10, yes.y0 + 25});
-    const Picture::Px no_fill = mean_colour(*img, {no.x0 + 10, no.y0 + 15, no.x1 - 10, no.y0 + 25});
+    const Image::Px yes_fill = mean_colour(*img, {yes.x0 + 10, yes.y0 + 15, yes.x1 - 10, yes.y0 + 25});
+    const Image::Px no_fill = mean_colour(*img, {no.x0 + 10, no.y0 + 15, no.x1 - 10, no.y0 + 25});
     EXPECT_GT(yes_fill.r, yes_fill.b + 40) << "Yes is red";
     EXPECT_GT(no_fill.b, no_fill.r) << "No is slate";
     // A shaped panel: its corner shows what is behind; its shadow falls below it; the menu still
     // shows around it.
-    const Picture::Px inside = img->at(panel.x0 + 30, panel.y0 + 30);
+    const Image::Px inside = img->at(panel.x0 + 30, panel.y0 + 30);
     EXPECT_FALSE(near(img->at(panel.x0 + 1, panel.y0 + 1), inside, 8)) << "a square corner";
     EXPECT_GE(test::distinct_colours(*img), 300) << "the menu behind the dialog";
     // Behind a modal dialog the screen is dimmed: the bright sky by the sun is dark now, but there.
@@ -169,7 +164,7 @@ TEST_F(ThemeScreenshot, TheLevelsStartPanelHasItsTitleFaceAndAThemedButtonOverTh
     EXPECT_GT(test::count_in(*img, test::ui_box(level, "Canvas/Level_Start/Txt_Chapter"), whitish), 500)
         << "the chapter title";
     const Box start = test::ui_box(level, "Canvas/Level_Start/Btn_Start");
-    const Picture::Px fill = img->at((start.x0 + start.x1) / 2, start.y0 + 8);
+    const Image::Px fill = img->at((start.x0 + start.x1) / 2, start.y0 + 8);
     EXPECT_GT(fill.g, fill.r + 40) << "Start keeps its green fill";
     EXPECT_FALSE(near(img->at(start.x0, start.y0), fill, 12)) << "a square corner";
     EXPECT_GT(test::count_in(*img, start, whitish), 80) << "its label";

@@ -10,37 +10,17 @@ namespace si {
 namespace {
 
 using nlohmann::json;
-using test::events;
-using test::read_trace;
-using test::run_game;
-using test::TempFolder;
 
-// Index of the first event at or after `from` that has the fields; -1 when there is none.
-int find_from(const std::vector<json>& trace, int from, const std::string& ev, const json& having) {
-    for (int i = std::max(from, 0); i < int(trace.size()); ++i) {
-        if (trace[i].value("ev", "") != ev) continue;
-        bool ok = true;
-        for (auto& [k, v] : having.items())
-            if (!trace[i].contains(k) || trace[i][k] != v) ok = false;
-        if (ok) return i;
-    }
-    return -1;
-}
-
-std::vector<json> play(const TempFolder& tmp, const std::string& scene, const std::string& input,
+std::vector<json> play(const test::TempFolder& tmp, const std::string& scene, const std::string& input,
                        double seconds) {
-    auto in = tmp.write("input.json", input);
-    auto trace = tmp.path / "trace.jsonl";
-    auto r = run_game({"--headless", "--scene", test::assets_dir() + "/scenes/" + scene, "--seconds",
-                       std::to_string(seconds), "--input", in.string(), "--trace", trace.string(),
-                       "--data-dir", (tmp.path / "data").string()},
-                      tmp.path);
+    auto [r, trace] = test::play_headless(tmp, "input", {"--scene", test::assets_dir() + "/scenes/" + scene},
+                                          std::to_string(seconds), input);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    return read_trace(trace);
+    return trace;
 }
 
 TEST(EnemyLevel, ThePatrolSeesThePlayerShoutsChasesAndStabsHimToDeathAndTheLevelFails) {
-    TempFolder tmp;
+    test::TempFolder tmp;
     // The player walks up from the beach into the patrol's path and stands there.
     auto trace = play(tmp, "enemy_patrol.json", R"([
       {"at": 0.2, "click": "Canvas/Level_Start/Btn_Start"},
@@ -48,20 +28,20 @@ TEST(EnemyLevel, ThePatrolSeesThePlayerShoutsChasesAndStabsHimToDeathAndTheLevel
       {"at": 2.25, "key": "W", "down": false}
     ])",
                       16);
-    int i = find_from(trace, 0, "ai_state", {{"path", "Tribal"}, {"state", "Patrol"}});
+    int i = test::find_from(trace, 0, "ai_state", {{"path", "Tribal"}, {"state", "Patrol"}});
     ASSERT_GE(i, 0);
-    i = find_from(trace, i, "ai_state", {{"path", "Tribal"}, {"state", "Chase"}});
+    i = test::find_from(trace, i, "ai_state", {{"path", "Tribal"}, {"state", "Chase"}});
     ASSERT_GE(i, 0) << "the enemy saw him";
     const double seen = trace[i]["t"];
-    int oye = find_from(trace, i, "anim", {{"path", "Tribal"}, {"parameter", "Oye"}, {"value", true}});
+    int oye = test::find_from(trace, i, "anim", {{"path", "Tribal"}, {"parameter", "Oye"}, {"value", true}});
     ASSERT_GE(oye, 0);
     EXPECT_EQ(trace[oye]["t"].get<double>(), seen) << "the shout starts with the chase";
     int detected =
-        find_from(trace, oye, "anim", {{"path", "Tribal"}, {"parameter", "PlayerDetected"}, {"value", 1.0}});
+        test::find_from(trace, oye, "anim", {{"path", "Tribal"}, {"parameter", "PlayerDetected"}, {"value", 1.0}});
     ASSERT_GE(detected, 0);
     EXPECT_NEAR(trace[detected]["t"].get<double>() - seen, 1.0, 1.0 / 60 + 1e-6) << "one second of shouting";
     int attack =
-        find_from(trace, detected, "anim", {{"path", "Tribal"}, {"parameter", "Attack"}, {"value", true}});
+        test::find_from(trace, detected, "anim", {{"path", "Tribal"}, {"parameter", "Attack"}, {"value", true}});
     ASSERT_GE(attack, 0);
 
     // One hit per strike of the knife, each taking 25 of his 100, then death and the fail panel.
@@ -77,29 +57,29 @@ TEST(EnemyLevel, ThePatrolSeesThePlayerShoutsChasesAndStabsHimToDeathAndTheLevel
             EXPECT_NEAR(hits[k]["t"].get<double>() - hits[k - 1]["t"].get<double>(), 0.8, 0.1)
                 << "a swing each";
     }
-    EXPECT_EQ(find_from(trace, 0, "damage", {}), find_from(trace, attack, "damage", {}))
+    EXPECT_EQ(test::find_from(trace, 0, "damage", {}), test::find_from(trace, attack, "damage", {}))
         << "no hit before the attack";
-    int cause = find_from(trace, attack, "text",
+    int cause = test::find_from(trace, attack, "text",
                           {{"path", "Canvas/Level_Fail/Cause"}, {"value", "You have been detected"}});
     ASSERT_GE(cause, 0);
-    int panel = find_from(trace, cause, "active", {{"path", "Canvas/Level_Fail"}, {"value", true}});
+    int panel = test::find_from(trace, cause, "active", {{"path", "Canvas/Level_Fail"}, {"value", true}});
     ASSERT_GE(panel, 0);
     EXPECT_NEAR(trace[panel]["t"].get<double>() - hits.back()["t"].get<double>(), 2.0, 0.05)
         << "the fade to black, then the panel";
-    EXPECT_GE(find_from(trace, panel, "analytics", {{"param", "Failed"}}), 0);
-    EXPECT_EQ(find_from(trace, 0, "active", {{"path", "Canvas/Level_Complete"}, {"value", true}}), -1);
+    EXPECT_GE(test::find_from(trace, panel, "analytics", {{"param", "Failed"}}), 0);
+    EXPECT_EQ(test::find_from(trace, 0, "active", {{"path", "Canvas/Level_Complete"}, {"value", true}}), -1);
 }
 
 TEST(SharkWater, TheSharkChasesTheSwimmerBitesEveryFiveSecondsAndResumesThreeSecondsAfterHeSwimsOff) {
-    TempFolder tmp;
+    test::TempFolder tmp;
     // He floats where he starts; at 15 s he swims backwards, away from the shark, faster than it.
     auto trace = play(tmp, "shark_water.json", R"([
       {"at": 0.2, "click": "Canvas/Level_Start/Btn_Start"},
       {"at": 15.0, "key": "S", "down": true}
     ])",
                       21);
-    EXPECT_GE(find_from(trace, 0, "log", {{"msg", "Player starts swimming"}}), 0);
-    auto bites = events(trace, "damage", {{"path", "Player"}});
+    EXPECT_GE(test::find_from(trace, 0, "log", {{"msg", "Player starts swimming"}}), 0);
+    auto bites = test::events(trace, "damage", {{"path", "Player"}});
     ASSERT_EQ(bites.size(), 3u) << "at the shark's arrival, then every 5 s until he leaves";
     EXPECT_GT(bites[0]["t"].get<double>(), 1.0) << "the shark had to swim to him first";
     for (size_t k = 0; k < bites.size(); ++k) {
@@ -108,7 +88,7 @@ TEST(SharkWater, TheSharkChasesTheSwimmerBitesEveryFiveSecondsAndResumesThreeSec
         if (k)
             EXPECT_NEAR(bites[k]["t"].get<double>() - bites[k - 1]["t"].get<double>(), 5.0, 1.0 / 60 + 1e-6);
     }
-    auto pursuit = events(trace, "pursuit", {{"path", "Sharks/Shark"}});
+    auto pursuit = test::events(trace, "pursuit", {{"path", "Sharks/Shark"}});
     ASSERT_EQ(pursuit.size(), 2u);
     EXPECT_EQ(pursuit[0]["move"], false);
     EXPECT_EQ(pursuit[0]["t"], bites[0]["t"]) << "the first bite stops the pursuit";

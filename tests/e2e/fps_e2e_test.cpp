@@ -80,10 +80,7 @@ TEST(FpsDemoScene, ThePlayerSwimsAcrossThePondAndBreaksTheCrateWithStones) {
 
 TEST(FpsDemoScene, TheSameInputGivesTheSameTraceRunAfterRun) {
     TempFolder tmp;
-    auto a = run_demo(tmp, "a");
-    auto b = run_demo(tmp, "b");
-    ASSERT_FALSE(a.empty());
-    EXPECT_EQ(a, b);
+    test::expect_the_same_trace_twice([&](const char* name) { return run_demo(tmp, name); });
 }
 
 }  // namespace

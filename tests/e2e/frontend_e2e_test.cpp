@@ -56,14 +56,7 @@ bool logged(const std::vector<nlohmann::json>& trace, const std::string& text) {
 
 // Position of the first matching event in the trace, -1 if none.
 int position(const std::vector<nlohmann::json>& trace, const std::string& ev, const nlohmann::json& having) {
-    for (size_t i = 0; i < trace.size(); ++i) {
-        if (trace[i].value("ev", "") != ev) continue;
-        bool ok = true;
-        for (auto& [k, v] : having.items())
-            if (!trace[i].contains(k) || trace[i][k] != v) ok = false;
-        if (ok) return int(i);
-    }
-    return -1;
+    return test::find_from(trace, 0, ev, having);
 }
 
 const char* kFirstRun = R"([

@@ -14,10 +14,6 @@ namespace si {
 namespace {
 
 using nlohmann::json;
-using test::events;
-using test::read_trace;
-using test::run_game;
-using test::TempFolder;
 
 // Climb from 0.5 s to 4 s, forward from 2 s on.
 const char* kKeys = R"([
@@ -43,14 +39,14 @@ struct Flight {
     std::string raw;
 };
 
-Flight fly(const TempFolder& tmp, const std::string& name, const char* input) {
+Flight fly(const test::TempFolder& tmp, const std::string& name, const char* input) {
     auto script = tmp.write(name + ".json", input);
     auto trace = tmp.path / (name + ".jsonl");
-    auto r = run_game({"--headless", "--scene", test::assets_dir() + "/scenes/heli_demo.json", "--seconds", "20",
+    auto r = test::run_game({"--headless", "--scene", test::assets_dir() + "/scenes/heli_demo.json", "--seconds", "20",
                        "--input", script.string(), "--trace", trace.string(), "--data-dir",
                        (tmp.path / "data").string()},
                       tmp.path);
-    Flight f{r.exit_code, r.err, read_trace(trace), {}};
+    Flight f{r.exit_code, r.err, test::read_trace(trace), {}};
     std::ifstream in(trace);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -67,15 +63,15 @@ json at_z(const std::vector<json>& route, double z) {
 }
 
 TEST(HeliDemo, FliesFromThePadOverTheObstaclesIntoTheCruiseTriggerByKeysAndBySticks) {
-    TempFolder tmp;
+    test::TempFolder tmp;
     std::string keys_trace;
     for (const auto& [name, input] : {std::pair{"keys", kKeys}, std::pair{"touches", kTouches}}) {
         SCOPED_TRACE(name);
         Flight f = fly(tmp, name, input);
         ASSERT_EQ(f.exit_code, 0) << f.err;
-        for (const json& e : events(f.trace, "log")) EXPECT_EQ(e.value("level", ""), "info") << e.dump();
+        for (const json& e : test::events(f.trace, "log")) EXPECT_EQ(e.value("level", ""), "info") << e.dump();
 
-        const auto route = events(f.trace, "vehicle", {{"path", "Helicopter"}});
+        const auto route = test::events(f.trace, "vehicle", {{"path", "Helicopter"}});
         ASSERT_GE(route.size(), 38u) << "a position every half second for 20 s";
         for (size_t i = 1; i < route.size(); ++i)
             EXPECT_NEAR(route[i]["t"].get<double>() - route[i - 1]["t"].get<double>(), 0.5, 1e-6);
@@ -89,8 +85,8 @@ TEST(HeliDemo, FliesFromThePadOverTheObstaclesIntoTheCruiseTriggerByKeysAndBySti
         EXPECT_LT(std::abs(at_z(route, 52)["x"].get<double>()), 2.5);
 
         // The cruise trigger (z 75 to 85) switches its objects once, Beacon on before Barrier off.
-        const auto on = events(f.trace, "active", {{"path", "Beacon"}});
-        const auto off = events(f.trace, "active", {{"path", "Barrier"}});
+        const auto on = test::events(f.trace, "active", {{"path", "Beacon"}});
+        const auto off = test::events(f.trace, "active", {{"path", "Barrier"}});
         ASSERT_EQ(on.size(), 1u);
         ASSERT_EQ(off.size(), 1u);
         EXPECT_EQ(on[0]["value"], true);

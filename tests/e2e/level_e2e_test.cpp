@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 using test::events;
-using test::read_trace;
+using test::find_from;
 using test::run_game;
 using test::TempFolder;
 
@@ -23,26 +23,10 @@ const char* kWinInput = R"([
   {"at": 24.0, "click": "Canvas/Level_Complete/Btn_Next"}
 ])";
 
-// Index of the first event at or after `from` that has the fields; -1 when there is none.
-int find_from(const std::vector<json>& trace, int from, const std::string& ev, const json& having) {
-    for (int i = std::max(from, 0); i < int(trace.size()); ++i) {
-        if (trace[i].value("ev", "") != ev) continue;
-        bool ok = true;
-        for (auto& [k, v] : having.items())
-            if (!trace[i].contains(k) || trace[i][k] != v) ok = false;
-        if (ok) return i;
-    }
-    return -1;
-}
-
 std::vector<json> play(const TempFolder& tmp, const std::string& name) {
-    auto input = tmp.write("win.json", kWinInput);
-    auto trace = tmp.path / (name + ".jsonl");
-    auto r = run_game({"--headless", "--build-index", "1", "--seconds", "26", "--input", input.string(), "--trace",
-                       trace.string(), "--data-dir", (tmp.path / "data").string()},
-                      tmp.path);
+    auto [r, trace] = test::play_headless(tmp, name, {"--build-index", "1"}, "26", kWinInput);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    return read_trace(trace);
+    return trace;
 }
 
 TEST(DemoLevel, WalkingIntoTheWinTriggerCompletesTheLevelStoresProgressAndNextLoadsTheMenu) {
@@ -90,17 +74,12 @@ TEST(DemoLevel, WalkingIntoTheWinTriggerCompletesTheLevelStoresProgressAndNextLo
 
 TEST(DemoLevel, WalkingDiagonallyIntoTheTribesZoneFailsTheLevel) {
     TempFolder tmp;
-    auto input = tmp.write("lose.json", R"([
+    auto [r, trace] = test::play_headless(tmp, "lose", {"--build-index", "1"}, "10", R"([
       {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
       {"at": 1.0, "key": "W", "down": true},
       {"at": 1.0, "key": "A", "down": true}
     ])");
-    auto trace_file = tmp.path / "lose.jsonl";
-    auto r = run_game({"--headless", "--build-index", "1", "--seconds", "10", "--input", input.string(), "--trace",
-                       trace_file.string(), "--data-dir", (tmp.path / "data").string()},
-                      tmp.path);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    auto trace = read_trace(trace_file);
     int i = find_from(trace, 0, "active", {{"path", "Canvas/Level_Fail"}, {"value", true}});
     ASSERT_GE(i, 0);
     EXPECT_GE(find_from(trace, 0, "analytics", {{"param", "Failed"}, {"value", "Level1"}}), 0);
@@ -116,7 +95,7 @@ TEST(DemoLevel, TheMenusTopBannerShowsOnEveryArrival) {
     const std::string data = (tmp.path / "data").string();
     ASSERT_EQ(run_game({"settings", "set", "showConsent", "1", "--data-dir", data}, tmp.path).exit_code, 0);
     // The menu's loading panel stands 11 s; then Play, level 1, its story, pause, and back to the menu.
-    auto input = tmp.write("round.json", R"([
+    auto [r, trace] = test::play_headless(tmp, "round", {"--build-index", "9"}, "31", R"([
       {"at": 11.5, "click": "Canvas/MainMenuPanel/BtnPlay"},
       {"at": 15.2, "click": "Canvas/LevelSelectPanel/Level1"},
       {"at": 16.0, "click": "AdOverlay/Card/Close"},
@@ -129,12 +108,7 @@ TEST(DemoLevel, TheMenusTopBannerShowsOnEveryArrival) {
       {"at": 26.5, "click": "Canvas/Btn_Pause"},
       {"at": 27.0, "click": "Canvas/Level_Pause/Btn_MainMenu"}
     ])");
-    auto trace_file = tmp.path / "round.jsonl";
-    auto r = run_game({"--headless", "--build-index", "9", "--seconds", "31", "--input", input.string(), "--trace",
-                       trace_file.string(), "--data-dir", data},
-                      tmp.path);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    auto trace = read_trace(trace_file);
     int arrivals = 0;
     for (int i = find_from(trace, 0, "scene", {{"op", "loaded"}, {"index", 9}}); i >= 0;
          i = find_from(trace, i + 1, "scene", {{"op", "loaded"}, {"index", 9}})) {
@@ -173,13 +147,8 @@ TEST(DemoLevel, ATouchOnTheMiniMapDoesNotPauseTheGame) {
     // Then the pause button itself, where the level puts it (0.75 W, 0.92 H).
     script.push_back({{"at", 17.5}, {"touch", {{"index", 0}, {"phase", "began"}, {"x", 960}, {"y", 662}}}});
     script.push_back({{"at", 17.55}, {"touch", {{"index", 0}, {"phase", "ended"}, {"x", 960}, {"y", 662}}}});
-    auto input = tmp.write("touches.json", script.dump());
-    auto trace_file = tmp.path / "touches.jsonl";
-    auto r = run_game({"--headless", "--build-index", "1", "--seconds", "18", "--input", input.string(), "--trace",
-                       trace_file.string(), "--data-dir", (tmp.path / "data").string()},
-                      tmp.path);
+    auto [r, trace] = test::play_headless(tmp, "touches", {"--build-index", "1"}, "18", script.dump());
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    auto trace = read_trace(trace_file);
     ASSERT_GE(find_from(trace, 0, "active", {{"path", "Canvas/In_Game"}, {"value", true}}), 0) << "play was on";
     int paused = find_from(trace, 0, "active", {{"path", "Canvas/Level_Pause"}, {"value", true}});
     ASSERT_GE(paused, 0) << "the pause button took its touch";
@@ -196,7 +165,7 @@ TEST(DemoLevel, TheStoryIsTypedAfterStartClosesOnReturnAndTheTimerCountsDown) {
     TempFolder tmp;
     // Return pressed and let go between two frames: the panel sees it go down, the HUD never
     // sees it held (which would start play again).
-    auto input = tmp.write("story.json", R"([
+    auto [r, trace] = test::play_headless(tmp, "story", {"--build-index", "1"}, "17", R"([
       {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
       {"at": 5.0, "key": "Return", "down": true}, {"at": 5.0, "key": "Return", "down": false},
       {"at": 7.5, "key": "Return", "down": true}, {"at": 7.5, "key": "Return", "down": false},
@@ -204,12 +173,7 @@ TEST(DemoLevel, TheStoryIsTypedAfterStartClosesOnReturnAndTheTimerCountsDown) {
       {"at": 12.5, "key": "Return", "down": true}, {"at": 12.5, "key": "Return", "down": false},
       {"at": 15.0, "key": "Return", "down": true}, {"at": 15.0, "key": "Return", "down": false}
     ])");
-    auto trace_file = tmp.path / "story.jsonl";
-    auto r = run_game({"--headless", "--build-index", "1", "--seconds", "17", "--input", input.string(), "--trace",
-                       trace_file.string(), "--data-dir", (tmp.path / "data").string()},
-                      tmp.path);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    auto trace = read_trace(trace_file);
 
     // The backdrop darkens for 1 s after the start button, then the story panel opens.
     int start = find_from(trace, 0, "active", {{"path", "Canvas/Dialogue"}, {"value", true}});

@@ -15,30 +15,26 @@ namespace si {
 namespace {
 
 using nlohmann::json;
-using test::events;
-using test::read_trace;
-using test::run_game;
-using test::TempFolder;
 
 struct PuzzleRun {
     std::vector<json> trace;
-    bool has(const std::string& ev, const json& having) const { return !events(trace, ev, having).empty(); }
+    bool has(const std::string& ev, const json& having) const { return !test::events(trace, ev, having).empty(); }
     double first_t(const std::string& ev, const json& having) const {
-        auto e = events(trace, ev, having);
+        auto e = test::events(trace, ev, having);
         return e.empty() ? -1 : e.front()["t"].get<double>();
     }
 };
 
-PuzzleRun play(const TempFolder& tmp, const std::string& scene, const std::string& name, const std::string& input,
+PuzzleRun play(const test::TempFolder& tmp, const std::string& scene, const std::string& name, const std::string& input,
          double seconds, int seed = 3) {
     auto in = tmp.write(name + ".json", input);
     auto trace = tmp.path / (name + ".jsonl");
-    auto r = run_game({"--headless", "--scene", test::assets_dir() + "/scenes/" + scene + ".json", "--seconds",
+    auto r = test::run_game({"--headless", "--scene", test::assets_dir() + "/scenes/" + scene + ".json", "--seconds",
                        std::to_string(seconds), "--input", in.string(), "--trace", trace.string(), "--data-dir",
                        (tmp.path / name).string(), "--seed", std::to_string(seed)},
                       tmp.path);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    return {read_trace(trace)};
+    return {test::read_trace(trace)};
 }
 
 // Where a world point lands on the 1280 x 720 screen, seen by a camera at `position` turned by
@@ -63,20 +59,20 @@ const char* kStart = R"({"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"})";
 // --- The lock pick -----------------------------------------------------------------------------
 
 TEST(PuzzlesE2E, TheLockPickOpensAtTheSweetSpotAndCompletesTheLevel) {
-    TempFolder tmp;
+    test::TempFolder tmp;
     // A first look finds where this seed put the sweet spot; the same seed puts it there again.
     PuzzleRun look = play(tmp, "puzzle_lockpick", "look", std::string("[") + kStart + "]", 4);
-    auto started = events(look.trace, "puzzle", {{"event", "started"}, {"path", "LockPick(Clone)"}});
+    auto started = test::events(look.trace, "puzzle", {{"event", "started"}, {"path", "LockPick(Clone)"}});
     ASSERT_EQ(started.size(), 1u);
     const double spot = started[0]["sweetspot"];
-    EXPECT_GE(events(look.trace, "active", {{"path", "Canvas/Btn_Pause"}, {"value", false}}).size(), 1u)
+    EXPECT_GE(test::events(look.trace, "active", {{"path", "Canvas/Btn_Pause"}, {"value", false}}).size(), 1u)
         << "the lock trigger switched its list while the screen was black";
 
     const double x = 640 + spot / 90 * 640;
     const std::string input = std::string("[") + kStart + R"(, {"at": 3.5, "pointer": [)" + std::to_string(x) +
                               R"(, 500]}, )" + touch(4.0, {640, 100}, "began") + "]";
     PuzzleRun win = play(tmp, "puzzle_lockpick", "win", input, 10);
-    EXPECT_EQ(events(win.trace, "puzzle", {{"event", "started"}})[0]["sweetspot"], spot);
+    EXPECT_EQ(test::events(win.trace, "puzzle", {{"event", "started"}})[0]["sweetspot"], spot);
     const double opened = win.first_t("puzzle", {{"event", "opened"}, {"path", "LockPick(Clone)"}});
     ASSERT_GT(opened, 4.9);
     EXPECT_LT(opened, 5.3);
@@ -89,14 +85,14 @@ TEST(PuzzlesE2E, TheLockPickOpensAtTheSweetSpotAndCompletesTheLevel) {
 }
 
 TEST(PuzzlesE2E, BreakingEveryPickFailsTheLockAndTheLevel) {
-    TempFolder tmp;
+    test::TempFolder tmp;
     PuzzleRun look = play(tmp, "puzzle_lockpick", "look", std::string("[") + kStart + "]", 4);
-    const double spot = events(look.trace, "puzzle", {{"event", "started"}})[0]["sweetspot"];
+    const double spot = test::events(look.trace, "puzzle", {{"event", "started"}})[0]["sweetspot"];
     const double x = spot > 0 ? 0 : 1280;  // as far from the sweet spot as the pick goes
     std::string input = std::string("[") + kStart + R"(, {"at": 3.5, "pointer": [)" + std::to_string(x) + ", 500]}";
     for (double at : {4.0, 8.0, 12.0}) input += ", " + touch(at, {640, 100}, "began") + ", " + touch(at + 3, {640, 100}, "ended");
     PuzzleRun lose = play(tmp, "puzzle_lockpick", "lose", input + "]", 20);
-    auto broken = events(lose.trace, "puzzle", {{"event", "pick broken"}});
+    auto broken = test::events(lose.trace, "puzzle", {{"event", "pick broken"}});
     ASSERT_EQ(broken.size(), 3u);
     EXPECT_TRUE(lose.has("puzzle", {{"event", "failed"}, {"path", "LockPick(Clone)"}}));
     EXPECT_TRUE(lose.has("puzzle", {{"event", "fail message"}, {"path", "Door"}, {"op", "Play"}}));
@@ -124,10 +120,10 @@ std::string panel_input(const std::vector<int>& taps) {
 }
 
 TEST(PuzzlesE2E, ThePlugPanelIsSolvedInThreeMovesAndCompletesTheLevel) {
-    TempFolder tmp;
+    test::TempFolder tmp;
     PuzzleRun win = play(tmp, "puzzle_panel", "win", panel_input({2, 3, 0, 2, 4, 1}), 12);
     EXPECT_TRUE(win.has("puzzle", {{"event", "puzzle created"}, {"path", "Door"}}));
-    EXPECT_EQ(events(win.trace, "puzzle", {{"event", "plug moved"}}).size(), 3u);
+    EXPECT_EQ(test::events(win.trace, "puzzle", {{"event", "plug moved"}}).size(), 3u);
     EXPECT_TRUE(win.has("puzzle", {{"event", "opened"}, {"path", "PlugPanel(Clone)"}, {"moves", 3.0}}));
     EXPECT_TRUE(win.has("puzzle", {{"event", "message"}, {"path", "Door"}, {"op", "AnimateContainer"}}));
     EXPECT_TRUE(win.has("active", {{"path", "Canvas/Level_Complete"}, {"value", true}}));
@@ -136,9 +132,9 @@ TEST(PuzzlesE2E, ThePlugPanelIsSolvedInThreeMovesAndCompletesTheLevel) {
 }
 
 TEST(PuzzlesE2E, ThePlugPanelFailsWhenTheMovesRunOut) {
-    TempFolder tmp;
+    test::TempFolder tmp;
     PuzzleRun lose = play(tmp, "puzzle_panel", "lose", panel_input({2, 3, 3, 2, 2, 3, 3, 2, 2, 3, 3, 2}), 18);
-    EXPECT_EQ(events(lose.trace, "puzzle", {{"event", "plug moved"}}).size(), 6u);
+    EXPECT_EQ(test::events(lose.trace, "puzzle", {{"event", "plug moved"}}).size(), 6u);
     EXPECT_TRUE(lose.has("puzzle", {{"event", "failed"}, {"path", "PlugPanel(Clone)"}, {"moves", 0.0}}));
     EXPECT_TRUE(lose.has("puzzle", {{"event", "fail message"}, {"path", "Door"}}));
     EXPECT_TRUE(lose.has("active", {{"path", "Canvas/Level_Fail"}, {"value", true}}));
@@ -156,14 +152,14 @@ Vec2 wire_point(int i) {
 
 // The first wire the seed gave this role, by its number in the template.
 int wire_with_role(const PuzzleRun& run, const std::string& role) {
-    for (auto& e : events(run.trace, "puzzle", {{"event", "wire role"}})) {
+    for (auto& e : test::events(run.trace, "puzzle", {{"event", "wire role"}})) {
         const std::string w = e["wire"];  // "Wire4=failWire"
         if (w.substr(w.find('=') + 1) == role) return std::stoi(w.substr(4, w.find('=') - 4)) - 1;
     }
     return -1;
 }
 
-PuzzleRun cut_bomb_wire(const TempFolder& tmp, const std::string& role, const std::string& name) {
+PuzzleRun cut_bomb_wire(const test::TempFolder& tmp, const std::string& role, const std::string& name) {
     PuzzleRun look = play(tmp, "puzzle_bomb", name + "_look", std::string("[") + kStart + "]", 2);
     const int wire = wire_with_role(look, role);
     EXPECT_GE(wire, 0);
@@ -175,7 +171,7 @@ PuzzleRun cut_bomb_wire(const TempFolder& tmp, const std::string& role, const st
 }
 
 TEST(PuzzlesE2E, CuttingAWinWireDefusesTheBombAndTheDoorOpens) {
-    TempFolder tmp;
+    test::TempFolder tmp;
     PuzzleRun win = cut_bomb_wire(tmp, "winWire", "win");
     EXPECT_TRUE(win.has("puzzle", {{"event", "wire cut"}, {"path", "Bomb"}, {"role", "winWire"}}));
     const double opened = win.first_t("puzzle", {{"event", "opened"}, {"path", "Bomb"}});
@@ -189,7 +185,7 @@ TEST(PuzzlesE2E, CuttingAWinWireDefusesTheBombAndTheDoorOpens) {
 }
 
 TEST(PuzzlesE2E, CuttingAFailWireSetsTheBombOff) {
-    TempFolder tmp;
+    test::TempFolder tmp;
     PuzzleRun lose = cut_bomb_wire(tmp, "failWire", "lose");
     EXPECT_TRUE(lose.has("puzzle", {{"event", "wire cut"}, {"path", "Bomb"}, {"role", "failWire"}}));
     const double failed = lose.first_t("puzzle", {{"event", "failed"}, {"path", "Bomb"}});
@@ -200,11 +196,11 @@ TEST(PuzzlesE2E, CuttingAFailWireSetsTheBombOff) {
 }
 
 TEST(PuzzlesE2E, TheSeedDealsTheBombsColoursAndTheSameSeedDealsThemAgain) {
-    TempFolder tmp;
+    test::TempFolder tmp;
     auto deal = [&](int seed, const std::string& name) {
         PuzzleRun r = play(tmp, "puzzle_bomb", name, std::string("[") + kStart + "]", 1.5, seed);
         std::string out;
-        for (auto& e : events(r.trace, "puzzle", {{"event", "wire role"}})) out += e["wire"].get<std::string>() + " ";
+        for (auto& e : test::events(r.trace, "puzzle", {{"event", "wire role"}})) out += e["wire"].get<std::string>() + " ";
         return out;
     };
     const std::string a = deal(3, "a"), b = deal(3, "b");

@@ -68,10 +68,7 @@ TEST(SampleScene, ARoutineSwitchesObjectsEverySecondAndClicksChangeTheText) {
 
 TEST(SampleScene, TheSameInputGivesTheSameTraceRunAfterRun) {
     TempFolder tmp;
-    auto a = run_sample(tmp, "a");
-    auto b = run_sample(tmp, "b");
-    ASSERT_FALSE(a.empty());
-    EXPECT_EQ(a, b);
+    test::expect_the_same_trace_twice([&](const char* name) { return run_sample(tmp, name); });
 }
 
 }  // namespace

@@ -1,14 +1,9 @@
 #include "e2e/screenshot_support.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -16,20 +11,11 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-extern char** environ;
-
 namespace si::test {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool on_path(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -39,87 +25,85 @@ bool on_path(const std::string& program) {
     return false;
 }
 
-// Software GL in an X window, no sound card, no leak report of the X and GL libraries' own.
-GameRun spawn_with_env(std::vector<std::string> args, const fs::path& work_dir) {
-    const std::map<std::string, std::string> set{{"SDL_VIDEODRIVER", "x11"},
-                                                 {"SDL_AUDIODRIVER", "dummy"},
-                                                 {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                                 {"ASAN_OPTIONS", "detect_leaks=0"}};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        if (!set.count(kv.substr(0, kv.find('=')))) env.push_back(kv);
-    }
-    for (auto& [k, v] : set) env.push_back(k + "=" + v);
-    std::vector<char*> envp, argv;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const fs::path out = work_dir / "stdout.txt", err = work_dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    GameRun r;
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-}
-
 }  // namespace
 
-Picture::Px Picture::at(int x, int y) const {
+Image::Px Image::at(int x, int y) const {
     const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
     return {p[0], p[1], p[2]};
 }
 
+std::optional<Image> load_png(const fs::path& file) {
+    Image img;
+    int channels = 0;
+    unsigned char* px = stbi_load(file.c_str(), &img.width, &img.height, &channels, 3);
+    if (!px) return std::nullopt;
+    img.rgb.assign(px, px + size_t(img.width) * size_t(img.height) * 3);
+    stbi_image_free(px);
+    return img;
+}
+
 std::string why_no_screenshots() {
     if (!on_path("xvfb-run")) return "xvfb-run is not installed (apt-get install xvfb)";
-    if (!on_path("timeout")) return "timeout (coreutils) is not installed";
     return {};
 }
 
-Shot shoot(const std::vector<std::string>& args, double at, const fs::path& folder, const std::string& name) {
-    const fs::path png = folder / (name + ".png");
-    // Runs go side by side: each looks for a free X server number from its own start, and starts
-    // again if another took it meanwhile. A hung run is ended.
-    const std::string server = std::to_string(100 + ::getpid() % 800);
-    std::vector<std::string> all{"timeout", "-k", "5", "150", "xvfb-run", "-a", "-n", server,
-                                 "-s", "-screen 0 1280x720x24", SI_BINARY};
+RunEnv desktop_env() {
+    return {{{"SDL_VIDEODRIVER", "x11"},
+             {"SDL_AUDIODRIVER", "dummy"},
+             {"LIBGL_ALWAYS_SOFTWARE", "1"},
+             {"ASAN_OPTIONS", "detect_leaks=0"}},
+            {}};
+}
+
+std::vector<std::string> under_xvfb(const std::vector<std::string>& args, int spread) {
+    const std::string server = std::to_string(100 + (::getpid() * spread + spread - 1) % 800);
+    std::vector<std::string> all{"xvfb-run", "-a", "-n", server, "-s", "-screen 0 1280x720x24", SI_BINARY};
     all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+Shot shoot(const std::vector<std::string>& args, double at, const fs::path& folder, const std::string& name,
+           const ShotOptions& options) {
+    const fs::path png = folder / (name + ".png");
+    std::vector<std::string> all = args;
     all.insert(all.end(), {"--screenshot", png.string(), "--at", std::to_string(at), "--data-dir",
-                           (folder / "data").string()});
+                           (folder / options.data).string()});
+    RunEnv env = desktop_env();
+    for (const std::string& key : options.unset) env.set.erase(key);
+    env.unset = options.unset;
     Shot shot;
+    // Another run may take the server number between the look and the start: start again then.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        shot.run = spawn_with_env(all, folder);
+        shot.run = run_process(under_xvfb(all), folder, env);
         if (shot.run.err.find("Xvfb failed to start") == std::string::npos) break;
     }
     if (shot.run.err.find("this build has no desktop window") != std::string::npos) {
         shot.no_desktop = true;
         return shot;
     }
-    Picture pic;
-    int channels = 0;
-    if (unsigned char* px = stbi_load(png.c_str(), &pic.width, &pic.height, &channels, 3)) {
-        pic.rgb.assign(px, px + size_t(pic.width) * size_t(pic.height) * 3);
-        stbi_image_free(px);
-        shot.picture = std::move(pic);
-    }
+    shot.picture = load_png(png);
     return shot;
 }
 
+void ScreenshotTest::SetUp() {
+    if (auto why = why_no_screenshots(); !why.empty()) GTEST_SKIP() << why;
+}
+
+std::optional<Image> ScreenshotTest::shoot_with(const std::vector<std::string>& args, double at,
+                                                const std::string& name, const ShotOptions& options) {
+    Shot shot = test::shoot(args, at, tmp_.path, name, options);
+    last_ = shot.run;
+    if (shot.no_desktop) {
+        skipped_ = true;
+        return std::nullopt;
+    }
+    EXPECT_EQ(last_.exit_code, 0) << last_.err;
+    EXPECT_TRUE(shot.picture) << (tmp_.path / (name + ".png")) << " was not written; the game said:\n" << last_.err;
+    return shot.picture;
+}
+
 nlohmann::json read_json(const fs::path& file) {
-    return nlohmann::json::parse(slurp(file));
+    return nlohmann::json::parse(read_file(file));
 }
 
 Box ui_box(const nlohmann::json& root, const std::string& path) {
@@ -164,26 +148,18 @@ Box ui_box(const nlohmann::json& root, const std::string& path) {
     return {int(std::lround(lo_x)), int(std::lround(kH - hi_y)), int(std::lround(hi_x)), int(std::lround(kH - lo_y))};
 }
 
-int distinct_colours(const Picture& p) {
+int distinct_colours(const Image& img) {
     std::set<uint32_t> seen;
-    for (size_t i = 0; i + 2 < p.rgb.size(); i += 3)
-        seen.insert(uint32_t(p.rgb[i]) << 16 | uint32_t(p.rgb[i + 1]) << 8 | p.rgb[i + 2]);
+    for (size_t i = 0; i + 2 < img.rgb.size(); i += 3)
+        seen.insert(uint32_t(img.rgb[i]) << 16 | uint32_t(img.rgb[i + 1]) << 8 | img.rgb[i + 2]);
     return int(seen.size());
 }
 
-int count_in(const Picture& p, Box b, const std::function<bool(Picture::Px)>& pred) {
-    int n = 0;
-    for (int y = std::max(b.y0, 0); y < std::min(b.y1, p.height); ++y)
-        for (int x = std::max(b.x0, 0); x < std::min(b.x1, p.width); ++x)
-            if (pred(p.at(x, y))) ++n;
-    return n;
-}
-
-double mean_luma(const Picture& p, Box b) {
+double mean_luma(const Image& img, Box b) {
     double sum = 0;
     int n = 0;
-    for (int y = std::max(b.y0, 0); y < std::min(b.y1, p.height); ++y)
-        for (int x = std::max(b.x0, 0); x < std::min(b.x1, p.width); ++x, ++n) sum += p.at(x, y).luma();
+    for (int y = std::max(b.y0, 0); y < std::min(b.y1, img.height); ++y)
+        for (int x = std::max(b.x0, 0); x < std::min(b.x1, img.width); ++x, ++n) sum += img.at(x, y).luma();
     return n ? sum / n : 0;
 }
 

@@ -19,48 +19,14 @@
 #include "game/scripting/scripting_types.h"
 #include "support/run_game.h"
 #include "support/spy.h"
+#include "stage_fixture.h"
 
 namespace game {
 namespace {
 
 using si::test::run_frames;
 
-si::WorldOptions traced(si::Trace* trace) {
-    si::WorldOptions o;
-    o.trace = trace;
-    return o;
-}
-
-// A world with a trace, stepped at 1/60 s.
-struct Stage {
-    si::Trace trace;
-    si::World w{traced(&trace)};
-
-    Stage() { register_scripting_types(); }
-
-    si::SceneObject& object(const char* name, bool active = true, si::SceneObject* parent = nullptr) {
-        si::SceneObject& o = w.create_object(name, parent);
-        o.set_active(active);
-        return o;
-    }
-    void seconds(double s) { run_frames(w, int(std::lround(s * 60))); }
-    size_t mark() const { return trace.lines().size(); }
-
-    // "Path on 2.00" / "Path destroyed 4.50" since trace line `from`, in order, with scaled times.
-    std::vector<std::string> events(size_t from) const {
-        std::vector<std::string> out;
-        for (size_t i = from; i < trace.lines().size(); ++i) {
-            auto j = nlohmann::json::parse(trace.lines()[i]);
-            const double t = j["t"].get<double>();
-            if (j["ev"] == "active")
-                out.push_back(fmt::format("{} {} {:.2f}", j["path"].get<std::string>(),
-                                          j["value"].get<bool>() ? "on" : "off", t));
-            else if (j["ev"] == "destroy")
-                out.push_back(fmt::format("{} destroyed {:.2f}", j["path"].get<std::string>(), t));
-        }
-        return out;
-    }
-};
+using test::Stage;
 
 using Lines = std::vector<std::string>;
 
@@ -407,14 +373,7 @@ TEST(ActivationTimeScale, ZeroHoldsEveryTimedStepAndTheWaitGoesOnAfterwards) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Stage s;
-        auto acted = c.build(s);
-        s.seconds(1);
-        s.w.time().set_time_scale(0);
-        s.seconds(5);
-        EXPECT_FALSE(acted()) << "acted while time stood still";
-        s.w.time().set_time_scale(1);
-        int frames = 0;
-        while (!acted() && frames++ < 600) s.w.step(si::test::kFrame);
+        s.stand_still_for_five_seconds_then_run_until(c.build(s));
         EXPECT_NEAR(s.w.time().time(), c.at, 1e-6);
         EXPECT_NEAR(s.w.time().unscaled_time(), c.at + 5, 1e-6);
     }

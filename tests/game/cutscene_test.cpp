@@ -23,52 +23,14 @@
 #include "kits/tween/tween_panel.h"
 #include "support/run_game.h"
 #include "support/spy.h"
+#include "stage_fixture.h"
 
 namespace game {
 namespace {
 
 using si::test::run_frames;
 
-si::WorldOptions traced(si::Trace* trace) {
-    si::WorldOptions o;
-    o.trace = trace;
-    return o;
-}
-
-// A world with a trace, stepped at 1/60 s.
-struct Stage {
-    si::Trace trace;
-    si::World w{traced(&trace)};
-
-    Stage() {
-        si::register_kit_types();
-        si::register_animation_types();
-        register_scripting_types();
-    }
-
-    si::SceneObject& object(const char* name, bool active = true, si::SceneObject* parent = nullptr) {
-        si::SceneObject& o = w.create_object(name, parent);
-        o.set_active(active);
-        return o;
-    }
-    void seconds(double s) { run_frames(w, int(std::lround(s * 60))); }
-
-    // "Path on 2.00" for every switch of an object since trace line `from`, in order, with the
-    // scaled time it happened at, counted from `since`.
-    std::vector<std::string> switches(size_t from = 0, double since = 0) const {
-        std::vector<std::string> out;
-        for (size_t i = from; i < trace.lines().size(); ++i) {
-            const std::string& line = trace.lines()[i];
-            auto j = nlohmann::json::parse(line);
-            if (j["ev"] == "active")
-                out.push_back(fmt::format("{} {} {:.2f}", j["path"].get<std::string>(),
-                                          j["value"].get<bool>() ? "on" : "off",
-                                          j["t"].get<double>() - since));
-        }
-        return out;
-    }
-    size_t mark() const { return trace.lines().size(); }
-};
+using test::Stage;
 
 // Steps that start their wait on their first frame start it one frame after they were enabled.
 constexpr double kFirstFrame = si::test::kFrame;
@@ -474,14 +436,7 @@ TEST(CutSceneTimeScale, ZeroHoldsEveryTimedStepAndTheWaitGoesOnAfterwards) {
     for (const FreezeCase& c : cases) {
         SCOPED_TRACE(c.name);
         Stage s;
-        auto acted = c.build(s);
-        s.seconds(1);
-        s.w.time().set_time_scale(0);
-        s.seconds(5);
-        EXPECT_FALSE(acted()) << "acted while time stood still";
-        s.w.time().set_time_scale(1);
-        int frames = 0;
-        while (!acted() && frames++ < 600) s.w.step(si::test::kFrame);
+        s.stand_still_for_five_seconds_then_run_until(c.build(s));
         const double at = c.at + (c.from_first_frame ? kFirstFrame : 0);
         EXPECT_NEAR(s.w.time().time(), at, 1e-6);
         EXPECT_NEAR(s.w.time().unscaled_time(), at + 5, 1e-6);

@@ -13,6 +13,7 @@
 #include "kits/ai/ai_character_controller.h"
 #include "kits/fps/fps_player.h"
 #include "support/spy.h"
+#include "support/trace_view.h"
 
 namespace game::test {
 
@@ -115,16 +116,7 @@ si::SceneObject* EnemyYard::target() const {
 }
 
 std::vector<nlohmann::json> EnemyYard::events(const std::string& ev, const nlohmann::json& having) const {
-    std::vector<nlohmann::json> out;
-    for (const std::string& line : trace.lines()) {
-        auto j = nlohmann::json::parse(line);
-        if (j.value("ev", "") != ev) continue;
-        bool ok = true;
-        for (auto& [k, v] : having.items())
-            if (!j.contains(k) || j[k] != v) ok = false;
-        if (ok) out.push_back(j);
-    }
-    return out;
+    return si::test::events(trace, ev, having);
 }
 
 }  // namespace game::test

@@ -17,6 +17,7 @@
 #include "kits/fps/fps_npc.h"
 #include "kits/fps/fps_player.h"
 #include "support/spy.h"
+#include "game_world_fixture.h"
 
 namespace game {
 namespace {
@@ -110,14 +111,7 @@ TEST(AI_Vision, OnlyTheHitCollidersOwnTagCounts) {
 }
 
 // A knife volume with AI_Give_Damage on an enemy's hand, and the player standing in its reach.
-struct KnifeYard {
-    si::Trace trace;
-    si::World w{[this] {
-        register_game_types();
-        si::WorldOptions o;
-        o.trace = &trace;
-        return o;
-    }()};
+struct KnifeYard : test::TracedGameWorld {
     si::SceneObject& enemy = w.create_object("Enemy");
     si::SceneObject& knife = w.create_object("Knife", &enemy);
     si::SceneObject& player = w.create_object("Player");

@@ -103,29 +103,11 @@ struct FrontEndRun {
     }
     std::vector<nlohmann::json> events(const std::string& ev,
                                        const nlohmann::json& having = nlohmann::json::object()) const {
-        std::vector<nlohmann::json> out;
-        for (auto& l : trace.lines()) {
-            auto j = nlohmann::json::parse(l);
-            if (j.value("ev", "") != ev) continue;
-            bool ok = true;
-            for (auto& [k, v] : having.items())
-                if (!j.contains(k) || j[k] != v) ok = false;
-            if (ok) out.push_back(j);
-        }
-        return out;
+        return si::test::events(trace, ev, having);
     }
     // Position of the first matching event in the whole trace, -1 if none.
     int index_of(const std::string& ev, const nlohmann::json& having) const {
-        int i = 0;
-        for (auto& l : trace.lines()) {
-            auto j = nlohmann::json::parse(l);
-            bool ok = j.value("ev", "") == ev;
-            for (auto& [k, v] : having.items())
-                if (!j.contains(k) || j[k] != v) ok = false;
-            if (ok) return i;
-            ++i;
-        }
-        return -1;
+        return si::test::find_from(si::test::trace_events(trace), 0, ev, having);
     }
 };
 

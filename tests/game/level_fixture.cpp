@@ -8,6 +8,7 @@
 #include "engine/scene/scene_manager.h"
 #include "game/game_types.h"
 #include "game/level/progress.h"
+#include "support/trace_view.h"
 
 namespace game::test {
 
@@ -43,16 +44,7 @@ si::SceneObject& LevelRun::find(const char* path) {
 }
 
 int LevelRun::count(const std::string& ev, const nlohmann::json& having) const {
-    int n = 0;
-    for (auto& l : trace.lines()) {
-        auto j = nlohmann::json::parse(l);
-        if (j.value("ev", "") != ev) continue;
-        bool ok = true;
-        for (auto& [k, v] : having.items())
-            if (!j.contains(k) || j[k] != v) ok = false;
-        n += ok;
-    }
-    return n;
+    return int(si::test::events(trace, ev, having).size());
 }
 
 }  // namespace game::test

@@ -15,6 +15,7 @@
 #include "kits/fps/fps_player.h"
 #include "kits/fps/fps_walker.h"
 #include "support/spy.h"
+#include "game_world_fixture.h"
 
 namespace game {
 namespace {
@@ -23,14 +24,7 @@ constexpr double kFrame = 1.0 / 60;
 
 // A bay: water 40 x 6 x 40 round the origin with dry land beyond x = 20, a swimmer, and a shark
 // with its bite zone, a child of 1 m radius round the shark's middle.
-struct Bay {
-    si::Trace trace;
-    si::World w{[this] {
-        register_game_types();
-        si::WorldOptions o;
-        o.trace = &trace;
-        return o;
-    }()};
+struct Bay : test::TracedGameWorld {
     si::SceneObject& player = w.create_object("Player");
     si::SceneObject& shark_obj = w.create_object("Shark");
     si::SceneObject& zone = w.create_object("BiteZone", &shark_obj);

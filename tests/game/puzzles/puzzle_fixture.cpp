@@ -7,6 +7,7 @@
 #include "engine/scene/scene_manager.h"
 #include "game/game_types.h"
 #include "../level_fixture.h"
+#include "support/trace_view.h"
 
 namespace game::test {
 
@@ -52,16 +53,7 @@ si::SceneObject& PuzzleRun::find(const std::string& path) {
 }
 
 std::vector<nlohmann::json> PuzzleRun::events(const std::string& ev, const nlohmann::json& having) const {
-    std::vector<nlohmann::json> out;
-    for (auto& l : trace.lines()) {
-        auto j = nlohmann::json::parse(l);
-        if (j.value("ev", "") != ev) continue;
-        bool ok = true;
-        for (auto& [k, v] : having.items())
-            if (!j.contains(k) || j[k] != v) ok = false;
-        if (ok) out.push_back(j);
-    }
-    return out;
+    return si::test::events(trace, ev, having);
 }
 
 int PuzzleRun::count(const std::string& ev, const nlohmann::json& having) const { return int(events(ev, having).size()); }
