@@ -22,10 +22,11 @@ std::vector<std::string> content_faults(const fs::path& file, const std::string&
     World scratch(wo);
     WorldLoading::hold_adoption(scratch);
     SceneBuilder b(scratch, file.string());
+    // Accepted or refused, what the file holds is the builder's list of faults, read below.
     if (doc->find("objects")) {
-        b.build_scene(*doc);
+        (void)b.build_scene(*doc);
     } else if (const Value* object = doc->find("object")) {
-        b.build_object(*object, nullptr);
+        (void)b.build_object(*object, nullptr);
     } else if (doc->find("scenes")) {
         // The build list: every scene it names must exist.
         std::vector<std::string> faults;

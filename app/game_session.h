@@ -18,7 +18,7 @@ class Trace;
 namespace si::app {
 
 // Reads --input when it was given; prints the fault and returns false when the file is bad.
-bool load_input_script(const RunOptions& options, std::optional<InputScript>* script);
+[[nodiscard]] bool load_input_script(const RunOptions& options, std::optional<InputScript>* script);
 
 class GameSession {
 public:

@@ -11,7 +11,7 @@ namespace si::desktop {
 class FrameTimeLog {
 public:
     // nullptr and the reason when the file cannot be made.
-    static std::unique_ptr<FrameTimeLog> open(const std::string& file, std::string* error);
+    [[nodiscard]] static std::unique_ptr<FrameTimeLog> open(const std::string& file, std::string* error);
     ~FrameTimeLog();
     FrameTimeLog(const FrameTimeLog&) = delete;
     FrameTimeLog& operator=(const FrameTimeLog&) = delete;

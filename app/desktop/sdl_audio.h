@@ -27,7 +27,7 @@ class SdlAudioBackend : public AudioBackend {
 public:
     // Opens the first driver of audio_drivers_to_try() that gives a device; nullptr (and why in
     // *error) if none does.
-    static std::unique_ptr<SdlAudioBackend> open(std::string* error);
+    [[nodiscard]] static std::unique_ptr<SdlAudioBackend> open(std::string* error);
     ~SdlAudioBackend() override;
 
     void update(const std::vector<AudioVoice>& voices, double dt) override;

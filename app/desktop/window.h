@@ -24,7 +24,7 @@ public:
 
     // Starts SDL's video and opens the window. False with the reason when there is no display or
     // no OpenGL 3.3; nothing is left open then.
-    bool open(const WindowOptions& options, std::string* error);
+    [[nodiscard]] bool open(const WindowOptions& options, std::string* error);
     void close();
 
     SDL_Window* sdl() const { return window_; }

@@ -72,10 +72,10 @@ struct AnimationEvent {
 class AnimationClip {
 public:
     // A clip file: its name is the "name" inside, else the file's name without ".json".
-    static std::shared_ptr<AnimationClip> load_asset(const std::filesystem::path& file, AssetStore& store,
+    [[nodiscard]] static std::shared_ptr<AnimationClip> load_asset(const std::filesystem::path& file, AssetStore& store,
                                                      std::string* error);
     // A clip description (the object a clip file holds). Errors say where inside the description.
-    static std::shared_ptr<AnimationClip> from_value(const Value& v, const std::string& default_name,
+    [[nodiscard]] static std::shared_ptr<AnimationClip> from_value(const Value& v, const std::string& default_name,
                                                      std::string* error);
 
     explicit AnimationClip(std::string name) : name_(std::move(name)) {}
@@ -104,7 +104,7 @@ using ClipRef = std::shared_ptr<const AnimationClip>;
 
 // A clip in scene or graph data: the path of a clip file ("clips/door_open.json"), an inline clip
 // object (which must have a "name"), or null.
-ClipRef read_clip(const Value& v, AssetStore& assets, std::string* error);
+[[nodiscard]] ClipRef read_clip(const Value& v, AssetStore& assets, std::string* error);
 
 template <>
 struct FieldCodec<ClipRef> {

@@ -48,10 +48,10 @@ struct AnimatorTransition {
 
 class AnimatorController {
 public:
-    static std::shared_ptr<AnimatorController> load_asset(const std::filesystem::path& file,
+    [[nodiscard]] static std::shared_ptr<AnimatorController> load_asset(const std::filesystem::path& file,
                                                           AssetStore& store, std::string* error);
     // A graph description. Clip paths inside it are read through `assets`.
-    static std::shared_ptr<AnimatorController> from_value(const Value& v, AssetStore& assets,
+    [[nodiscard]] static std::shared_ptr<AnimatorController> from_value(const Value& v, AssetStore& assets,
                                                           std::string* error);
 
     const std::vector<AnimatorParameter>& parameters() const { return parameters_; }

@@ -30,9 +30,9 @@ struct ToneDescription {
     float volume = 0.5f;  // peak amplitude, 0 to 1
 
     // "tone:440hz:0.25s", "tone:440-880hz:300ms:square:40%" (parts after "tone:" in any order).
-    static std::optional<ToneDescription> parse(std::string_view text, std::string* error);
+    [[nodiscard]] static std::optional<ToneDescription> parse(std::string_view text, std::string* error);
     // {"freq": 440, "to_freq": 880, "seconds": 0.25, "wave": "square", "volume": 0.4}
-    static std::optional<ToneDescription> from_value(const Value& v, std::string* error);
+    [[nodiscard]] static std::optional<ToneDescription> from_value(const Value& v, std::string* error);
 };
 
 class AudioClip {
@@ -40,7 +40,7 @@ public:
     static constexpr int kToneSampleRate = 44100;
 
     // A .wav file, or a .json file holding {"tone": {...}}.
-    static std::shared_ptr<AudioClip> load_asset(const std::filesystem::path& file, AssetStore& store,
+    [[nodiscard]] static std::shared_ptr<AudioClip> load_asset(const std::filesystem::path& file, AssetStore& store,
                                                  std::string* error);
     // The bytes of a WAV file; errors start with `source`.
     static std::shared_ptr<AudioClip> from_wav(std::string_view bytes, std::string name,
@@ -69,7 +69,7 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 // A sound in scene data: the path of a .wav or tone .json file, a tone string "tone:...",
 // an object {"tone": {...}}, or null.
-AudioClipRef read_audio_clip(const Value& v, AssetStore& assets, std::string* error);
+[[nodiscard]] AudioClipRef read_audio_clip(const Value& v, AssetStore& assets, std::string* error);
 
 template <>
 struct FieldCodec<AudioClipRef> {

@@ -45,7 +45,7 @@ public:
     // Lines kept in memory (tests).
     Trace() = default;
     // Lines written to a file; nullptr and an error text when it cannot be opened.
-    static std::unique_ptr<Trace> open(const std::filesystem::path& file, std::string* error);
+    [[nodiscard]] static std::unique_ptr<Trace> open(const std::filesystem::path& file, std::string* error);
 
     void set_time(const Time* time) { time_ = time; }
     void event(std::string_view ev, std::initializer_list<TraceField> fields);

@@ -82,9 +82,9 @@ public:
     // Events come out ordered by "at"; events at the same time keep their file order.
     // source_name starts every error message (usually the file name). On failure error (if
     // given) holds one line saying what is wrong and where.
-    static std::optional<InputScript> parse(std::string_view json_text, std::string_view source_name,
+    [[nodiscard]] static std::optional<InputScript> parse(std::string_view json_text, std::string_view source_name,
                                             std::string* error);
-    static std::optional<InputScript> load(const std::filesystem::path& file, std::string* error);
+    [[nodiscard]] static std::optional<InputScript> load(const std::filesystem::path& file, std::string* error);
 
     // Every event with at <= unscaled_time (give or take 1e-9 s of rounding) that has not been
     // returned before, in order.

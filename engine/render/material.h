@@ -67,9 +67,9 @@ public:
     const std::map<std::string, TextureSlot, std::less<>>& textures() const { return textures_; }
 
     // A material from its description; nullptr and an error text naming where and what if broken.
-    static std::shared_ptr<Material> from_value(const Value& v, AssetStore& store, std::string_view where,
+    [[nodiscard]] static std::shared_ptr<Material> from_value(const Value& v, AssetStore& store, std::string_view where,
                                                 std::string* error);
-    static std::shared_ptr<Material> load_asset(const std::filesystem::path& file, AssetStore& store,
+    [[nodiscard]] static std::shared_ptr<Material> load_asset(const std::filesystem::path& file, AssetStore& store,
                                                 std::string* error);
 
 private:

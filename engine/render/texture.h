@@ -57,7 +57,7 @@ public:
     explicit Texture2D(std::filesystem::path file);
     const std::filesystem::path& file() const { return file_; }
 
-    static std::shared_ptr<Texture2D> load_asset(const std::filesystem::path& file, AssetStore& store,
+    [[nodiscard]] static std::shared_ptr<Texture2D> load_asset(const std::filesystem::path& file, AssetStore& store,
                                                  std::string* error);
 
 private:
@@ -158,7 +158,7 @@ struct FieldCodec<TextureRef> {
 // shows it). It lives as long as the world's content cache.
 class RenderTextureAsset {
 public:
-    static std::shared_ptr<RenderTextureAsset> load_asset(const std::filesystem::path& file,
+    [[nodiscard]] static std::shared_ptr<RenderTextureAsset> load_asset(const std::filesystem::path& file,
                                                           AssetStore& store, std::string* error);
     RenderTexture* texture() const { return texture_.get(); }
     std::shared_ptr<RenderTexture> shared() const { return texture_; }

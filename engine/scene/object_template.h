@@ -18,7 +18,7 @@ class World;
 
 class ObjectTemplate {
 public:
-    static std::shared_ptr<ObjectTemplate> load_asset(const std::filesystem::path& file, AssetStore& store,
+    [[nodiscard]] static std::shared_ptr<ObjectTemplate> load_asset(const std::filesystem::path& file, AssetStore& store,
                                                       std::string* error);
     ObjectTemplate(std::string source, Value object) : source_(std::move(source)), object_(std::move(object)) {}
 

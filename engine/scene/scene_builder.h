@@ -26,9 +26,9 @@ public:
 
     // A scene document {"name": ..., "objects": [...]}. The caller holds adoption (WorldLoading::hold_adoption)
     // and either adopts or discards what was built.
-    bool build_scene(const Value& doc);
+    [[nodiscard]] bool build_scene(const Value& doc);
     // One object description (a template's "object"); its root is returned, or nullptr on faults.
-    SceneObject* build_object(const Value& object, SceneObject* parent);
+    [[nodiscard]] SceneObject* build_object(const Value& object, SceneObject* parent);
 
     const std::vector<std::string>& errors() const { return errors_; }
     const std::vector<SceneObject*>& roots() const { return roots_; }

@@ -55,11 +55,11 @@ public:
     ~SceneManager();
 
     // Reads assets/build.json; false and an error text when it is missing or broken.
-    bool load_build_list(std::string* error);
+    [[nodiscard]] bool load_build_list(std::string* error);
     // Replaces the build list with another file's (a test's own levels). Its scene paths are relative
     // to its own folder and must stay inside it; every one must name an existing file. False with
     // the fault ("build.json: scenes[3]: no such scene file") otherwise, and the list stays.
-    bool replace_build_list(const std::filesystem::path& file, std::string* error);
+    [[nodiscard]] bool replace_build_list(const std::filesystem::path& file, std::string* error);
     // Puts a scene file at a build index for this run, as if the build list had it there.
     void place_scene(int build_index, const std::filesystem::path& file);
     const std::vector<BuildEntry>& build_list() const { return build_list_; }
@@ -73,7 +73,7 @@ public:
 
     // Loads a scene file right now (start-up, --scene, tests). False with the errors when refused;
     // nothing of a refused scene is left in the world.
-    bool load_file_now(const std::filesystem::path& file, int build_index, std::vector<std::string>* errors);
+    [[nodiscard]] bool load_file_now(const std::filesystem::path& file, int build_index, std::vector<std::string>* errors);
 
     int active_build_index() const { return active_index_; }
     const std::string& active_name() const { return active_name_; }
@@ -92,7 +92,7 @@ private:
     // A "progress" trace event at each frame end where a background load's progress changed.
     void trace_progress(Pending& p);
     void request(const BuildEntry& e, bool async, std::shared_ptr<SceneLoad> op);
-    std::optional<std::vector<BuildEntry>> read_build_list(const std::filesystem::path& file,
+    [[nodiscard]] std::optional<std::vector<BuildEntry>> read_build_list(const std::filesystem::path& file,
                                                            const std::filesystem::path& root, bool strict,
                                                            std::string* error);
     bool activate(const BuildEntry& e, const Value& doc, const std::filesystem::path& file, bool async,

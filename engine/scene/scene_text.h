@@ -19,6 +19,7 @@ struct [[nodiscard]] SceneTextResult {
 
 // `text` is a scene document {"objects": [...]}; `source` names it in the faults. When it is
 // accepted its objects get their created/enabled calls and the systems hear that a scene loaded.
-[[nodiscard]] SceneTextResult load_scene_text(World& world, std::string_view text, std::string source = "scene.json");
+[[nodiscard]] SceneTextResult load_scene_text(World& world, std::string_view text,
+                                              std::string source = "scene.json");
 
 }  // namespace si

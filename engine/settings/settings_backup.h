@@ -26,7 +26,7 @@ bool write(sqlite3* db, const std::filesystem::path& store_file, std::string* er
 
 // The backup's values, if it is there and sound (integrity check, the settings table, whole numbers).
 // `why` says what is wrong when it is there but not usable.
-std::optional<Saved> read(const std::filesystem::path& store_file, std::string* why);
+[[nodiscard]] std::optional<Saved> read(const std::filesystem::path& store_file, std::string* why);
 
 // Removes half-made copies left by a process that died while writing one (its pid is gone).
 void remove_stale_copies(const std::filesystem::path& store_file);

@@ -408,7 +408,7 @@ TEST(SqliteSettings, ZeroLengthFileIsAnEmptyStore) {
 
 // A real settings file with enough rows to span several pages.
 void make_real_database(const fs::path& dir) {
-    SqliteSettings::open(dir);
+    ASSERT_TRUE(SqliteSettings::open(dir));
     std::string sql = "BEGIN;";
     for (int i = 0; i < 2000; ++i) sql += fmt::format("INSERT INTO settings VALUES('key-number-{}', {});", i, i);
     exec_sql(dir / "settings.sqlite3", sql + "COMMIT;");
@@ -607,11 +607,11 @@ TEST(SqliteSettings, ProgressComesBackFromTheBackupWhenTheFileIsDamaged) {
 // not one that a live process is still writing.
 TEST(SqliteSettings, HalfMadeBackupCopiesOfDeadWritersAreRemoved) {
     TempDir dir;
-    SqliteSettings::open(dir.path());
+    ASSERT_TRUE(SqliteSettings::open(dir.path()));
     const fs::path dead = with_suffix(dir.file(), ".backup.4194305.tmp");  // above any pid
     const fs::path alive = with_suffix(dir.file(), fmt::format(".backup.{}.tmp", getpid()));
     for (const fs::path& p : {dead, with_suffix(dead, "-journal"), alive}) write_file(p, "half");
-    SqliteSettings::open(dir.path());
+    ASSERT_TRUE(SqliteSettings::open(dir.path()));
     EXPECT_FALSE(fs::exists(dead));
     EXPECT_FALSE(fs::exists(with_suffix(dead, "-journal")));
     EXPECT_TRUE(fs::exists(alive));
@@ -742,7 +742,7 @@ TEST(SqliteSettings, ALinkOrFifoInPlaceOfTheFileIsNotUsed) {
 
 TEST(SqliteSettings, TheDataFolderIsMadeForItsUserOnly) {
     TempDir dir;
-    SqliteSettings::open(dir.path() / "share" / "silent-isle");
+    ASSERT_TRUE(SqliteSettings::open(dir.path() / "share" / "silent-isle"));
     EXPECT_EQ(fs::status(dir.path() / "share" / "silent-isle").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 

@@ -250,6 +250,7 @@ TEST(HidingPlace, AHidingPlaceWithoutItsEnemyIsRefusedAtLoadNamingTheField) {
     auto list = nlohmann::json::parse(kHidingPlace);
     list[1]["components"][0].erase("_AI");
     StealthLevel run(list.dump());
+    EXPECT_FALSE(run.loaded);
     ASSERT_FALSE(run.load_errors.empty());
     EXPECT_NE(run.load_errors.front().find("Hut"), std::string::npos) << run.load_errors.front();
     EXPECT_NE(run.load_errors.front().find("_AI"), std::string::npos) << run.load_errors.front();

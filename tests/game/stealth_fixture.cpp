@@ -34,7 +34,7 @@ StealthLevel::StealthLevel(const std::string& extra, bool start_crouched) {
     world = std::make_unique<si::World>(wo);
     std::string error;
     EXPECT_TRUE(world->scenes().load_build_list(&error)) << error;
-    world->scenes().load_file_now(file, 1, &load_errors);
+    loaded = world->scenes().load_file_now(file, 1, &load_errors);
 }
 
 si::SceneObject& StealthLevel::find(const char* path) {

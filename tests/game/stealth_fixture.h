@@ -21,6 +21,7 @@ struct StealthLevel {
     si::Trace trace;
     std::unique_ptr<si::World> world;
     std::vector<std::string> load_errors;
+    bool loaded = false;  // the scene was accepted (load_errors is empty)
 
     // `extra` is a JSON array of objects added to the scene; `start_crouched` is the level's
     // StartCrouch.

@@ -56,7 +56,7 @@ struct WallVision {
         folder.write("textures/stripes.png", bytes);
         folder.write("textures/ramp.png", bytes);
         auto file = folder.write("scenes/check.json", scene);
-        w.scenes().load_file_now(file, 0, &errors);
+        (void)w.scenes().load_file_now(file, 0, &errors);  // each test looks at `errors`
         w.input().set_screen_size(1280, 720);
         if (auto* o = w.find("Eye")) {
             fx = o->get_component<WallVisionOutlineEffect>();
