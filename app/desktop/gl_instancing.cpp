@@ -66,6 +66,7 @@ void GlRenderer::draw_copies(const std::vector<const DrawItem*>& items, const Vi
     if (e.lit) others = choose_other_lights(all, lighting);
     unsigned skips = others.count == 0 ? unsigned(GlResourceCache::kSkipOtherLights) : 0u;
     if (!lighting.has_spot) skips |= GlResourceCache::kSkipSpotLight;
+    if (first.material->get_float("_Glossiness") == 0) skips |= GlResourceCache::kSkipHighlight;
     const GlProgram& p = resources_.lean_program(e, skips);
     set_blend(Blend::Opaque, true);
     glEnable(GL_CULL_FACE);

@@ -250,10 +250,11 @@ void GlRenderer::draw_camera(const CameraPass& pass, const Lighting& lighting) {
     glScissor(vx, vy, vw, vh);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
+    bool sky_due = false;
     switch (cv.clear_flags) {
         case CameraClearFlags::Skybox:
             glClear(GL_DEPTH_BUFFER_BIT);
-            draw_sky(view);
+            sky_due = true;
             break;
         case CameraClearFlags::SolidColor:
             glClearColor(cv.background.r, cv.background.g, cv.background.b, cv.background.a);
@@ -265,12 +266,21 @@ void GlRenderer::draw_camera(const CameraPass& pass, const Lighting& lighting) {
         case CameraClearFlags::Nothing:
             break;
     }
+    // The sky goes in after the opaque draws, only where they left the far plane, so none of it
+    // is shaded under the ground; whatever blends comes after it, over it.
     for (const auto& group : group_copies(pass, view)) {
+        const DrawItem& first = *group.front();
+        if (sky_due && group.size() == 1 &&
+            blend_of(first, drawn_shader(first, view.replacement), view.replacement) != Blend::Opaque) {
+            draw_sky(view);
+            sky_due = false;
+        }
         if (group.size() == 1)
-            draw_item(*group.front(), view, lighting);
+            draw_item(first, view, lighting);
         else
             draw_copies(group, view, lighting);
     }
+    if (sky_due) draw_sky(view);
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -310,7 +320,9 @@ void GlRenderer::draw_sky(const View& view) {
     if (GLint l = resources_.sky_program().location("u_camera_position"); l >= 0)
         glUniform3fv(l, 1, glm::value_ptr(view.facing.position));
     set_scene_uniforms(resources_.sky_program(), frame_lighting_, false);
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane: it shows only where nothing has drawn.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -318,14 +330,28 @@ void GlRenderer::draw_sky(const View& view) {
     glDepthMask(GL_TRUE);
 }
 
+const Shader* GlRenderer::drawn_shader(const DrawItem& item, bool replacement) {
+    // Glyphs need a shader that takes coverage from the atlas; outside replacement passes a text
+    // with some other material is drawn as GUI/Text in its colour.
+    if (item.kind == DrawKind::Text && !replacement && (!item.shader || item.shader->name() != "GUI/Text"))
+        return Shader::find_known("GUI/Text");
+    return item.shader;
+}
+
+GlRenderer::Blend GlRenderer::blend_of(const DrawItem& item, const Shader* shader, bool replacement) {
+    Blend blend = Blend::Opaque;
+    if (shader && shader->name() == "Particles/Additive")
+        blend = Blend::Additive;
+    else if (shader && (shader->tag("RenderType") == "Transparent" || item.render_queue >= 2500))
+        blend = Blend::Alpha;
+    if (item.kind == DrawKind::Text && blend == Blend::Opaque && !replacement) blend = Blend::Alpha;
+    return blend;
+}
+
 void GlRenderer::draw_item(const DrawItem& item, const View& view, const Lighting& lighting) {
     static const Material kDefaultMaterial;
     const Material& material = item.material ? *item.material : kDefaultMaterial;
-    const Shader* shader = item.shader;
-    // Glyphs need a shader that takes coverage from the atlas; outside replacement passes a text
-    // with some other material is drawn as GUI/Text in its colour.
-    if (item.kind == DrawKind::Text && !view.replacement && (!shader || shader->name() != "GUI/Text"))
-        shader = Shader::find_known("GUI/Text");
+    const Shader* shader = drawn_shader(item, view.replacement);
     GlResourceCache::ProgramEntry& e = resources_.entry(shader);
     // The lights are chosen before the program: a draw that no other light reaches, in a frame
     // without a spot light, takes a leaner copy of it.
@@ -336,14 +362,10 @@ void GlRenderer::draw_item(const DrawItem& item, const View& view, const Lightin
     unsigned skips = 0;
     if (!lighting.has_spot || view.replacement) skips |= GlResourceCache::kSkipSpotLight;
     if (mesh && others.count == 0) skips |= GlResourceCache::kSkipOtherLights;
+    if (material.get_float("_Glossiness") == 0) skips |= GlResourceCache::kSkipHighlight;
     const GlProgram& p = resources_.lean_program(e, skips);
 
-    Blend blend = Blend::Opaque;
-    if (shader && shader->name() == "Particles/Additive")
-        blend = Blend::Additive;
-    else if (shader && (shader->tag("RenderType") == "Transparent" || item.render_queue >= 2500))
-        blend = Blend::Alpha;
-    if (item.kind == DrawKind::Text && blend == Blend::Opaque && !view.replacement) blend = Blend::Alpha;
+    const Blend blend = blend_of(item, shader, view.replacement);
     set_blend(blend, blend == Blend::Opaque);
     if (item.kind == DrawKind::Mesh) {
         glEnable(GL_CULL_FACE);

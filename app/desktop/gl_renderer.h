@@ -136,6 +136,9 @@ private:
     void draw_sky(const View& view);
     void draw_blit(const BlitPass& pass);
     void draw_item(const DrawItem& item, const View& view, const Lighting& lighting);
+    // The shader an item draws with, and how it meets what is drawn already.
+    static const Shader* drawn_shader(const DrawItem& item, bool replacement);
+    static Blend blend_of(const DrawItem& item, const Shader* shader, bool replacement);
     // Up to eight lights besides the main one, the strongest reaching `world` first (gl_lights.cpp).
     OtherLights choose_other_lights(const Bounds& world, const Lighting& lighting);
     void set_other_lights(const GlProgram& p, const OtherLights& lights);

@@ -27,6 +27,7 @@ constexpr int64_t kKeepFrames = 3600;
 // What a shader source tests to leave out the parts a draw does not need.
 constexpr std::string_view kNoSpotLight = "SI_NO_SPOT_LIGHT";
 constexpr std::string_view kNoOtherLights = "SI_NO_OTHER_LIGHTS";
+constexpr std::string_view kNoHighlight = "SI_NO_HIGHLIGHT";
 
 std::optional<std::string> read_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -150,6 +151,7 @@ GlResourceCache::ProgramEntry& GlResourceCache::entry(const Shader* shader) {
         } else {
             if (fs->find(kNoSpotLight) != std::string::npos) e.skippable |= kSkipSpotLight;
             if (fs->find(kNoOtherLights) != std::string::npos) e.skippable |= kSkipOtherLights;
+            if (fs->find(kNoHighlight) != std::string::npos) e.skippable |= kSkipHighlight;
             if (e.skippable) e.vertex_source = std::move(*vs), e.fragment_source = std::move(*fs);
             e.name = shader->name();
         }
@@ -168,6 +170,7 @@ const GlProgram& GlResourceCache::lean_program(ProgramEntry& e, unsigned skips) 
         std::vector<std::string_view> defines;
         if (skips & kSkipSpotLight) defines.push_back(kNoSpotLight);
         if (skips & kSkipOtherLights) defines.push_back(kNoOtherLights);
+        if (skips & kSkipHighlight) defines.push_back(kNoHighlight);
         std::string error;
         auto lean = GlProgram::build(with_defines(e.vertex_source, defines), with_defines(e.fragment_source, defines),
                                      e.name, &error);

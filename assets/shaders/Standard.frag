@@ -4,8 +4,9 @@
 // ground below (so no face is black), a soft
 // highlight, emission and distance fog.
 //
-// The renderer builds leaner copies for draws that do not need every light: SI_NO_SPOT_LIGHT
-// when the frame has no spot light, SI_NO_OTHER_LIGHTS when no other light reaches the object.
+// The renderer builds leaner copies for draws that do not need every part: SI_NO_SPOT_LIGHT when
+// the frame has no spot light, SI_NO_OTHER_LIGHTS when no other light reaches the object,
+// SI_NO_HIGHLIGHT for a material with no gloss.
 // A software renderer runs both sides of a branch, so skipping them here is what saves the time.
 in vec3 v_normal;
 in vec2 v_uv;
@@ -102,8 +103,12 @@ void main() {
     vec4 albedo = texture(_MainTex, v_uv) * _Color * v_color;
     float diffuse = max(dot(n, u_light_dir), 0.0);
     float sun = diffuse > 0.0 ? sun_visibility(n) : 1.0;
+#ifndef SI_NO_HIGHLIGHT
     vec3 h = normalize(u_light_dir - u_view_dir);
     float highlight = pow(max(dot(n, h), 0.0), mix(4.0, 128.0, _Glossiness)) * _Glossiness * sun;
+#else
+    float highlight = 0.0;
+#endif
     vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
     vec3 light = ambient + u_light_color * diffuse * sun;
 #ifndef SI_NO_SPOT_LIGHT

@@ -78,10 +78,10 @@ TEST_F(EsContext, EveryShaderBuildsAsItsEsVariant) {
         std::string error;
         auto program = desktop::GlProgram::build(desktop::gles_variant(vs), desktop::gles_variant(fs_text), vertex, &error);
         EXPECT_TRUE(program) << error;
-        // The leaner copies the renderer builds for draws without a spot light or other lights.
+        // The leaner copies the renderer builds for draws without a spot light, other lights or gloss.
         for (const std::vector<std::string_view>& skips :
-             {std::vector<std::string_view>{"SI_NO_SPOT_LIGHT"}, {"SI_NO_OTHER_LIGHTS"},
-              {"SI_NO_SPOT_LIGHT", "SI_NO_OTHER_LIGHTS"}}) {
+             {std::vector<std::string_view>{"SI_NO_SPOT_LIGHT"}, {"SI_NO_OTHER_LIGHTS"}, {"SI_NO_HIGHLIGHT"},
+              {"SI_NO_SPOT_LIGHT", "SI_NO_OTHER_LIGHTS", "SI_NO_HIGHLIGHT"}}) {
             if (fs_text.find(skips.front()) == std::string::npos) continue;
             auto lean = desktop::GlProgram::build(desktop::gles_variant(desktop::with_defines(vs, skips)),
                                                   desktop::gles_variant(desktop::with_defines(fs_text, skips)),
