@@ -21,15 +21,17 @@ out vec4 v_color;
 out vec3 v_world;
 
 void main() {
-    mat4 model = u_model * mat4(a_instance0, a_instance1, a_instance2, a_instance3);
-    vec4 world = model * vec4(a_position, 1.0);
+    // Matrix times vector, never matrix times matrix: a software renderer runs this for every
+    // vertex, and nothing here is worked out once per draw for it.
+    mat4 copy = mat4(a_instance0, a_instance1, a_instance2, a_instance3);
+    vec4 world = u_model * (copy * vec4(a_position, 1.0));
     // The inverse transpose up to scale (the fragment shader normalises): the cofactors, three
     // cross products per vertex instead of a 4 x 4 inverse; the sign kept for mirrored copies.
-    mat3 m = mat3(model);
+    mat3 m = mat3(u_model) * mat3(copy);
     mat3 cofactors = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     v_normal = (dot(m[0], cofactors[0]) < 0.0 ? -cofactors : cofactors) * a_normal;
     v_uv = a_uv;
     v_color = a_color;
     v_world = world.xyz;
-    gl_Position = u_projection * u_view * world;
+    gl_Position = u_projection * (u_view * world);
 }

@@ -33,5 +33,5 @@ void main() {
     world.y += y;
     v_world = world.xyz;
     v_normal = normalize(vec3(-slope.x, 1.0, -slope.y));
-    gl_Position = u_projection * u_view * world;
+    gl_Position = u_projection * (u_view * world);
 }

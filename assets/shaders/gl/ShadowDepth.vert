@@ -10,6 +10,7 @@ uniform mat4 u_model;
 uniform mat4 u_light_view_projection;
 
 void main() {
-    mat4 model = u_model * mat4(a_instance0, a_instance1, a_instance2, a_instance3);
-    gl_Position = u_light_view_projection * model * vec4(a_position, 1.0);
+    // Matrix times vector only (see Standard.vert).
+    mat4 copy = mat4(a_instance0, a_instance1, a_instance2, a_instance3);
+    gl_Position = u_light_view_projection * (u_model * (copy * vec4(a_position, 1.0)));
 }
