@@ -1,6 +1,7 @@
 #include "engine/landscape/terrain.h"
 
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
 #include "engine/render/mesh_tiles.h"
 #include "engine/scene/asset_store.h"
 #include "engine/scene/world.h"
@@ -63,6 +64,12 @@ void Terrain::build() const {
     mesh_ = terrain_mesh(heights_, *this, "Terrain " + object().name());
     tiles_ = split_into_tiles(*mesh_, kTerrainTilesASide);
     triangles_ = std::make_shared<const std::vector<Vec3>>(terrain_triangles(heights_));
+    auto grid = std::make_shared<HeightGrid>();
+    grid->columns = grid->rows = heights_.cells();
+    grid->origin = heights_.sample_position(0, 0);
+    grid->cell = heights_.size() / float(heights_.cells());
+    grid->heights = heights_.heights();
+    grid_ = std::move(grid);
 }
 
 const Heightmap& Terrain::heights() const {
@@ -78,6 +85,11 @@ std::shared_ptr<const Mesh> Terrain::mesh() const {
 std::shared_ptr<const std::vector<Vec3>> Terrain::collision_triangles() const {
     build();
     return triangles_;
+}
+
+std::shared_ptr<const HeightGrid> Terrain::collision_grid() const {
+    build();
+    return grid_;
 }
 
 float Terrain::height_at(Vec3 world_point) const {

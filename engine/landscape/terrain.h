@@ -18,6 +18,8 @@
 
 namespace si {
 
+struct HeightGrid;
+
 // The shape and colour fields come from IslandShape and TerrainColours.
 class Terrain : public Renderer, public IslandShape, public TerrainColours {
 public:
@@ -34,6 +36,8 @@ public:
     std::shared_ptr<const Mesh> mesh() const;
     // In the object's own space, three points a triangle, facing up.
     std::shared_ptr<const std::vector<Vec3>> collision_triangles() const;
+    // The same surface as a height grid.
+    std::shared_ptr<const HeightGrid> collision_grid() const;
 
     // The ground's world height below or above a world point (its x and z), and whether the point
     // lies over the terrain at all.
@@ -57,6 +61,7 @@ private:
     mutable Heightmap heights_;
     mutable std::shared_ptr<const Mesh> mesh_;
     mutable std::shared_ptr<const std::vector<Vec3>> triangles_;
+    mutable std::shared_ptr<const HeightGrid> grid_;
 };
 
 }  // namespace si

@@ -16,7 +16,10 @@ const Terrain* TerrainCollider::terrain() const {
 ShapeDesc TerrainCollider::shape() const {
     ShapeDesc d;
     d.kind = ShapeKind::Mesh;
-    if (const Terrain* t = terrain()) d.triangles = t->collision_triangles();
+    if (const Terrain* t = terrain()) {
+        d.triangles = t->collision_triangles();
+        d.height_grid = t->collision_grid();
+    }
     return d;
 }
 

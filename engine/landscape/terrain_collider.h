@@ -1,6 +1,8 @@
 #pragma once
-// The solid surface of the Terrain on the same object: a triangle mesh for static ground (rays,
-// walkers and bodies meet its top side). Marked "static", the nav mesh is baked from it.
+// The solid surface of the Terrain on the same object: static ground that rays, walkers and
+// bodies meet on its top side. The physics world takes it as a height field (nothing to build when
+// the scene loads); the nav mesh is baked from its triangle list, the same surface, when marked
+// "static".
 // Without a Terrain beside it the collider logs one error and stays out of the physics world.
 
 #include "engine/physics/collider.h"

@@ -30,6 +30,19 @@ SI_ENUM_NAMES(Axis, "X", "Y", "Z")
 enum class PrimitiveMesh { Cube, Sphere, Capsule, Cylinder, Plane, Quad };
 SI_ENUM_NAMES(PrimitiveMesh, "Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad")
 
+// A regular grid of heights in a shape's local space (before the object's scale): samples
+// (columns + 1) x (rows + 1), row by row along +z, each row along +x, the first at `origin`
+// (its x and z), `cell` apart. Each cell is the two triangles (i, j), (i, j+1), (i+1, j+1) and
+// (i, j), (i+1, j+1), (i+1, j): the same surface as the shape's triangle list, which stays the
+// one the nav mesh and triangle indices are read from.
+struct HeightGrid {
+    int columns = 0;
+    int rows = 0;
+    Vec2 origin{0.0f};
+    Vec2 cell{1.0f};
+    std::vector<float> heights;
+};
+
 // A collider's shape in its object's local space, before the object's scale.
 struct ShapeDesc {
     ShapeKind kind = ShapeKind::Box;
@@ -42,6 +55,9 @@ struct ShapeDesc {
     // A mesh of its own (three points a triangle, local space, normal = cross(b - a, c - a)),
     // used instead of the primitive when set: terrain.
     std::shared_ptr<const std::vector<Vec3>> triangles;
+    // The same triangles as a height grid, when they are one (terrain): the physics world then
+    // takes a height field, which needs no tree built when the scene loads.
+    std::shared_ptr<const HeightGrid> height_grid;
     friend bool operator==(const ShapeDesc&, const ShapeDesc&) = default;
 };
 

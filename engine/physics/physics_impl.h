@@ -2,6 +2,7 @@
 // Internal to engine/physics: include it only from that folder's .cpp files (it pulls in Bullet,
 // which must stay out of headers the rest of the engine includes).
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -66,6 +67,10 @@ struct ColliderRec {
     int layer = 0;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> mesh_data;
+    // A height field centres itself on its bounds: where that centre sits from the object's
+    // origin, in the object's frame after scale (zero for every other shape).
+    Vec3 shape_offset{0.0f};
+    int grid_columns = 0;  // a height field's cells along x: hits name triangles as the list does
 
     // Its own Bullet object, unless it is a child of its body's compound shape.
     std::unique_ptr<btCollisionObject> obj;
@@ -79,6 +84,14 @@ struct ColliderRec {
     bool fresh = true;  // just made: stays awake for its first step even if it does not move
 
     SceneObject* owner_object() const;
+    // Where its own Bullet object goes for a pose of its object.
+    Vec3 object_centre(const ShapePose& p) const {
+        const Vec3 c = shape_world_centre(desc, p);
+        return shape_offset == Vec3(0.0f) ? c : c + rotate(p.rotation, shape_offset);
+    }
+    // The index of a mesh triangle a ray met at a world point, as the shape's triangle list
+    // numbers it.
+    int triangle_index(const btCollisionWorld::LocalShapeInfo* info, Vec3 at) const;
     btTransform world_transform() const;  // of the shape, as the simulation has it
 };
 
@@ -209,6 +222,7 @@ struct PhysicsImpl {
     void detach(ColliderRec& r);
     void attach(ColliderRec& r);
     void build_shape(ColliderRec& r);
+    void build_height_field(ColliderRec& r);
     void create_own_object(ColliderRec& r);
     void remove_own_object(ColliderRec& r);
     void take_body_out(BodyRec& b);

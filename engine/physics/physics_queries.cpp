@@ -50,6 +50,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     uint32_t mask;
     bool triggers;
     bool all;
+    Vec3 origin{0.0f}, span{0.0f};  // the ray from its origin to its end
     Found best;
     std::vector<Found> found;
 
@@ -67,7 +68,13 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         if (!rec || !impl.query_accepts(*rec, mask, triggers)) return m_closestHitFraction;
         btVector3 n =
             normal_in_world ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        Found f{rec, float(r.m_hitFraction), normalized(from_bt(n)), rec->desc.kind == ShapeKind::Mesh ? index : -1};
+        // A height field's front is its up side; the normal of a hit faces the ray.
+        if (rec->grid_columns > 0 && (o->getWorldTransform().getBasis().transpose() * n).y() <= 0)
+            return m_closestHitFraction;
+        const int triangle = rec->desc.kind == ShapeKind::Mesh
+                                 ? rec->triangle_index(r.m_localShapeInfo, origin + span * float(r.m_hitFraction))
+                                 : -1;
+        Found f{rec, float(r.m_hitFraction), normalized(from_bt(n)), triangle};
         if (all) {
             found.push_back(f);
         } else if (f.fraction < m_closestHitFraction) {
@@ -91,6 +98,8 @@ struct RayWalk : btBroadphaseRayCallback {
     RayWalk(const PhysicsImpl& i, RayCallback& r, Vec3 o, Vec3 d, float len)
         : impl(i), result(r), origin(o), dir(d), length(len),
           from(btQuaternion::getIdentity(), to_bt(o)), to(btQuaternion::getIdentity(), to_bt(o + d * len)) {
+        result.origin = o;
+        result.span = d * len;
         // What the tree walk needs: the unit direction's inverse, its signs, and the length.
         const btVector3 unit = to_bt(d);
         for (int i = 0; i < 3; ++i) {
@@ -122,8 +131,13 @@ struct RayWalk : btBroadphaseRayCallback {
             exact(o, rec, -1);
             return true;
         }
+        // Bullet's height field walk meets its cells from below when asked to skip back faces,
+        // so its back faces are turned away in addSingleResult instead.
+        const unsigned int flags = result.m_flags;
+        if (rec->grid_columns > 0) result.m_flags &= ~unsigned(btTriangleRaycastCallback::kF_FilterBackfaces);
         btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
                                         o->getWorldTransform(), result);
+        result.m_flags = flags;
         return true;
     }
 };

@@ -88,6 +88,19 @@ SceneObject* ColliderRec::owner_object() const {
     return &c->object();
 }
 
+int ColliderRec::triangle_index(const btCollisionWorld::LocalShapeInfo* info, Vec3 at) const {
+    if (!info) return -1;
+    if (grid_columns == 0 || !obj) return info->m_triangleIndex;
+    // A height field's ray names the cell (column, row) only; which of its two triangles was met
+    // follows from where in the cell the point lies: the first has the far corner along z.
+    const int column = info->m_shapePart, row = info->m_triangleIndex;
+    const btVector3 local = obj->getWorldTransform().invXform(to_bt(at));
+    const btVector3& scaling = shape->getLocalScaling();
+    const float across = local.x() / scaling.x() + 0.5f * float(grid_columns) - float(column);
+    const float along = local.z() / scaling.z() + 0.5f * float(desc.height_grid->rows) - float(row);
+    return (row * grid_columns + column) * 2 + (along >= across ? 0 : 1);
+}
+
 btTransform ColliderRec::world_transform() const {
     if (obj) return obj->getWorldTransform();
     if (body && body->rb) return body->rb->getWorldTransform() * rel;
@@ -315,6 +328,8 @@ void PhysicsImpl::build_shape(ColliderRec& r) {
     r.trigger = !r.mover && r.c->is_trigger;
     r.layer = r.c->object().layer();
     r.mesh_data.reset();
+    r.shape_offset = Vec3(0.0f);
+    r.grid_columns = 0;
     switch (r.desc.kind) {
         case ShapeKind::Box: {
             Vec3 h = glm::max(r.dims.half_extents, Vec3(1e-3f));
@@ -338,6 +353,10 @@ void PhysicsImpl::build_shape(ColliderRec& r) {
             break;
         }
         case ShapeKind::Mesh: {
+            if (r.desc.height_grid) {
+                build_height_field(r);
+                break;
+            }
             std::vector<Vec3> tris = r.desc.triangles ? *r.desc.triangles : primitive_triangles(r.desc.mesh);
             r.mesh_data = std::make_unique<btTriangleMesh>();
             Vec3 s = glm::abs(r.scale);
@@ -347,6 +366,24 @@ void PhysicsImpl::build_shape(ColliderRec& r) {
             break;
         }
     }
+}
+
+void PhysicsImpl::build_height_field(ColliderRec& r) {
+    const HeightGrid& g = *r.desc.height_grid;
+    const auto [lo, hi] = std::minmax_element(g.heights.begin(), g.heights.end());
+    const float low = g.heights.empty() ? 0.0f : *lo, high = g.heights.empty() ? 0.0f : *hi;
+    // Samples along x then rows along z, up is y; flipped quad edges give each cell the diagonal
+    // and the triangle order of the triangle list.
+    auto field = std::make_unique<btHeightfieldTerrainShape>(g.columns + 1, g.rows + 1, g.heights.data(), low, high, 1,
+                                                             true);
+    const Vec3 s = glm::abs(r.scale);
+    field->setLocalScaling(btVector3(g.cell.x * s.x, s.y, g.cell.y * s.z));
+    // Bullet puts the field's middle at its origin: the grid's middle, halfway up.
+    const Vec3 middle(g.origin.x + 0.5f * g.cell.x * float(g.columns), 0.5f * (low + high),
+                      g.origin.y + 0.5f * g.cell.y * float(g.rows));
+    r.shape_offset = middle * s;
+    r.grid_columns = g.columns;
+    r.shape = std::move(field);
 }
 
 void PhysicsImpl::place_own_object(ColliderRec& r, Vec3 centre, bool refresh_bounds) {
@@ -359,7 +396,7 @@ void PhysicsImpl::place_own_object(ColliderRec& r, Vec3 centre, bool refresh_bou
 
 void PhysicsImpl::create_own_object(ColliderRec& r) {
     ShapePose p = r.c->pose();
-    Vec3 centre = shape_world_centre(r.desc, p);
+    Vec3 centre = r.object_centre(p);
     r.rot = p.rotation;
     btTransform t(to_bt(r.rot), to_bt(centre));
     if (r.mover) {
@@ -571,7 +608,7 @@ void PhysicsImpl::sync_poses(bool before_step) {
             if (r.obj) refresh_filter(r.obj.get(), layer);
         }
         if (!r.obj) continue;
-        Vec3 centre = pose_may_differ ? shape_world_centre(r.desc, p) : r.pos;
+        Vec3 centre = pose_may_differ ? r.object_centre(p) : r.pos;
         if (r.mover) {
             // Set every step: the simulation reads a kinematic body's velocity from its motion.
             r.rot = p.rotation;
