@@ -163,13 +163,21 @@ void shape_world_triangles(const ShapeDesc& d, const ShapePose& pose, std::vecto
             for (Vec3& p : local) p = to_axis(p, d.axis);
             break;
         case ShapeKind::Mesh:
-            local = d.triangles ? *d.triangles : primitive_triangles(d.mesh);
-            for (Vec3& p : local) p *= glm::abs(pose.scale);
+            if (!d.triangles) local = primitive_triangles(d.mesh);
             break;
     }
-    Vec3 c = shape_world_centre(d, pose);
-    out.reserve(out.size() + local.size());
-    for (Vec3 p : local) out.push_back(c + rotate(pose.rotation, p));
+    // A terrain's list is read where it is, not copied.
+    const std::vector<Vec3>& points = d.kind == ShapeKind::Mesh && d.triangles ? *d.triangles : local;
+    const Vec3 mesh_scale = glm::abs(pose.scale);
+    const Vec3 c = shape_world_centre(d, pose);
+    // Callers append many shapes to one list: grow it by doubling, not to each shape's exact end
+    // (which copies the whole list again for every shape).
+    const size_t need = out.size() + points.size();
+    if (out.capacity() < need) out.reserve(std::max(need, 2 * out.capacity()));
+    for (Vec3 p : points) {
+        if (d.kind == ShapeKind::Mesh) p *= mesh_scale;
+        out.push_back(c + rotate(pose.rotation, p));
+    }
 }
 
 bool shape_contains(const ShapeDesc& d, const ShapePose& pose, Vec3 world_point) {
