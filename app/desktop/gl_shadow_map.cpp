@@ -94,6 +94,12 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
     for (const DrawItem& item : pass.items) {
         if (item.kind != DrawKind::Mesh || !item.mesh || item.mesh->indices.empty() || item.render_queue >= 2500)
             continue;
+        // Only what lies inside the map's box can land in it: the far hills and props the camera
+        // sees are left out (the projection is affine, so the box of the box is exact enough).
+        const Bounds in_map = item.mesh->bounds().transformed(light_view_projection * item.model);
+        if (in_map.max.x < -1 || in_map.min.x > 1 || in_map.max.y < -1 || in_map.min.y > 1 || in_map.max.z < -1 ||
+            in_map.min.z > 1)
+            continue;
         auto& list = by_mesh[item.mesh.get()];
         if (list.empty()) order.push_back(item.mesh.get());
         list.push_back(&item);
