@@ -9,13 +9,16 @@ export CCACHE_BASEDIR="$PWD" CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/sile
 jobs=$(nproc)
 # The screenshot suites render many frames on the software renderer; an instrumented binary takes
 # minutes a shot there. They run in the optimised build; the sanitizer build runs everything else.
-screenshot_suites='^(DesktopScreenshot|DesktopFrameTimes|IslandLook|PuzzleShot|Shot|ThemeScreenshot)\.'
+# The sanitizer build runs each test program whole, in shards (tests/CMakeLists.txt), so the suites
+# are left out by a gtest filter rather than by ctest names.
+screenshot_suites=(DesktopScreenshot DesktopFrameTimes IslandLook PuzzleShot Shot ThemeScreenshot)
 run() {
-    local dir=$1 exclude=$2; shift 2
+    local dir=$1 gtest_filter=$2; shift 2
     cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 ${exclude:+-E "$exclude"}
+    GTEST_FILTER="$gtest_filter" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
-run build/release "" -DCMAKE_BUILD_TYPE=Release
-run build/asan "$screenshot_suites" -DCMAKE_BUILD_TYPE=Debug -DSI_SANITIZE=ON -DSI_BUILD_BENCH=OFF
+run build/release "*" -DCMAKE_BUILD_TYPE=Release
+without_screenshots="-$(printf '%s.*:' "${screenshot_suites[@]}")"
+run build/asan "${without_screenshots%:}" -DCMAKE_BUILD_TYPE=Debug -DSI_SANITIZE=ON -DSI_BUILD_BENCH=OFF
 bash scripts/fuzz.sh 500
