@@ -23,7 +23,9 @@ public:
     std::string label;  // defaults to the object's name
     int frames = 0;
 
-    static void describe(TypeBuilder<Spy>& t) { t.field("label", &Spy::label); }
+    static void describe(TypeBuilder<Spy>& t) {
+        t.field("label", &Spy::label).about("the name its calls are written under (the object's by default)");
+    }
 
     std::string who() const { return label.empty() ? object().name() : label; }
     void note(const char* what) {

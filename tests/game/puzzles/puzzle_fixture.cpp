@@ -12,8 +12,10 @@
 namespace game::test {
 
 void MessageSpy::describe(si::TypeBuilder<MessageSpy>& t) {
-    t.operation("Opened", &MessageSpy::Opened);
-    t.operation("Alarm", &MessageSpy::Alarm);
+    // Described like the game's own types: a test program runs its cases in one process (the
+    // sanitizer build's shards), where the type reference's test sees every type registered.
+    t.operation("Opened", &MessageSpy::Opened).about("counts a door's opened message");
+    t.operation("Alarm", &MessageSpy::Alarm).about("counts an alarm message");
 }
 
 PuzzleRun::PuzzleRun(const std::string& objects, const std::string& inventory, uint32_t seed) {
