@@ -36,6 +36,21 @@ int child_of(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo*
     return info ? info->m_triangleIndex : -1;
 }
 
+// A query's candidate object: each primitive shape on it goes to `exact` (with its place in its
+// body's compound, or -1); a mesh is returned for Bullet's own test (else null).
+template <typename Exact>
+ColliderRec* exact_or_mesh(const btCollisionObject* o, Exact&& exact) {
+    if (o->getUserIndex() == kProxyBody) {
+        const auto& children = static_cast<const BodyRec*>(o->getUserPointer())->children;
+        for (size_t i = 0; i < children.size(); ++i) exact(children[i], int(i));
+        return nullptr;
+    }
+    auto* rec = static_cast<ColliderRec*>(o->getUserPointer());
+    if (rec->desc.kind == ShapeKind::Mesh) return rec;
+    exact(rec, -1);
+    return nullptr;
+}
+
 // The result side of a ray query: Bullet's filter and result hooks. needsCollision only says
 // which objects may hold a collider the query accepts; every hit, from our exact tests or from
 // Bullet's triangle tree, arrives through addSingleResult.
@@ -121,16 +136,8 @@ struct RayWalk : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
-        if (o->getUserIndex() == kProxyBody) {
-            const auto& children = static_cast<const BodyRec*>(o->getUserPointer())->children;
-            for (size_t i = 0; i < children.size(); ++i) exact(o, children[i], int(i));
-            return true;
-        }
-        auto* rec = static_cast<ColliderRec*>(o->getUserPointer());
-        if (rec->desc.kind != ShapeKind::Mesh) {
-            exact(o, rec, -1);
-            return true;
-        }
+        ColliderRec* rec = exact_or_mesh(o, [&](ColliderRec* r, int child) { exact(o, r, child); });
+        if (!rec) return true;
         // Bullet's height field walk meets its cells from below when asked to skip back faces,
         // so its back faces are turned away in addSingleResult instead.
         const unsigned int flags = result.m_flags;
@@ -207,16 +214,7 @@ struct OverlapWalk : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (o == &probe || !result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
-        if (o->getUserIndex() == kProxyBody) {
-            const auto& children = static_cast<const BodyRec*>(o->getUserPointer())->children;
-            for (size_t i = 0; i < children.size(); ++i) exact(o, children[i], int(i));
-            return true;
-        }
-        auto* rec = static_cast<ColliderRec*>(o->getUserPointer());
-        if (rec->desc.kind != ShapeKind::Mesh) {
-            exact(o, rec, -1);
-            return true;
-        }
+        if (!exact_or_mesh(o, [&](ColliderRec* r, int child) { exact(o, r, child); })) return true;
         bullet.contactPairTest(&probe, o, result);
         return true;
     }
