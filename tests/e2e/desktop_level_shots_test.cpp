@@ -19,8 +19,8 @@ const LevelShots kLevels[] = {
     // Level 3: the first supply crate taking its first stone; at the old tree on the gorge's edge.
     {3, "Chapter 3: The Supply Camp", {26.6, 61}},
     // Level 4: the hut ahead, the guard behind it outlined through its walls; inside at the radio
-    // cabinet, the guard on his round seen through the north wall.
-    {4, "Chapter 4: The Radio Hut", {17.4, 40}},
+    // cabinet once the fade inside has cleared, the guard on his round seen through the north wall.
+    {4, "Chapter 4: The Radio Hut", {17.4, 42.4}},
 };
 
 bool whitish(Image::Px p) { return p.r > 200 && p.g > 200 && p.b > 200; }
