@@ -26,6 +26,8 @@ struct Walkthrough {
     bool wins = false;
 };
 
+void PrintTo(const Walkthrough& w, std::ostream* os) { *os << w.file.filename().string(); }
+
 std::vector<Walkthrough> walkthroughs() {
     std::vector<Walkthrough> all;
     const std::regex name(R"(level(\d+)_(win|lose)(_\w+)?\.json)");
@@ -88,52 +90,60 @@ Played play(const test::TempFolder& tmp, const Walkthrough& w, const std::string
     return p;
 }
 
-TEST(Walkthroughs, EachLevelsWalkthroughsWinOrLoseAsNamedAndReplayTheSameTrace) {
-    const auto all = walkthroughs();
-    ASSERT_FALSE(all.empty());
+// One case a walkthrough file, so that each has its own time limit (a sanitizer build plays a
+// long level several times slower) and they run side by side.
+class Walkthroughs : public testing::TestWithParam<Walkthrough> {};
+
+TEST_P(Walkthroughs, WinsOrLosesAsNamedAndReplaysTheSameTrace) {
+    const Walkthrough& w = GetParam();
+    test::TempFolder tmp;
+    const Played first = play(tmp, w, "first");
+    const std::string level = "Level" + std::to_string(w.level);
+    ASSERT_EQ(events(first.trace, "scene", {{"op", "loaded"}, {"index", w.level}}).size(), 1u);
+    const auto completed = events(first.trace, "active", {{"path", "Canvas/Level_Complete"}, {"value", true}});
+    const auto failed = events(first.trace, "active", {{"path", "Canvas/Level_Fail"}, {"value", true}});
+    const auto unlocked = events(first.trace, "setting", {{"key", "LevelsUnlocked"}});
+    if (w.wins) {
+        ASSERT_EQ(completed.size(), 1u);
+        EXPECT_TRUE(failed.empty());
+        EXPECT_EQ(events(first.trace, "analytics", {{"param", "Completed"}, {"value", level}}).size(), 1u);
+        ASSERT_EQ(unlocked.size(), 1u);
+        EXPECT_EQ(unlocked[0]["value"], w.level + 1);
+        auto stored = test::run_game({"settings", "get", "LevelsUnlocked", "--data-dir", first.data.string()}, tmp.path);
+        EXPECT_EQ(stored.exit_code, 0) << stored.err;
+        EXPECT_NE(stored.out.find(std::to_string(w.level + 1)), std::string::npos) << stored.out;
+    } else {
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_TRUE(completed.empty());
+        EXPECT_EQ(events(first.trace, "analytics", {{"param", "Failed"}, {"value", level}}).size(), 1u);
+        EXPECT_TRUE(unlocked.empty()) << "a lost level stores no progress";
+        const auto cause = events(first.trace, "text", {{"path", "Canvas/Level_Fail/Txt_Level_Failed"}});
+        ASSERT_FALSE(cause.empty());
+        const auto causes = fail_causes(w.level);
+        const std::string shown = cause.back()["value"];
+        EXPECT_NE(std::find(causes.begin(), causes.end(), shown), causes.end())
+            << "\"" << shown << "\" is not among the story's fail causes of level " << w.level;
+    }
+    for (const auto& e : events(first.trace, "log", {{"level", "error"}})) ADD_FAILURE() << e.dump();
+
+    const Played second = play(tmp, w, "second");
+    ASSERT_EQ(first.trace.size(), second.trace.size());
+    for (size_t i = 0; i < first.trace.size(); ++i)
+        if (first.trace[i] != second.trace[i]) {
+            ADD_FAILURE() << "the replay differs at line " << i + 1 << ":\n"
+                          << first.trace[i].dump() << "\n" << second.trace[i].dump();
+            break;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, Walkthroughs, testing::ValuesIn(walkthroughs()),
+                         [](const testing::TestParamInfo<Walkthrough>& i) { return i.param.file.stem().string(); });
+
+TEST(WalkthroughFiles, LevelOneHasAWinningAndALosingWalkthrough) {
     bool level1_win = false, level1_lose = false;
-    for (const auto& w : all) {
-        SCOPED_TRACE(w.file.filename().string());
+    for (const auto& w : walkthroughs()) {
         level1_win |= w.level == 1 && w.wins;
         level1_lose |= w.level == 1 && !w.wins;
-        test::TempFolder tmp;
-        const Played first = play(tmp, w, "first");
-        const std::string level = "Level" + std::to_string(w.level);
-        ASSERT_EQ(events(first.trace, "scene", {{"op", "loaded"}, {"index", w.level}}).size(), 1u);
-        const auto completed = events(first.trace, "active", {{"path", "Canvas/Level_Complete"}, {"value", true}});
-        const auto failed = events(first.trace, "active", {{"path", "Canvas/Level_Fail"}, {"value", true}});
-        const auto unlocked = events(first.trace, "setting", {{"key", "LevelsUnlocked"}});
-        if (w.wins) {
-            ASSERT_EQ(completed.size(), 1u);
-            EXPECT_TRUE(failed.empty());
-            EXPECT_EQ(events(first.trace, "analytics", {{"param", "Completed"}, {"value", level}}).size(), 1u);
-            ASSERT_EQ(unlocked.size(), 1u);
-            EXPECT_EQ(unlocked[0]["value"], w.level + 1);
-            auto stored = test::run_game({"settings", "get", "LevelsUnlocked", "--data-dir", first.data.string()}, tmp.path);
-            EXPECT_EQ(stored.exit_code, 0) << stored.err;
-            EXPECT_NE(stored.out.find(std::to_string(w.level + 1)), std::string::npos) << stored.out;
-        } else {
-            ASSERT_EQ(failed.size(), 1u);
-            EXPECT_TRUE(completed.empty());
-            EXPECT_EQ(events(first.trace, "analytics", {{"param", "Failed"}, {"value", level}}).size(), 1u);
-            EXPECT_TRUE(unlocked.empty()) << "a lost level stores no progress";
-            const auto cause = events(first.trace, "text", {{"path", "Canvas/Level_Fail/Txt_Level_Failed"}});
-            ASSERT_FALSE(cause.empty());
-            const auto causes = fail_causes(w.level);
-            const std::string shown = cause.back()["value"];
-            EXPECT_NE(std::find(causes.begin(), causes.end(), shown), causes.end())
-                << "\"" << shown << "\" is not among the story's fail causes of level " << w.level;
-        }
-        for (const auto& e : events(first.trace, "log", {{"level", "error"}})) ADD_FAILURE() << e.dump();
-
-        const Played second = play(tmp, w, "second");
-        ASSERT_EQ(first.trace.size(), second.trace.size());
-        for (size_t i = 0; i < first.trace.size(); ++i)
-            if (first.trace[i] != second.trace[i]) {
-                ADD_FAILURE() << "the replay differs at line " << i + 1 << ":\n"
-                              << first.trace[i].dump() << "\n" << second.trace[i].dump();
-                break;
-            }
     }
     EXPECT_TRUE(level1_win && level1_lose) << "level 1 has a winning and a losing walkthrough";
 }
