@@ -11,7 +11,7 @@ jobs=$(nproc)
 # minutes a shot there. They run in the optimised build; the sanitizer build runs everything else.
 # The sanitizer build runs each test program whole, in shards (tests/CMakeLists.txt), so the suites
 # are left out by a gtest filter rather than by ctest names.
-screenshot_suites=(DesktopScreenshot DesktopFrameTimes IslandLook PuzzleShot Shot ThemeScreenshot)
+screenshot_suites=(DesktopScreenshot DesktopFrameTimes IslandLook LevelShots PuzzleShot Shot ThemeScreenshot)
 run() {
     local dir=$1 gtest_filter=$2; shift 2
     cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null

@@ -64,8 +64,10 @@ void GameManager::on_created() {
         walker->crouched = StartCrouch;
     else
         si::log_error("GameManager: Player \"{}\" carries no FpsWalker", Player->path());
-    // The framework knows nothing of the level state; the level tells it what a death means.
+    // The framework knows nothing of the level state; the level tells it what a death means,
+    // and has its health drawn on the HUD's bar.
     install_player_death_hook(world());
+    install_player_health_hook(world());
 }
 
 void GameManager::on_frame() {
@@ -114,6 +116,13 @@ void install_player_death_hook(si::World& world) {
         GameManager::Shared& s = GameManager::shared();
         s.LevelFailed_Cause = "You have been detected";
         s.Level_Failed = true;
+    });
+}
+
+void install_player_health_hook(si::World& world) {
+    si::FpsPlayer::set_health_hook(world, [](si::FpsPlayer& p) {
+        // The bar's full length stands for 100; the player's own maximum may differ.
+        GameManager::UpdateHealthBar(p.health / p.max_health * 100);
     });
 }
 

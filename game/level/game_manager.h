@@ -72,5 +72,8 @@ private:
 // Installs the first-person framework's death hook: the player's death fails the level with the
 // cause "You have been detected".
 void install_player_death_hook(si::World& world);
+// Installs the framework's health hook: every change of the player's health reaches the HUD's
+// health bar through UpdateHealthBar, as a share of his maximum times 100.
+void install_player_health_hook(si::World& world);
 
 }  // namespace game

@@ -57,17 +57,22 @@ void Crouch_Checker::on_trigger_enter(si::Collider& other) {
 }
 
 void Crouch_Checker::on_trigger_leave(si::Collider& other) {
-    if (other.object().compare_tag("Player")) Player_Enter = false;
+    if (!other.object().compare_tag("Player")) return;
+    Player_Enter = false;
+    caught_ = false;  // a later entry standing up is a new catch
 }
 
 void Crouch_Checker::on_physics_step() {
     if (!FP_Player) return;
-    if (Player_Enter && !FP_Player->crouched) {
+    // The catch acts once per stay in the zone. Switching the caught sequence on at every step
+    // would start it again each time it switches itself off (a flicker, and the level failed
+    // over and over).
+    if (Player_Enter && !FP_Player->crouched && !caught_) {
+        caught_ = true;
         // A reference whose object was destroyed since the load reads as empty: skip it.
         if (In_Game) In_Game->set_active(false);
         if (EnemyCaught) EnemyCaught->set_active(true);
-        if (!caught_) trace_stealth(world(), "caught", true);
-        caught_ = true;
+        trace_stealth(world(), "caught", true);
     }
 }
 

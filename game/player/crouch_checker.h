@@ -1,8 +1,9 @@
 #pragma once
 // A crouch zone: a trigger volume that catches the player when he is inside it without crouching.
-// A second after its first frame it learns the level's walker; from then on, every physics step
-// with the player inside and standing hides the in-level HUD and shows the caught sequence. The
-// catch is final for the zone: crouching again or leaving does not undo it.
+// A second after its first frame it learns the level's walker; from then on, the first physics
+// step with the player inside and standing hides the in-level HUD and shows the caught sequence,
+// once for that stay in the zone. Crouching again or leaving does not undo the catch; an entry
+// after leaving may catch again.
 
 #include "engine/scene/fields.h"
 
@@ -34,7 +35,7 @@ public:
     bool caught() const { return caught_; }
 
 private:
-    bool caught_ = false;  // for the trace: the first catch is reported, the repeats are not
+    bool caught_ = false;  // caught during this stay in the zone
 };
 
 }  // namespace game

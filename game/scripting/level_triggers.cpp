@@ -48,8 +48,16 @@ void CruiseTrigger::on_trigger_enter(si::Collider& other) {
     set_all_active(ObjectsToDeActivate, false, *this, "ObjectsToDeActivate", Unset::Fault);
 }
 
+void TribesTrigger::describe(si::TypeBuilder<TribesTrigger>& t) {
+    t.field("LooseCondition", &TribesTrigger::LooseCondition)
+        .about("failure cause shown on the failed panel; empty keeps the cause set last");
+}
+
 void TribesTrigger::on_trigger_enter(si::Collider& other) {
-    if (other.object().compare_tag("Player")) GameManager::shared().Level_Failed = true;
+    if (!other.object().compare_tag("Player")) return;
+    GameManager::Shared& level = GameManager::shared();
+    if (!LooseCondition.empty()) level.LevelFailed_Cause = LooseCondition;  // in place before the flag
+    level.Level_Failed = true;
 }
 
 void EdgeClimbTriggerActivate::describe(si::TypeBuilder<EdgeClimbTriggerActivate>& t) {

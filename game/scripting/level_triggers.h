@@ -35,9 +35,15 @@ public:
     void on_trigger_enter(si::Collider& other) override;
 };
 
+// Fails the level when the player walks in. Its cause is written first when it has one; without
+// one the cause set last stays, which may be none at all (an empty failed panel) or another
+// level's, so a level gives its tribes' zone a cause.
 class TribesTrigger : public si::Component {
 public:
     static constexpr const char* kTypeName = "TribesTrigger";
+    std::string LooseCondition;
+
+    static void describe(si::TypeBuilder<TribesTrigger>& t);
     void on_trigger_enter(si::Collider& other) override;
 };
 

@@ -43,6 +43,7 @@ void FpsPlayer::apply_damage(float amount, SceneObject* attacker, bool melee) {
              health);
     if (Trace* t = world().trace())
         t->event("damage", {{"path", object().path()}, {"amount", amount}, {"health", health}});
+    health_changed();
     if (health <= 0) die(attacker);
 }
 
@@ -56,6 +57,15 @@ void FpsPlayer::heal(float amount) {
     float before = health;
     health = std::min(max_health, health + amount);
     log_info("{} heals {:g} (health {:g})", object().path(), health - before, health);
+    if (health != before) health_changed();
+}
+
+void FpsPlayer::health_changed() {
+    auto* hooks = world().system_if_present<FpsPlayerHooks>();
+    if (hooks && hooks->on_health) {
+        HealthHook hook = hooks->on_health;  // a copy: the hook may replace itself
+        hook(*this);
+    }
 }
 
 void FpsPlayer::die(SceneObject* attacker) {
@@ -76,6 +86,10 @@ void FpsPlayer::set_death_hook(DeathHook hook) {
 
 void FpsPlayer::set_death_hook(World& world, DeathHook hook) {
     world.system<FpsPlayerHooks>().on_death = std::move(hook);
+}
+
+void FpsPlayer::set_health_hook(World& world, HealthHook hook) {
+    world.system<FpsPlayerHooks>().on_health = std::move(hook);
 }
 
 }  // namespace si

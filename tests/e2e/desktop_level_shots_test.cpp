@@ -7,15 +7,16 @@
 namespace si::desktop_shot {
 namespace {
 
-struct LevelShots {
+struct Level {
     int level;
     const char* chapter;
     double moments[2];  // seconds into the walkthrough, stepped at 5 frames a second to stay cheap
 };
 
-// Level 1: on the open beach before the lookout's tower; past the tower, the palm grove ahead.
-const LevelShots kLevels[] = {
-    {1, "Chapter 1: The Shore", {18, 27}},
+// Level 1: at the driftwood with its caption and the Hide button; beside the lookout's tower,
+// the palm grove ahead.
+const Level kLevels[] = {
+    {1, "Chapter 1: The Shore", {19.5, 56}},
     // Level 3: the first supply crate taking its first stone; at the old tree on the gorge's edge.
     {3, "Chapter 3: The Supply Camp", {26.6, 61}},
     // Level 4: the hut ahead, the guard behind it outlined through its walls; inside at the radio
@@ -25,8 +26,11 @@ const LevelShots kLevels[] = {
 
 bool whitish(Image::Px p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
-TEST_F(Shot, EachLevelsStartPanelAndTwoMomentsOfItsWalkthroughAreRealPictures) {
-    for (const LevelShots& l : kLevels) {
+// The suite of the story levels' pictures; each level adds its row to the table above.
+class LevelShots : public Shot {};
+
+TEST_F(LevelShots, EachLevelsStartPanelAndTwoMomentsOfItsWalkthroughAreRealPictures) {
+    for (const Level& l : kLevels) {
         SCOPED_TRACE(l.chapter);
         const std::string index = std::to_string(l.level);
         SHOT_WITH_OR_SKIP(start, {"--build-index", index}, 1.0, "level" + index + "_start");

@@ -223,22 +223,25 @@ TEST_F(DesktopScreenshot, TheOutcomePanelsAreReadableAfterAWinAndALoss) {
         double at;
         const char* dt;  // the long walk to the grove steps coarser, so a loaded machine shoots it in time
     };
-    // The win creeps crouched under the lookout's tower, then walks on to the palm grove.
+    // The win hides in the driftwood while the watcher passes, creeps crouched under the lookout's
+    // tower, then walks on to the palm grove and its ending pages.
     const Case cases[] = {
         {"win",
          R"([{"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"}, {"at": 1.0, "key": "W", "down": true},
-             {"at": 1.5, "key": "C", "down": true}, {"at": 1.6, "key": "C", "down": false},
-             {"at": 16.0, "key": "C", "down": true}, {"at": 16.1, "key": "C", "down": false}])",
+             {"at": 4.0, "key": "P", "down": true}, {"at": 4.1, "key": "P", "down": false},
+             {"at": 48.0, "key": "O", "down": true}, {"at": 48.1, "key": "O", "down": false},
+             {"at": 53.0, "key": "C", "down": true}, {"at": 53.1, "key": "C", "down": false},
+             {"at": 60.0, "key": "C", "down": true}, {"at": 60.1, "key": "C", "down": false}])",
          "Canvas/Level_Complete",
          {"Btn_Next", "Btn_Restart", "Btn_MainMenu"},
-         24.0,
+         82.0,
          "0.2"},
         {"loss",
          R"([{"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"}, {"at": 1.0, "key": "W", "down": true},
-             {"at": 1.0, "key": "A", "down": true}])",
+             {"at": 1.0, "key": "A", "down": true}, {"at": 4.5, "key": "A", "down": false}])",
          "Canvas/Level_Fail",
          {"Btn_Restart", "Btn_MainMenu"},
-         9.0,
+         10.0,
          kLongShotDt},
     };
     const nlohmann::json scene = read_scene(1);

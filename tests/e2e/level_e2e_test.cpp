@@ -1,6 +1,7 @@
-// Level 1 played headless through the real binary: start, creep crouched under the lookout's
-// tower and walk on to the palm grove's win trigger, the complete panel, Next into the menu; then
-// a second run that finds the stored progress.
+// Level 1 played headless through the real binary: start, hide in the driftwood while the beach
+// watcher passes, creep crouched under the lookout's tower and walk on to the palm grove, its
+// ending pages, the complete panel, Next into the menu; then a second run that finds the stored
+// progress.
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,15 @@ using test::TempFolder;
 const char* kWinInput = R"([
   {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
   {"at": 1.0, "key": "W", "down": true},
-  {"at": 1.5, "key": "C", "down": true}, {"at": 1.6, "key": "C", "down": false},
-  {"at": 16.0, "key": "C", "down": true}, {"at": 16.1, "key": "C", "down": false},
-  {"at": 24.0, "click": "Canvas/Level_Complete/Btn_Next"}
+  {"at": 4.0, "key": "P", "down": true}, {"at": 4.1, "key": "P", "down": false},
+  {"at": 48.0, "key": "O", "down": true}, {"at": 48.1, "key": "O", "down": false},
+  {"at": 53.0, "key": "C", "down": true}, {"at": 53.1, "key": "C", "down": false},
+  {"at": 60.0, "key": "C", "down": true}, {"at": 60.1, "key": "C", "down": false},
+  {"at": 74.0, "click": "Canvas/Level_Complete/Btn_Next"}
 ])";
 
 std::vector<json> play(const TempFolder& tmp, const std::string& name) {
-    auto [r, trace] = test::play_headless(tmp, name, {"--build-index", "1"}, "26", kWinInput);
+    auto [r, trace] = test::play_headless(tmp, name, {"--build-index", "1"}, "76", kWinInput);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return trace;
 }
@@ -41,7 +44,7 @@ TEST(DemoLevel, WalkingIntoTheWinTriggerCompletesTheLevelStoresProgressAndNextLo
     i = find_from(trace, i, "fade", {{"path", "Canvas/Fade_Image"}, {"to", 1.0}});
     ASSERT_GE(i, 0);
     const double faded_at = trace[i]["t"];
-    EXPECT_LT(faded_at, 30.0);
+    EXPECT_LT(faded_at, 70.0);
     i = find_from(trace, i, "timescale", {{"value", 0.0}});
     ASSERT_GE(i, 0);
     EXPECT_NEAR(trace[i]["t"].get<double>() - faded_at, 2.0, 0.02);
@@ -57,7 +60,7 @@ TEST(DemoLevel, WalkingIntoTheWinTriggerCompletesTheLevelStoresProgressAndNextLo
     ASSERT_GE(i, 0);
     i = find_from(trace, i, "scene", {{"op", "load"}, {"index", 9}, {"async", true}});
     ASSERT_GE(i, 0);
-    EXPECT_NEAR(trace[i]["rt"].get<double>(), 24.0, 0.02);
+    EXPECT_NEAR(trace[i]["rt"].get<double>(), 74.0, 0.02);
     EXPECT_GE(find_from(trace, i, "scene", {{"op", "loaded"}, {"index", 9}}), 0);
 
     // On the way the screen fader switched the gate while the screen was black.
@@ -72,12 +75,54 @@ TEST(DemoLevel, WalkingIntoTheWinTriggerCompletesTheLevelStoresProgressAndNextLo
     EXPECT_TRUE(events(again, "setting").empty());
 }
 
+// The beach watcher walks his beat on the island's nav mesh and passes within his reach of the
+// driftwood. The player who hides there is not struck; the one who stands at the same logs is.
+TEST(DemoLevel, TheDriftwoodHidesThePlayerFromTheWatcherWhoStrikesThoseWhoStandThere) {
+    struct Case {
+        const char* name;
+        bool hides;
+    };
+    for (const Case c : {Case{"hidden", true}, Case{"standing", false}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        json script = json::array({{{"at", 0.5}, {"click", "Canvas/Level_Start/Btn_Start"}},
+                                   {{"at", 1.0}, {"key", "W"}, {"down", true}},
+                                   {{"at", 3.5}, {"key", "W"}, {"down", false}}});
+        if (c.hides) script.push_back({{"at", 4.0}, {"key", "P"}, {"down", true}});
+        for (double at = 5; at < 40; at += 0.5) script.push_back({{"at", at}, {"inspect", "Watcher"}});
+        script.push_back({{"at", 40.0}, {"inspect", "Player"}});
+        auto [r, trace] =
+            test::play_headless(tmp, "hide", {"--build-index", "1", "--dt", "0.05"}, "40.5", script.dump());
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const auto seen = events(trace, "inspect", {{"path", "Player"}});
+        ASSERT_EQ(seen.size(), 1u);
+        const json player = seen[0]["position"];
+        // He walked his beat (more than 20 m of it) and came within his 10 m reach of the player.
+        double nearest = 1e9, west = 1e9, east = -1e9;
+        for (const auto& e : events(trace, "inspect", {{"path", "Watcher"}})) {
+            const double x = e["position"][0], z = e["position"][2];
+            west = std::min(west, x);
+            east = std::max(east, x);
+            nearest = std::min(nearest, std::hypot(x - player[0].get<double>(), z - player[2].get<double>()));
+        }
+        EXPECT_GT(east - west, 20.0);
+        EXPECT_LT(nearest, 10.0);
+        const auto blows = events(trace, "damage", {{"path", "Player"}});
+        if (c.hides) {
+            EXPECT_EQ(events(trace, "stealth", {{"what", "hidden"}, {"value", true}}).size(), 1u);
+            EXPECT_TRUE(blows.empty()) << blows.front().dump();
+        } else {
+            EXPECT_FALSE(blows.empty());
+        }
+    }
+}
+
 TEST(DemoLevel, WalkingDiagonallyIntoTheTribesZoneFailsTheLevel) {
     TempFolder tmp;
-    auto [r, trace] = test::play_headless(tmp, "lose", {"--build-index", "1"}, "10", R"([
+    auto [r, trace] = test::play_headless(tmp, "lose", {"--build-index", "1"}, "12", R"([
       {"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"},
       {"at": 1.0, "key": "W", "down": true},
-      {"at": 1.0, "key": "A", "down": true}
+      {"at": 1.0, "key": "A", "down": true}, {"at": 4.5, "key": "A", "down": false}
     ])");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     int i = find_from(trace, 0, "active", {{"path", "Canvas/Level_Fail"}, {"value", true}});

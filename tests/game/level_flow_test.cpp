@@ -208,6 +208,31 @@ TEST(HealthBar, UpdateHealthBarIsDrawnOnTheNextFrame) {
     EXPECT_FALSE(UIController::shared().UpdateHealth);
 }
 
+// The player's damage and healing reach the bar through the level state, a frame later, as a
+// share of his maximum health; a blow that kills him empties it.
+TEST(HealthBar, FollowsThePlayersDamageAndHealing) {
+    LevelRun run(1);
+    run.frames(1);
+    auto& player = *run.find("Player").get_component<si::FpsPlayer>();
+    auto fill = [&] { return run.find("Canvas/In_Game/Health").get_component<si::Image>()->fill_amount(); };
+    player.max_health = 200;
+    player.health = 200;
+    struct Step {
+        float damage;  // a negative number heals
+        float fill_after;
+    };
+    const Step steps[] = {{30, 0.85f}, {-10, 0.9f}, {0, 0.9f}, {500, 0.0f}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.damage);
+        if (s.damage >= 0)
+            player.apply_damage(s.damage, nullptr, false);
+        else
+            player.heal(-s.damage);
+        run.frames(1);
+        EXPECT_FLOAT_EQ(fill(), s.fill_after);
+    }
+}
+
 TEST(ChangeSprite, SwapsBetweenTheTwoPicturesAndFallsBackToSword) {
     si::World w;
     auto& o = w.create_object("Btn");

@@ -95,6 +95,21 @@ TEST(TribesTrigger, EveryEntryOfThePlayerFailsTheLevelAndKeepsTheLastCause) {
     EXPECT_TRUE(t.level().Level_Failed);
 }
 
+// With a cause of its own the zone's failure never shows an empty panel or an older cause.
+TEST(TribesTrigger, ACauseOfItsOwnIsWrittenBeforeTheFlag) {
+    TriggerWorld t;
+    auto& trig = t.volume.add_component<TribesTrigger>();
+    trig.LooseCondition = "You walked into the firelight";
+    t.level().LevelFailed_Cause = "earlier cause";
+    t.visitor.set_tag("Enemy");
+    trig.on_trigger_enter(t.visitor_collider);
+    EXPECT_EQ(t.level().LevelFailed_Cause, "earlier cause") << "only the player's entry counts";
+    t.visitor.set_tag("Player");
+    trig.on_trigger_enter(t.visitor_collider);
+    EXPECT_TRUE(t.level().Level_Failed);
+    EXPECT_EQ(t.level().LevelFailed_Cause, "You walked into the firelight");
+}
+
 TEST(EdgeClimbTriggerActivate, AnyEntryEnablesTheOtherVolume) {
     TriggerWorld t;
     auto& other = t.w.create_object("Edge").add_component<si::BoxCollider>();

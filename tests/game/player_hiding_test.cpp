@@ -74,6 +74,40 @@ TEST(CrouchZone, StandingUpInsideIsCaughtAtTheNextPhysicsStepOnlyOnce) {
     EXPECT_EQ(run.stealth_events(), (Events{{"caught", true}}));
 }
 
+// A caught sequence that ends by switching itself off (as a typed caption does) stays off while
+// the player goes on standing in the zone; leaving and coming back standing catches again.
+TEST(CrouchZone, TheCaughtSequenceIsSwitchedOnOncePerStayNotAtEveryStep) {
+    nlohmann::json extra = nlohmann::json::parse(zone_at(5));
+    extra[1]["components"] = nlohmann::json::parse(R"([{"type": "AutoDeactivate", "Time": 0.2}])");
+    ZoneRun run(extra.dump(), /*start_crouched=*/true);
+    ASSERT_TRUE(run.load_errors.empty()) << run.load_errors.front();
+    auto switched_on = [&] {
+        int n = 0;
+        for (auto& l : run.trace.lines()) {
+            auto j = nlohmann::json::parse(l);
+            n += j.value("ev", "") == "active" && j.value("path", "") == "Caught" && j.value("value", false);
+        }
+        return n;
+    };
+    run.walk_in();
+    run.walk(0);
+    run.seconds(1);  // the zone knows the walker by now
+    run.walker().crouched = false;
+    run.seconds(2);  // ten times the sequence's length, standing inside all along
+    EXPECT_FALSE(run.caught()) << "the sequence switched itself off and nothing switched it on again";
+    EXPECT_EQ(switched_on(), 1);
+
+    run.walk(1);  // out the far side, turn round and come back in, standing
+    for (int i = 0; i < 600 && run.zone().Player_Enter; ++i) run.frames(1);
+    ASSERT_FALSE(run.zone().Player_Enter);
+    run.walk(-1);
+    for (int i = 0; i < 600 && !run.zone().Player_Enter; ++i) run.frames(1);
+    ASSERT_TRUE(run.zone().Player_Enter);
+    run.frames(2);
+    EXPECT_EQ(switched_on(), 2);
+    EXPECT_EQ(run.stealth_events(), (Events{{"caught", true}, {"caught", true}}));
+}
+
 TEST(CrouchZone, LeavingBeforeStandingUpIsNotCaught) {
     ZoneRun run(zone_at(5), /*start_crouched=*/true);
     run.walk_in();
