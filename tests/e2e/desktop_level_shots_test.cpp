@@ -1,27 +1,34 @@
 // The story levels under Xvfb: each one's start panel, and two moments of play along its winning
-// walkthrough (tests/walkthroughs/levelN_win.json), each a real picture with the HUD's task and
-// the on-screen controls drawn over the island.
+// walkthrough (tests/walkthroughs/levelN_win.json), each a real picture: the HUD's task and the
+// on-screen controls drawn over the island, or a lock puzzle's close-up with its instructions.
 
 #include "desktop_shot.h"
 
 namespace si::desktop_shot {
 namespace {
 
+struct Moment {
+    double at;    // seconds into the walkthrough, stepped at 5 frames a second to stay cheap
+    bool puzzle;  // a lock puzzle fills the screen instead of the HUD
+};
+
 struct Level {
     int level;
     const char* chapter;
-    double moments[2];  // seconds into the walkthrough, stepped at 5 frames a second to stay cheap
+    Moment moments[2];
 };
 
 // Level 1: at the driftwood with its caption and the Hide button; beside the lookout's tower,
-// the palm grove ahead.
+// the palm grove ahead. Level 2: behind the west warrior's back, the chief's hut and its door
+// ahead; the lock pick at the hut's door, the door's caption typed over it.
 const Level kLevels[] = {
-    {1, "Chapter 1: The Shore", {19.5, 56}},
+    {1, "Chapter 1: The Shore", {{19.5, false}, {56, false}}},
+    {2, "Chapter 2: The Village", {{24, false}, {33.4, true}}},
     // Level 3: the first supply crate taking its first stone; at the old tree on the gorge's edge.
-    {3, "Chapter 3: The Supply Camp", {26.6, 61}},
+    {3, "Chapter 3: The Supply Camp", {{26.6, false}, {61, false}}},
     // Level 4: the hut ahead, the guard behind it outlined through its walls; inside at the radio
     // cabinet once the fade inside has cleared, the guard on his round seen through the north wall.
-    {4, "Chapter 4: The Radio Hut", {17.4, 42.4}},
+    {4, "Chapter 4: The Radio Hut", {{17.4, false}, {42.4, false}}},
 };
 
 bool whitish(Image::Px p) { return p.r > 200 && p.g > 200 && p.b > 200; }
@@ -42,9 +49,14 @@ TEST_F(LevelShots, EachLevelsStartPanelAndTwoMomentsOfItsWalkthroughAreRealPictu
             (fs::path(SI_TESTS_DIR) / "walkthroughs" / ("level" + index + "_win.json")).string();
         for (int m = 0; m < 2; ++m) {
             SCOPED_TRACE(m);
-            SHOT_WITH_OR_SKIP(play, {"--build-index", index, "--input", walkthrough, "--dt", "0.2"}, l.moments[m],
+            SHOT_WITH_OR_SKIP(play, {"--build-index", index, "--input", walkthrough, "--dt", "0.2"}, l.moments[m].at,
                               "level" + index + "_play" + std::to_string(m));
             EXPECT_GE(distinct_colours(*play), 100) << "a blank or flat picture";
+            if (l.moments[m].puzzle) {
+                // The puzzle's two lines of instructions along the bottom of the screen.
+                EXPECT_GT(count_in(*play, {200, 630, 1080, 690}, whitish), 1500) << "the puzzle's instructions";
+                continue;
+            }
             // The task at the HUD's top left, and the crouch button's label at the bottom right.
             EXPECT_GT(count_in(*play, {20, 20, 420, 60}, whitish), 150) << "the task on the HUD";
             EXPECT_GT(count_in(*play, {1134, 575, 1239, 680}, whitish), 60) << "the crouch button";

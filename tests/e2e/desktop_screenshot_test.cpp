@@ -359,24 +359,28 @@ TEST_F(DesktopScreenshot, TheExitDialogIsAnOpaqueBoxOverADimmedMenu) {
 }
 
 // A level whose scene is not in the build yet is shown locked and says "Coming soon" on a second
-// line: here level 2, reached by the stored progress.
+// line: here the first such level, reached by the stored progress.
 TEST_F(DesktopScreenshot, ALevelWithoutItsSceneShowsLockedAsComingSoon) {
+    auto build = nlohmann::json::parse(test::read_file(fs::path(test::assets_dir()) / "build.json"));
+    int missing = 0;
+    for (int i = 8; i >= 2; --i)
+        if (build["scenes"][i].is_null()) missing = i;
+    if (missing == 0) GTEST_SKIP() << "every level has its scene now";
     for (const char* setting : {"showConsent", "LevelsUnlocked"}) {
-        auto r = test::run_game({"settings", "set", setting, setting == std::string("showConsent") ? "1" : "2",
-                                 "--data-dir", (tmp_.path / "data").string()},
+        const std::string value = setting == std::string("showConsent") ? "1" : std::to_string(missing);
+        auto r = test::run_game({"settings", "set", setting, value, "--data-dir", (tmp_.path / "data").string()},
                                 tmp_.path);
         ASSERT_EQ(r.exit_code, 0) << r.err;
     }
-    auto build = nlohmann::json::parse(test::read_file(fs::path(test::assets_dir()) / "build.json"));
-    if (!build["scenes"][2].is_null()) GTEST_SKIP() << "level 2 has its scene now";
-    // The menu's loading panel stands 11 s; Play leads to the selection, which opens on level 2.
+    // The menu's loading panel stands 11 s; Play leads to the selection.
     auto input = tmp_.write("select.json", R"([
       {"at": 11.5, "click": "Canvas/MainMenuPanel/BtnPlay"},
       {"at": 12.0, "click": "AdOverlay/Card/Close"}, {"at": 14.6, "click": "AdOverlay/Card/Close"}])");
     SHOOT_OR_SKIP(img, {"--build-index", "9", "--input", input.string(), "--dt", kLongShotDt}, 15, "select");
     const nlohmann::json scene = read_scene(9);
-    const Box entry = ui_box(scene, "Canvas/LevelSelectPanel/Level2");
-    const auto colour = image_colour(scene, "Canvas/LevelSelectPanel/Level2");
+    const std::string path = "Canvas/LevelSelectPanel/Level" + std::to_string(missing);
+    const Box entry = ui_box(scene, path);
+    const auto colour = image_colour(scene, path);
     ASSERT_TRUE(colour);
     EXPECT_LT(count_in(*img, entry, [&](Image::Px p) { return near_px(p, *colour, 12); }), area(entry) / 20)
         << "the entry is not drawn locked";
