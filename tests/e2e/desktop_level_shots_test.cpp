@@ -23,7 +23,7 @@ struct Level {
 // ahead; the lock pick at the hut's door, the door's caption typed over it.
 const Level kLevels[] = {
     {1, "Chapter 1: The Shore", {{19.5, false}, {56, false}}},
-    {2, "Chapter 2: The Village", {{24, false}, {33.4, true}}},
+    {2, "Chapter 2: The Village", {{24, false}, {37, true}}},
     // Level 3: the first supply crate taking its first stone; at the old tree on the gorge's edge.
     {3, "Chapter 3: The Supply Camp", {{26.6, false}, {61, false}}},
     // Level 4: the hut ahead, the guard behind it outlined through its walls; inside at the radio
