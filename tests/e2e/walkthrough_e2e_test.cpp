@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -146,6 +147,23 @@ TEST(WalkthroughFiles, LevelOneHasAWinningAndALosingWalkthrough) {
         level1_lose |= w.level == 1 && !w.wins;
     }
     EXPECT_TRUE(level1_win && level1_lose) << "level 1 has a winning and a losing walkthrough";
+}
+
+// A winning walkthrough hands the player on to the next level (the story run and --autoplay chain
+// them), so it must let go of every stick and key it pressed; a held stick walks the next level's
+// player off before its start panel closes.
+TEST(WalkthroughFiles, AWinningWalkthroughLetsGoOfEveryStickAndKey) {
+    for (const auto& w : walkthroughs()) {
+        if (!w.wins) continue;
+        std::ifstream in(w.file);
+        std::map<std::string, json> held;
+        for (const json& e : json::parse(in)) {
+            if (e.contains("axis")) held["axis " + e["axis"].get<std::string>()] = e["value"];
+            if (e.contains("key")) held["key " + e["key"].get<std::string>()] = e["down"];
+        }
+        for (const auto& [input, last] : held)
+            EXPECT_TRUE(last == 0 || last == false) << w.file.filename() << " leaves " << input << " at " << last;
+    }
 }
 
 }  // namespace
