@@ -1,10 +1,10 @@
 #include "app/commands.h"
-#include "app/content_check.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <set>
 
+#include "app/content_check.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_data.h"
@@ -32,7 +32,8 @@ int run_validate(const std::string& assets_dir, const std::vector<std::string>& 
     std::vector<fs::path> todo;
     if (files.empty()) {
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(assets_dir, ec); !ec && it != fs::end(it); it.increment(ec))
+        for (auto it = fs::recursive_directory_iterator(assets_dir, ec); !ec && it != fs::end(it);
+             it.increment(ec))
             if (it->is_regular_file() && it->path().extension() == ".json") todo.push_back(it->path());
         std::sort(todo.begin(), todo.end());
         if (ec) {
@@ -80,13 +81,17 @@ int run_settings_set(const std::optional<std::string>& data_dir, const std::stri
     // A tester may store anything on purpose, so these only warn; the value is stored all the same.
     if (const game::StoredKey* known = game::find_stored_key(key)) {
         if (value < known->min || value > known->max)
-            std::fprintf(stderr, "silent-isle: warning: %s %d is outside what play stores (%d to %d); stored anyway\n",
-                         key.c_str(), value, known->min, known->max);
+            std::fprintf(
+                stderr, "silent-isle: warning: %s %d is outside what play stores (%d to %d); stored anyway\n",
+                key.c_str(), value, known->min, known->max);
     } else {
         std::string keys;
-        for (const game::StoredKey& k : game::kStoredKeys) keys += (keys.empty() ? "" : ", ") + std::string(k.key);
-        std::fprintf(stderr, "silent-isle: warning: the game does not use the key \"%s\" (it uses %s); stored anyway\n",
-                     key.c_str(), keys.c_str());
+        for (const game::StoredKey& k : game::kStoredKeys)
+            keys += (keys.empty() ? "" : ", ") + std::string(k.key);
+        std::fprintf(
+            stderr,
+            "silent-isle: warning: the game does not use the key \"%s\" (it uses %s); stored anyway\n",
+            key.c_str(), keys.c_str());
     }
     auto s = open_settings(data_dir);
     // A value that only reached memory is lost when this command ends: that is a failure.

@@ -18,8 +18,8 @@
 #include "app/commands.h"
 #include "app/desktop/debug_overlay.h"
 #include "app/desktop/fonts.h"
-#include "app/desktop/gl_renderer.h"
 #include "app/desktop/frame_time_log.h"
+#include "app/desktop/gl_renderer.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/sdl_audio.h"
 #include "app/desktop/sdl_input.h"
@@ -211,7 +211,8 @@ int run_window(const RunOptions& options, Window& window) {
         if (frame_times && options.frames && frames_run > *options.frames) break;
         // Where vsync does not hold the loop back (no support, or Xvfb), keep it from spinning.
         const double spent = double(SDL_GetPerformanceCounter() - now) / double(ticks_per_second);
-        if (!screenshot && !frame_times && spent < kMinFrameSeconds) SDL_Delay(Uint32((kMinFrameSeconds - spent) * 1000.0));
+        if (!screenshot && !frame_times && spent < kMinFrameSeconds)
+            SDL_Delay(Uint32((kMinFrameSeconds - spent) * 1000.0));
     }
     session->finish();
     session.reset();  // the world lets go of the renderer and the sound device here

@@ -1,14 +1,13 @@
 #include "app/game_session.h"
 
-#include "app/content_check.h"
-
 #include <cstdio>
 #include <variant>
 
+#include "app/content_check.h"
 #include "engine/app/application.h"
 #include "engine/core/trace.h"
-#include "engine/scene/asset_store.h"
 #include "engine/input/input.h"
+#include "engine/scene/asset_store.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/script_actions.h"
 #include "engine/scene/world.h"
@@ -68,8 +67,8 @@ std::unique_ptr<GameSession> GameSession::start(const RunOptions& options) {
             for (auto& f : content_faults(e.file, options.assets_dir)) faults.push_back(f);
         if (!faults.empty()) {
             for (auto& f : faults) std::fprintf(stderr, "silent-isle: %s\n", f.c_str());
-            std::fprintf(stderr, "silent-isle: build list %s refused: %zu fault(s)\n", options.build_file->c_str(),
-                         faults.size());
+            std::fprintf(stderr, "silent-isle: build list %s refused: %zu fault(s)\n",
+                         options.build_file->c_str(), faults.size());
             return nullptr;
         }
     }
@@ -113,7 +112,8 @@ GameSession::~GameSession() {
 void GameSession::apply(const InputScriptEvent& event) {
     if (auto* click = std::get_if<ClickEv>(&event.what)) {
         std::string why;
-        if (!click_object(*world_, click->path, &why)) log_warning("click on \"{}\" ignored: {}", click->path, why);
+        if (!click_object(*world_, click->path, &why))
+            log_warning("click on \"{}\" ignored: {}", click->path, why);
         return;
     }
     if (auto* send = std::get_if<SendEv>(&event.what)) {
@@ -124,7 +124,8 @@ void GameSession::apply(const InputScriptEvent& event) {
     }
     if (auto* inspect = std::get_if<InspectEv>(&event.what)) {
         std::string why;
-        if (!trace_inspection(*world_, inspect->path, &why)) log_warning("inspect \"{}\" ignored: {}", inspect->path, why);
+        if (!trace_inspection(*world_, inspect->path, &why))
+            log_warning("inspect \"{}\" ignored: {}", inspect->path, why);
         return;
     }
     if (std::holds_alternative<QuitEv>(event.what)) {
@@ -134,7 +135,9 @@ void GameSession::apply(const InputScriptEvent& event) {
     si::apply(event, world_->input());
 }
 
-bool GameSession::quit_requested() const { return quit_ || world_->app().quit_requested(); }
+bool GameSession::quit_requested() const {
+    return quit_ || world_->app().quit_requested();
+}
 
 void GameSession::finish() {
     world_->quit();

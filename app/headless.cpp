@@ -26,13 +26,15 @@ int run_headless(const RunOptions& options) {
     std::optional<Narrator> narrator;
     if (options.autoplay) narrator.emplace();
     double outcome_at = -1;
-    if (!bounded) log_info("headless run without --seconds or --frames: it ends after {} s or on quit", max_seconds);
+    if (!bounded)
+        log_info("headless run without --seconds or --frames: it ends after {} s or on quit", max_seconds);
     long frame = 0;
     while (true) {
         if (options.frames && frame >= *options.frames) break;
         if (!options.frames && world.time().unscaled_time() + 1e-9 >= max_seconds) break;
         if (script) {
-            for (const InputScriptEvent& e : script->take_due(world.time().unscaled_time())) session->apply(e);
+            for (const InputScriptEvent& e : script->take_due(world.time().unscaled_time()))
+                session->apply(e);
         }
         if (session->quit_requested()) break;
         world.step(options.dt);

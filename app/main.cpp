@@ -1,16 +1,14 @@
 // silent-isle: the game, its headless runner, and the developer commands.
 //
-//   silent-isle [--windowed | --fullscreen] [--screenshot FILE --at S]   the desktop game (headless without a display)
-//   silent-isle --headless [--build-index N | --scene FILE [--as-index N]] [--build FILE] [--dt S]
+//   silent-isle [--windowed | --fullscreen] [--screenshot FILE --at S]   the desktop game (headless without a
+//   display) silent-isle --headless [--build-index N | --scene FILE [--as-index N]] [--build FILE] [--dt S]
 //               [--seconds S | --frames N]
 //               [--input FILE] [--trace FILE] [--data-dir DIR] [--seed N]
-//   silent-isle --autoplay N [--headless]                                level N played by its winning walkthrough
-//   silent-isle validate [FILE...]
-//   silent-isle types [--json]
-//   silent-isle settings list | get KEY | set KEY VALUE [--data-dir DIR]
+//   silent-isle --autoplay N [--headless]                                level N played by its winning
+//   walkthrough silent-isle validate [FILE...] silent-isle types [--json] silent-isle settings list | get KEY
+//   | set KEY VALUE [--data-dir DIR]
 
 #include <CLI/CLI.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,10 +57,12 @@ int main(int argc, char** argv) {
     auto* sf = cli.add_option("--scene", run.scene_file, "Scene file to start instead of a build index");
     sf->check(CLI::ExistingFile);
     bi->excludes(sf);
-    auto* as = cli.add_option("--as-index", run.as_index, "Run the --scene file as if it stood at this build index");
+    auto* as =
+        cli.add_option("--as-index", run.as_index, "Run the --scene file as if it stood at this build index");
     as->check(CLI::Range(0, 9));
     as->needs(sf);
-    cli.add_option("--build", run.build_file, "Build list (JSON) to use instead of the content folder's build.json")
+    cli.add_option("--build", run.build_file,
+                   "Build list (JSON) to use instead of the content folder's build.json")
         ->check(CLI::ExistingFile);
     cli.add_option("--dt", run.dt, "Frame time in seconds for headless runs")->check(CLI::Range(1e-4, 1.0));
     auto* secs = cli.add_option("--seconds", run.seconds, "How long a headless run lasts (unscaled seconds)");
@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     cli.add_option("--trace", run.trace_file, "Write the run's trace (JSON Lines) here");
     cli.add_option("--data-dir", run.data_dir, "Folder of stored settings and analytics");
     cli.add_option("--seed", run.seed, "Seed of the game's random numbers");
-    auto* autoplay = cli.add_option("--autoplay", run.autoplay, "Play level N's winning walkthrough from its start panel");
+    auto* autoplay =
+        cli.add_option("--autoplay", run.autoplay, "Play level N's winning walkthrough from its start panel");
     autoplay->check(CLI::Range(1, 8));
     autoplay->excludes(bi)->excludes(sf);
     bool fullscreen = false, windowed = false;
@@ -83,23 +84,28 @@ int main(int argc, char** argv) {
     full->excludes(window);
     // A screenshot run steps the game with the fixed frame time (--dt) and no vsync, so the same
     // command gives the same picture.
-    auto* shot = cli.add_option("--screenshot", run.screenshot_file, "Desktop: save the frame at --at as a PNG and end the run");
+    auto* shot = cli.add_option("--screenshot", run.screenshot_file,
+                                "Desktop: save the frame at --at as a PNG and end the run");
     shot->type_name("FILE")->excludes(headless);
-    cli.add_option("--at", run.screenshot_at, "Desktop: when to take the screenshot (unscaled seconds from the start, 0 to 3600)")
+    cli.add_option("--at", run.screenshot_at,
+                   "Desktop: when to take the screenshot (unscaled seconds from the start, 0 to 3600)")
         ->check(screenshot_seconds)
         ->type_name("SECONDS")
         ->needs(shot);
     cli.add_option("--frame-times", run.frame_times_file,
-                   "Desktop: write each frame's milliseconds, one a line (with --frames N: N frames, then the run ends)")
+                   "Desktop: write each frame's milliseconds, one a line (with --frames N: N frames, then "
+                   "the run ends)")
         ->type_name("FILE")
         ->excludes(headless);
 
     std::vector<std::string> validate_files;
-    auto* validate = cli.add_subcommand("validate", "Check scenes and templates (all of the content folder by default)");
+    auto* validate =
+        cli.add_subcommand("validate", "Check scenes and templates (all of the content folder by default)");
     validate->add_option("files", validate_files, "Scene or template files");
 
     bool types_json = false;
-    auto* types = cli.add_subcommand("types", "Every component type: fields (type, default, description), operations, routines");
+    auto* types = cli.add_subcommand(
+        "types", "Every component type: fields (type, default, description), operations, routines");
     types->add_flag("--json", types_json, "As JSON");
 
     std::string key;
@@ -113,7 +119,8 @@ int main(int argc, char** argv) {
     auto* s_set = settings->add_subcommand("set", "Store a value");
     s_set->add_option("key", key)->required();
     s_set->add_option("value", value)->required();
-    for (auto* sub : {s_list, s_get, s_set}) sub->add_option("--data-dir", settings_data_dir, "Folder of stored settings");
+    for (auto* sub : {s_list, s_get, s_set})
+        sub->add_option("--data-dir", settings_data_dir, "Folder of stored settings");
     settings->add_option("--data-dir", settings_data_dir, "Folder of stored settings");
 
     try {
@@ -137,10 +144,11 @@ int main(int argc, char** argv) {
         return run_settings_set(dir, key, value);
     }
     if (run.autoplay) {
-        const std::string file = std::string(SI_WALKTHROUGHS_DIR) + "/level" + std::to_string(*run.autoplay) + "_win.json";
+        const std::string file =
+            std::string(SI_WALKTHROUGHS_DIR) + "/level" + std::to_string(*run.autoplay) + "_win.json";
         if (!std::filesystem::is_regular_file(file)) {
-            std::fprintf(stderr, "silent-isle: --autoplay %d: level %d has no winning walkthrough (%s)\n", *run.autoplay,
-                         *run.autoplay, file.c_str());
+            std::fprintf(stderr, "silent-isle: --autoplay %d: level %d has no winning walkthrough (%s)\n",
+                         *run.autoplay, *run.autoplay, file.c_str());
             return 2;
         }
         if (run.input_file) {

@@ -10,8 +10,8 @@ struct RunOptions {
     bool headless = false;
     std::optional<int> build_index;
     std::optional<std::string> scene_file;
-    std::optional<int> as_index;             // the build index scene_file stands at for the run
-    std::optional<std::string> build_file;   // a build list that replaces assets/build.json
+    std::optional<int> as_index;            // the build index scene_file stands at for the run
+    std::optional<std::string> build_file;  // a build list that replaces assets/build.json
     double dt = 1.0 / 60.0;
     std::optional<double> seconds;
     std::optional<long> frames;

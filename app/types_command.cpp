@@ -20,14 +20,17 @@ using Json = nlohmann::ordered_json;
 
 Json to_json(const Value& v) {
     switch (v.kind()) {
-        case Value::Kind::Null: return nullptr;
-        case Value::Kind::Bool: return v.as_bool();
+        case Value::Kind::Null:
+            return nullptr;
+        case Value::Kind::Bool:
+            return v.as_bool();
         case Value::Kind::Number: {
             double d = v.as_number();
             if (d == double(int64_t(d))) return int64_t(d);
             return d;
         }
-        case Value::Kind::String: return v.as_string();
+        case Value::Kind::String:
+            return v.as_string();
         case Value::Kind::Array: {
             Json a = Json::array();
             for (const Value& e : v.as_array()) a.push_back(to_json(e));
@@ -75,19 +78,26 @@ Json describe_type(const TypeInfo& t) {
     Json bases = Json::array();
     for (auto b : t.bases)
         if (const TypeInfo* bi = TypeRegistry::global().find(b)) bases.push_back(bi->name);
-    return {{"name", t.name},      {"abstract", !t.create},           {"bases", bases},
-            {"fields", fields},    {"operations", calls(t.operations)}, {"routines", calls(t.routines)}};
+    return {{"name", t.name},
+            {"abstract", !t.create},
+            {"bases", bases},
+            {"fields", fields},
+            {"operations", calls(t.operations)},
+            {"routines", calls(t.routines)}};
 }
 
 void print_text(const Json& types) {
     for (const Json& t : types) {
-        std::printf("%s%s\n", t["name"].get<std::string>().c_str(), t["abstract"].get<bool>() ? " (abstract)" : "");
+        std::printf("%s%s\n", t["name"].get<std::string>().c_str(),
+                    t["abstract"].get<bool>() ? " (abstract)" : "");
         for (const Json& f : t["fields"]) {
-            std::string line = fmt::format("  {}: {} = {}", f["name"].get<std::string>(), f["type"].get<std::string>(),
-                                           f["default"].dump());
+            std::string line = fmt::format("  {}: {} = {}", f["name"].get<std::string>(),
+                                           f["type"].get<std::string>(), f["default"].dump());
             if (f["required"].get<bool>()) line += " (required)";
-            if (!f["constraint"].get<std::string>().empty()) line += " [" + f["constraint"].get<std::string>() + "]";
-            if (!f["description"].get<std::string>().empty()) line += " - " + f["description"].get<std::string>();
+            if (!f["constraint"].get<std::string>().empty())
+                line += " [" + f["constraint"].get<std::string>() + "]";
+            if (!f["description"].get<std::string>().empty())
+                line += " - " + f["description"].get<std::string>();
             std::printf("%s\n", line.c_str());
         }
         for (const char* kind : {"operations", "routines"})
@@ -95,7 +105,8 @@ void print_text(const Json& types) {
                 std::string line = fmt::format("  {} {}({})", kind[0] == 'o' ? "operation" : "routine",
                                                c["name"].get<std::string>(),
                                                c["arg"] == "none" ? "" : c["arg"].get<std::string>());
-                if (!c["description"].get<std::string>().empty()) line += " - " + c["description"].get<std::string>();
+                if (!c["description"].get<std::string>().empty())
+                    line += " - " + c["description"].get<std::string>();
                 std::printf("%s\n", line.c_str());
             }
     }

@@ -37,11 +37,17 @@ void BM_Frame(benchmark::State& state) {
     }
     w.step(1.0 / 60);
     for (auto _ : state) w.step(1.0 / 60);
-    state.counters["per_component"] = benchmark::Counter(
-        double(objects + routines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_component"] =
+        benchmark::Counter(double(objects + routines),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_Frame)->Args({1000, 0})->Args({10000, 0})->Args({0, 1000})->Args({0, 10000})->Args({10000, 10000});
+BENCHMARK(BM_Frame)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({0, 1000})
+    ->Args({0, 10000})
+    ->Args({10000, 10000});
 
 }  // namespace
 

@@ -25,7 +25,8 @@ void load_scene(benchmark::State& state, si::BuildEntry entry) {
             si::World w(options);
             std::string error;
             std::vector<std::string> errors;
-            auto file = w.scenes().load_build_list(&error) ? w.assets().resolve(entry.path, &error) : std::nullopt;
+            auto file =
+                w.scenes().load_build_list(&error) ? w.assets().resolve(entry.path, &error) : std::nullopt;
             if (!file) {
                 state.SkipWithError(error.c_str());
                 break;
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
         scenes = w.scenes().build_list();
     }
     for (const si::BuildEntry& e : scenes)
-        benchmark::RegisterBenchmark(("load/" + std::to_string(e.index) + "/" + e.name).c_str(), load_scene, e)
+        benchmark::RegisterBenchmark(("load/" + std::to_string(e.index) + "/" + e.name).c_str(), load_scene,
+                                     e)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
     benchmark::Initialize(&argc, argv);

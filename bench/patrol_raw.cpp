@@ -104,7 +104,8 @@ bool sphere_meets_capsule(const btVector3& s, float sr, const btVector3& c, floa
 int main(int argc, char** argv) {
     int n = argc > 1 ? std::atoi(argv[1]) : 100;
     if (n < 1) {
-        std::fprintf(stderr, "patrol_raw: N must be a positive number, got \"%s\"\n", argc > 1 ? argv[1] : "");
+        std::fprintf(stderr, "patrol_raw: N must be a positive number, got \"%s\"\n",
+                     argc > 1 ? argv[1] : "");
         return 2;
     }
     si::current_log().set_echo(false);
@@ -128,7 +129,8 @@ int main(int argc, char** argv) {
         auto shape = std::make_unique<btBoxShape>(btVector3(size.x / 2, size.y / 2, size.z / 2));
         auto o = std::make_unique<btCollisionObject>();
         o->setCollisionShape(shape.get());
-        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(centre.x, centre.y, centre.z)));
+        o->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), btVector3(centre.x, centre.y, centre.z)));
         world.addCollisionObject(o.get(), kWorld, 0);
         shapes.push_back(std::move(shape));
         statics.push_back(std::move(o));
@@ -233,8 +235,9 @@ int main(int argc, char** argv) {
         float sp[3], ep[3];
         const float from3[3] = {e.pos.x, 0, e.pos.y}, to3[3] = {to.x, 0, to.y};
         dtPolyRef start = 0, end = 0;
-        if (dtStatusFailed(detour.query->findNearestPoly(from3, search, &detour.filter, &start, sp)) || !start ||
-            dtStatusFailed(detour.query->findNearestPoly(to3, search, &detour.filter, &end, ep)) || !end)
+        if (dtStatusFailed(detour.query->findNearestPoly(from3, search, &detour.filter, &start, sp)) ||
+            !start || dtStatusFailed(detour.query->findNearestPoly(to3, search, &detour.filter, &end, ep)) ||
+            !end)
             return;
         int npolys = 0;
         dtStatus st = detour.query->findPath(start, end, sp, ep, &detour.filter, polys.data(), &npolys,
@@ -248,7 +251,8 @@ int main(int argc, char** argv) {
         int count = 0;
         detour.query->findStraightPath(sp, ep, polys.data(), npolys, corners.data(), nullptr, nullptr, &count,
                                        si::kMaxPathCorners, 0);
-        for (int i = 0; i < count; ++i) e.path.emplace_back(corners[size_t(3 * i)], corners[size_t(3 * i + 2)]);
+        for (int i = 0; i < count; ++i)
+            e.path.emplace_back(corners[size_t(3 * i)], corners[size_t(3 * i + 2)]);
     };
 
     auto physics_step = [&]() {
@@ -308,8 +312,8 @@ int main(int argc, char** argv) {
             if (e.eye->getNumOverlappingObjects() > 0)
                 for (int j = 0; j < e.eye->getNumOverlappingObjects(); ++j)
                     if (e.eye->getOverlappingObject(j) == player.get())
-                        now = sphere_meets_capsule(e.eye->getWorldTransform().getOrigin(), 8.0f, player_at, 0.4f,
-                                                   0.5f);
+                        now = sphere_meets_capsule(e.eye->getWorldTransform().getOrigin(), 8.0f, player_at,
+                                                   0.4f, 0.5f);
             if (now == e.inside) continue;
             e.inside = now;
             if (!now && e.detected) {
@@ -345,8 +349,8 @@ int main(int argc, char** argv) {
     double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::printf("rays=%ld path_queries=%ld wait_granularity=frame\n", rays, path_queries);
-    std::printf("RESULT n=%d frames=%d physics_steps=%ld wall_s=%.3f detections=%ld patrol_turns=%ld\n", n, frames,
-                steps, wall_s, detections, patrol_turns);
+    std::printf("RESULT n=%d frames=%d physics_steps=%ld wall_s=%.3f detections=%ld patrol_turns=%ld\n", n,
+                frames, steps, wall_s, detections, patrol_turns);
     for (Enemy& e : enemies) {
         world.removeCollisionObject(e.eye.get());
         world.removeRigidBody(e.body.get());

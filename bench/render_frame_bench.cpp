@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
         args.insert(args.end(), {"--build-index", "1"});
     else
         args.insert(args.end(), {"--scene", scene});
-    args.insert(args.end(), {"--input", input.string(), "--frames", std::to_string(kFrames + kWarmUp), "--frame-times",
-                             times.string(), "--data-dir", (dir / "data").string()});
+    args.insert(args.end(), {"--input", input.string(), "--frames", std::to_string(kFrames + kWarmUp),
+                             "--frame-times", times.string(), "--data-dir", (dir / "data").string()});
     const int rc = run(args);
     std::vector<double> ms;
     std::ifstream in(times);

@@ -72,7 +72,8 @@ struct BulletPair {
     std::unique_ptr<btCollisionShape> shape_a, shape_b;
     btCollisionObject a, b;
 
-    BulletPair(const WorldShape& sa, const WorldShape& sb) : shape_a(bullet_shape(sa)), shape_b(bullet_shape(sb)) {
+    BulletPair(const WorldShape& sa, const WorldShape& sb)
+        : shape_a(bullet_shape(sa)), shape_b(bullet_shape(sb)) {
         place(a, *shape_a, sa);
         place(b, *shape_b, sb);
     }
@@ -138,7 +139,8 @@ struct Ray {
 };
 
 const Ray kRays[] = {
-    {"ray_box", box(Vec3(0, 0.9f, 0), Vec3(0.5f, 1.5f, 5), euler(Vec3(0, 30, 0))), Vec3(-10, 0.9f, 1), Vec3(10, 0.9f, -1)},
+    {"ray_box", box(Vec3(0, 0.9f, 0), Vec3(0.5f, 1.5f, 5), euler(Vec3(0, 30, 0))), Vec3(-10, 0.9f, 1),
+     Vec3(10, 0.9f, -1)},
     {"ray_capsule", capsule(Vec3(0, 0.9f, 0), 0.5f, 0.4f), Vec3(-10, 0.9f, 0.1f), Vec3(10, 0.9f, 0.1f)},
     {"ray_sphere", sphere(Vec3(0, 0.9f, 0), 1), Vec3(-10, 1.2f, 0.1f), Vec3(10, 0.9f, 0.1f)},
 };
@@ -157,11 +159,13 @@ void ours_ray(benchmark::State& state, const Ray& r) {
 
 void bullet_ray(benchmark::State& state, const Ray& r) {
     BulletPair bp(r.target, r.target);
-    const btTransform from(btQuaternion::getIdentity(), bt(r.from)), to(btQuaternion::getIdentity(), bt(r.to));
+    const btTransform from(btQuaternion::getIdentity(), bt(r.from)),
+        to(btQuaternion::getIdentity(), bt(r.to));
     bool met = false;
     for (auto _ : state) {
         btCollisionWorld::ClosestRayResultCallback cb(from.getOrigin(), to.getOrigin());
-        btCollisionWorld::rayTestSingle(from, to, &bp.a, bp.a.getCollisionShape(), bp.a.getWorldTransform(), cb);
+        btCollisionWorld::rayTestSingle(from, to, &bp.a, bp.a.getCollisionShape(), bp.a.getWorldTransform(),
+                                        cb);
         met = cb.hasHit();
         benchmark::DoNotOptimize(cb.m_closestHitFraction);
     }
@@ -171,7 +175,8 @@ void bullet_ray(benchmark::State& state, const Ray& r) {
 int register_all() {
     for (const Pair& p : kPairs) {
         benchmark::RegisterBenchmark((std::string("overlap/ours/") + p.name).c_str(), ours_overlap, p);
-        benchmark::RegisterBenchmark((std::string("overlap/bullet_kept/") + p.name).c_str(), bullet_kept_algorithm, p);
+        benchmark::RegisterBenchmark((std::string("overlap/bullet_kept/") + p.name).c_str(),
+                                     bullet_kept_algorithm, p);
     }
     for (const Ray& r : kRays) {
         benchmark::RegisterBenchmark((std::string("ray/ours/") + r.name).c_str(), ours_ray, r);

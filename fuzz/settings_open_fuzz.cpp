@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto store = si::SqliteSettings::open(dir);
         store->set_int("LevelsUnlocked", 3);
     }
-    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     {
         auto store = si::SqliteSettings::open(dir, std::chrono::milliseconds(0));
         store->get_int("LevelsUnlocked", 1);

@@ -6,7 +6,7 @@ packages=(
     libbullet-dev librecast-dev libsqlite3-dev libsdl2-dev libimgui-dev libepoxy-dev libstb-dev
     libfmt-dev libcli11-dev nlohmann-json3-dev libglm-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth mesa-utils libgl1-mesa-dri fonts-dejavu-core fonts-lato fonts-comfortaa python3
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format-14
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a normal optimised build, then a Debug build with
-# AddressSanitizer and UndefinedBehaviorSanitizer (the benchmarks are built once, in the first);
-# then a short run of each fuzz target (clang's libFuzzer, scripts/fuzz.sh).
+# Checks the C++ files' layout, then builds and runs every test twice: a normal optimised build,
+# then a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer (the benchmarks are built
+# once, in the first); then a short run of each fuzz target (clang's libFuzzer, scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The layout rules are checked first: a file that differs from .clang-format fails the run at once.
+# One clang-format version, since another may lay the same code out differently.
+CLANG_FORMAT=clang-format-14 bash scripts/check_format.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/silent-isle-ccache}"
 jobs=$(nproc)
 # The screenshot suites render many frames on the software renderer; an instrumented binary takes

@@ -48,7 +48,8 @@ std::vector<ImFont*> bake(ImFontAtlas* atlas, const std::filesystem::path& file)
         config.OversampleH = size >= 36 ? 1 : 2;
         config.OversampleV = 1;
         config.PixelSnapH = true;
-        ImFont* f = atlas->AddFontFromFileTTF(file.c_str(), size, &config, size >= 54 ? kLargeRanges : kSmallRanges);
+        ImFont* f =
+            atlas->AddFontFromFileTTF(file.c_str(), size, &config, size >= 54 ? kLargeRanges : kSmallRanges);
         if (!f) return {};
         fonts.push_back(f);
     }
@@ -67,7 +68,8 @@ FontSet::FontSet(const std::filesystem::path& assets_dir) {
     }
     if (!body_file_.empty()) body_ = bake(atlas, body_file_);
     if (body_.empty()) {
-        if (!body_file_.empty()) log_warning("font {} could not be read; texts use the built-in font", body_file_.string());
+        if (!body_file_.empty())
+            log_warning("font {} could not be read; texts use the built-in font", body_file_.string());
         atlas->Clear();
         body_file_.clear();
         body_.push_back(atlas->AddFontDefault());
@@ -75,10 +77,12 @@ FontSet::FontSet(const std::filesystem::path& assets_dir) {
     real_ = !body_file_.empty();
     ImGui::GetIO().FontDefault = body_.front();
 
-    title_file_ = real_ ? first_file(places(assets_dir, "Comfortaa-Bold.ttf", "comfortaa")) : std::filesystem::path();
+    title_file_ =
+        real_ ? first_file(places(assets_dir, "Comfortaa-Bold.ttf", "comfortaa")) : std::filesystem::path();
     if (!title_file_.empty()) title_ = bake(atlas, title_file_);
     if (title_.empty()) {
-        if (real_) log_warning("font Comfortaa-Bold.ttf not found (fonts-comfortaa); titles use the body font");
+        if (real_)
+            log_warning("font Comfortaa-Bold.ttf not found (fonts-comfortaa); titles use the body font");
         title_ = body_;
         title_file_ = body_file_;
     }

@@ -32,7 +32,9 @@ public:
     // False when only the built-in bitmap font is there.
     bool has_real_font() const { return real_; }
     // The file each face was loaded from (empty for the built-in font).
-    const std::filesystem::path& file_of(FontFace face) const { return face == FontFace::Title ? title_file_ : body_file_; }
+    const std::filesystem::path& file_of(FontFace face) const {
+        return face == FontFace::Title ? title_file_ : body_file_;
+    }
     // The baked font of the face that draws `pixels` best: the smallest one at least that size,
     // else the largest.
     ImFont* font_for(float pixels, FontFace face = FontFace::Body) const;

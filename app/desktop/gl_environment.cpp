@@ -35,7 +35,8 @@ void GlRenderer::set_scene_uniforms(const GlProgram& p, const Lighting& lighting
     vec3("u_sun_direction", lighting.main_direction);
     vec3("u_sun_color", rgb(e.sun_color));
     // No disc when there is no sun to have one.
-    float sun_cos = e.sun_size > 0 && glm::length(lighting.main_color) > 0 ? std::cos(e.sun_size * 0.5f * deg2rad) : 2.0f;
+    float sun_cos =
+        e.sun_size > 0 && glm::length(lighting.main_color) > 0 ? std::cos(e.sun_size * 0.5f * deg2rad) : 2.0f;
     float1("u_sun_cos", sun_cos);
     vec3("u_fog_color", rgb(e.fog_color));
     float1("u_fog_density", std::max(e.fog_density, 0.0f));

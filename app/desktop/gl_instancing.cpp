@@ -52,12 +52,14 @@ void GlRenderer::upload_instances(const std::vector<const DrawItem*>& items) {
                  GL_STREAM_DRAW);
     for (GLuint a = 0; a < 4; ++a) {
         glEnableVertexAttribArray(4 + a);
-        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float), (void*)(a * 4 * sizeof(float)));
+        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
+                              (void*)(a * 4 * sizeof(float)));
         glVertexAttribDivisor(4 + a, 1);
     }
 }
 
-void GlRenderer::draw_copies(const std::vector<const DrawItem*>& items, const View& view, const Lighting& lighting) {
+void GlRenderer::draw_copies(const std::vector<const DrawItem*>& items, const View& view,
+                             const Lighting& lighting) {
     const DrawItem& first = *items.front();
     GlResourceCache::ProgramEntry& e = resources_.entry(first.shader);
     Bounds all;

@@ -50,7 +50,8 @@ void GlRenderer::set_view_uniforms(const GlProgram& p, const View& view, const M
     if (GLint l = p.location("u_projection"); l >= 0)
         glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(view.projection));
     if (GLint l = p.location("u_view_dir"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(view.facing.forward));
-    if (GLint l = p.location("u_camera_position"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(view.facing.position));
+    if (GLint l = p.location("u_camera_position"); l >= 0)
+        glUniform3fv(l, 1, glm::value_ptr(view.facing.position));
     if (GLint l = p.location("u_far_clip"); l >= 0) glUniform1f(l, view.far_clip);
     if (GLint l = p.location("u_texel"); l >= 0)
         glUniform2f(l, 1.0f / float(view.viewport_width), 1.0f / float(view.viewport_height));

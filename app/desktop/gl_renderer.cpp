@@ -78,9 +78,10 @@ bool GlRenderer::init(std::string* error) {
 
     // Two triangles over the whole view, uv 0 to 1.
     const Vec3 n(0, 0, -1);
-    const StreamVertex quad[] = {{{-1, -1, 0}, n, {0, 0}, Color::white}, {{1, -1, 0}, n, {1, 0}, Color::white},
-                                 {{1, 1, 0}, n, {1, 1}, Color::white},   {{-1, -1, 0}, n, {0, 0}, Color::white},
-                                 {{1, 1, 0}, n, {1, 1}, Color::white},   {{-1, 1, 0}, n, {0, 1}, Color::white}};
+    const StreamVertex quad[] = {
+        {{-1, -1, 0}, n, {0, 0}, Color::white}, {{1, -1, 0}, n, {1, 0}, Color::white},
+        {{1, 1, 0}, n, {1, 1}, Color::white},   {{-1, -1, 0}, n, {0, 0}, Color::white},
+        {{1, 1, 0}, n, {1, 1}, Color::white},   {{-1, 1, 0}, n, {0, 1}, Color::white}};
     glGenVertexArrays(1, &quad_vao_);
     glGenBuffers(1, &quad_vbo_);
     glBindVertexArray(quad_vao_);
@@ -410,7 +411,8 @@ void GlRenderer::draw_item(const DrawItem& item, const View& view, const Lightin
         case DrawKind::Text:
             scratch_vertices_.clear();
             if (fonts_ && lay_out_text(*fonts_, item, scratch_text_))
-                build_text_quads(scratch_text_, item.character_size, item.anchor, item.alignment, scratch_vertices_);
+                build_text_quads(scratch_text_, item.character_size, item.anchor, item.alignment,
+                                 scratch_vertices_);
             draw_stream(scratch_vertices_);
             break;
     }

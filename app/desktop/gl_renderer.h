@@ -6,12 +6,12 @@
 // shaders (found by the shader's name under the content folder; a shader that is missing or fails
 // to build draws in the error colour, magenta, with one log line), the frame's main directional
 // light per pixel with a shadow map (gl_shadow_map.cpp), its first spot light per pixel
-// (gl_spot_light.h) and up to eight more lights per object, each per pixel (gl_lights.cpp), sky, fog and ambient light from the scene's environment
-// (gl_environment.cpp), copies of one mesh and material drawn instanced (gl_instancing.cpp), every
-// camera's viewport, clear mode, background and target, replacement shaders, blits through a
-// material, particles (camera-facing quads), line strips facing the camera and 3D text from the
-// UI font atlas (their geometry from engine/render/draw_geometry.h). What it keeps between frames
-// is in gl_resource_cache.h; this file and the gl_*.cpp beside it are the passes.
+// (gl_spot_light.h) and up to eight more lights per object, each per pixel (gl_lights.cpp), sky, fog and
+// ambient light from the scene's environment (gl_environment.cpp), copies of one mesh and material drawn
+// instanced (gl_instancing.cpp), every camera's viewport, clear mode, background and target, replacement
+// shaders, blits through a material, particles (camera-facing quads), line strips facing the camera and 3D
+// text from the UI font atlas (their geometry from engine/render/draw_geometry.h). What it keeps between
+// frames is in gl_resource_cache.h; this file and the gl_*.cpp beside it are the passes.
 
 #include <epoxy/gl.h>
 
@@ -115,7 +115,7 @@ private:
         GLuint depth = 0;
         int size = 0;
         Mat4 world_to_map{1.0f};  // world to [0, 1] texture coordinates and depth
-        bool valid = false;  // drawn this frame
+        bool valid = false;       // drawn this frame
     };
     struct View {
         Mat4 view{1.0f};

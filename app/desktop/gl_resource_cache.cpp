@@ -112,8 +112,8 @@ bool GlResourceCache::init(std::string* error) {
 }
 
 std::unique_ptr<GlProgram> GlResourceCache::load_program(const std::string& vertex_file,
-                                                    const std::string& fragment_file, const std::string& name,
-                                                    std::string* error) const {
+                                                         const std::string& fragment_file,
+                                                         const std::string& name, std::string* error) const {
     auto vs = read_file(assets_dir_ / vertex_file);
     if (!vs) {
         *error = (assets_dir_ / vertex_file).string() + ": cannot read the shader file";
@@ -172,9 +172,10 @@ const GlProgram& GlResourceCache::lean_program(ProgramEntry& e, unsigned skips) 
         if (skips & kSkipOtherLights) defines.push_back(kNoOtherLights);
         if (skips & kSkipHighlight) defines.push_back(kNoHighlight);
         std::string error;
-        auto lean = GlProgram::build(with_defines(e.vertex_source, defines), with_defines(e.fragment_source, defines),
-                                     e.name, &error);
-        if (!lean) log_error("shader \"{}\": its leaner copy does not build, the full one draws: {}", e.name, error);
+        auto lean = GlProgram::build(with_defines(e.vertex_source, defines),
+                                     with_defines(e.fragment_source, defines), e.name, &error);
+        if (!lean)
+            log_error("shader \"{}\": its leaner copy does not build, the full one draws: {}", e.name, error);
         it = e.lean.emplace(skips, std::move(lean)).first;
     }
     return it->second ? *it->second : *e.program;
@@ -223,7 +224,8 @@ const GlResourceCache::GpuMesh& GlResourceCache::gpu_mesh(const std::shared_ptr<
     return m;
 }
 
-void GlResourceCache::make_target(Target& t, int width, int height, int depth_bits, RenderTextureFormat format) {
+void GlResourceCache::make_target(Target& t, int width, int height, int depth_bits,
+                                  RenderTextureFormat format) {
     free_target(t);
     t.width = std::max(1, width);
     t.height = std::max(1, height);
@@ -293,7 +295,8 @@ GlResourceCache::Target& GlResourceCache::target_for(const RenderTexture& textur
     return t;
 }
 
-GlResourceCache::Target& GlResourceCache::scratch_target(ScratchUse use, uint64_t owner, int width, int height) {
+GlResourceCache::Target& GlResourceCache::scratch_target(ScratchUse use, uint64_t owner, int width,
+                                                         int height) {
     Target& t = scratch_[{use, owner}];
     if (!t.fbo || t.width != width || t.height != height)
         make_target(t, width, height, 24, RenderTextureFormat::ARGB32);
@@ -334,8 +337,7 @@ GLuint GlResourceCache::texture_of(const Texture* texture) {
     if (auto* rt = dynamic_cast<const RenderTexture*>(texture)) return target_for(*rt).color;
     if (auto* pixels = dynamic_cast<const PixelTexture*>(texture)) {
         GLuint& t = pixel_images_[pixels->id()];
-        if (!t)
-            t = make_texture(pixels->width(), pixels->height(), pixels->rgba().data(), false, false);
+        if (!t) t = make_texture(pixels->width(), pixels->height(), pixels->rgba().data(), false, false);
         return t;
     }
     if (auto* image = dynamic_cast<const Texture2D*>(texture)) {

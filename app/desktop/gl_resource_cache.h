@@ -52,7 +52,8 @@ public:
         bool instanced = false;  // reads a per-copy model matrix (a_instance0..3)
         unsigned skippable = 0;  // the Skip flags its source offers
         std::string vertex_source, fragment_source, name;
-        std::map<unsigned, std::unique_ptr<GlProgram>> lean;  // by Skip flags; null: failed, the full one draws
+        std::map<unsigned, std::unique_ptr<GlProgram>>
+            lean;  // by Skip flags; null: failed, the full one draws
     };
     // What a scratch image is for; with its owner (a camera's id, a GUI image's slot) its key.
     enum class ScratchUse { DepthNormals, GuiMaterial };
@@ -93,7 +94,7 @@ public:
 
     GLuint white() const { return white_; }
     GLuint black() const { return black_; }
-    GLuint particle() const { return particle_; }   // a soft round spot
+    GLuint particle() const { return particle_; }    // a soft round spot
     GLuint far_depth() const { return far_depth_; }  // depth-normals: facing the camera, at the far plane
 
 private:
@@ -107,7 +108,7 @@ private:
     std::unordered_map<const Shader*, ProgramEntry> programs_;
     std::unique_ptr<GlProgram> error_program_, sky_program_, shadow_program_;
     std::unordered_map<uint64_t, GLuint> pixel_images_;  // images made by code, by texture id
-    std::unordered_map<uint64_t, Target> targets_;        // by render texture id
+    std::unordered_map<uint64_t, Target> targets_;       // by render texture id
     std::map<std::pair<ScratchUse, uint64_t>, Target> scratch_;
     std::map<std::string, GLuint> images_;  // by file path; 0 for a file that failed
     std::map<std::string, std::pair<int, int>> image_sizes_;

@@ -26,8 +26,8 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
         shadow_.size = kShadowMapSize;
         glGenTextures(1, &shadow_.depth);
         glBindTexture(GL_TEXTURE_2D, shadow_.depth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_.size, shadow_.size, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_.size, shadow_.size, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -92,13 +92,14 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
     std::map<const Mesh*, std::vector<const DrawItem*>> by_mesh;
     std::vector<const Mesh*> order;
     for (const DrawItem& item : pass.items) {
-        if (item.kind != DrawKind::Mesh || !item.mesh || item.mesh->indices.empty() || item.render_queue >= 2500)
+        if (item.kind != DrawKind::Mesh || !item.mesh || item.mesh->indices.empty() ||
+            item.render_queue >= 2500)
             continue;
         // Only what lies inside the map's box can land in it: the far hills and props the camera
         // sees are left out (the projection is affine, so the box of the box is exact enough).
         const Bounds in_map = item.mesh->bounds().transformed(light_view_projection * item.model);
-        if (in_map.max.x < -1 || in_map.min.x > 1 || in_map.max.y < -1 || in_map.min.y > 1 || in_map.max.z < -1 ||
-            in_map.min.z > 1)
+        if (in_map.max.x < -1 || in_map.min.x > 1 || in_map.max.y < -1 || in_map.min.y > 1 ||
+            in_map.max.z < -1 || in_map.min.z > 1)
             continue;
         auto& list = by_mesh[item.mesh.get()];
         if (list.empty()) order.push_back(item.mesh.get());
@@ -115,7 +116,8 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
         } else {
             glUniformMatrix4fv(model_at, 1, GL_FALSE, glm::value_ptr(identity));
             upload_instances(items);
-            glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, GLsizei(items.size()));
+            glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(items.size()));
             for (GLuint a = 4; a < 8; ++a) {
                 glVertexAttribDivisor(a, 0);
                 glDisableVertexAttribArray(a);

@@ -60,7 +60,8 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string* error) {
             b->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
             if (b->device_) break;
         }
-        reasons += (reasons.empty() ? "" : "; ") + (by_name ? driver : std::string("default")) + ": " + SDL_GetError();
+        reasons += (reasons.empty() ? "" : "; ") + (by_name ? driver : std::string("default")) + ": " +
+                   SDL_GetError();
         if (by_name) SDL_AudioQuit();
     }
     if (!b->device_) {

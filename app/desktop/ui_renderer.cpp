@@ -105,8 +105,10 @@ void UiRenderer::draw_canvases(World& world, ImDrawList& list, Vec2 screen, Vec2
             if (theme::is_icon(item.sprite)) {
                 if (theme::draw_icon(list, item.sprite, a, b, shown)) continue;
                 if (missing_sprites_.insert(item.sprite).second)
-                    log_warning("sprite \"{}\": no such icon (icon:pause, icon:sound, icon:sound_off, icon:back); "
-                                "it draws as a plain colour", item.sprite);
+                    log_warning(
+                        "sprite \"{}\": no such icon (icon:pause, icon:sound, icon:sound_off, icon:back); "
+                        "it draws as a plain colour",
+                        item.sprite);
                 list.AddRectFilled(a, b, to_imgui(shown));
                 continue;
             }
@@ -121,7 +123,6 @@ void UiRenderer::draw_canvases(World& world, ImDrawList& list, Vec2 screen, Vec2
                       item.font == TextFont::Title ? FontFace::Title : FontFace::Body);
         }
     }
-
 }
 
 void UiRenderer::draw_gui(World& world, ImDrawList& list, Vec2 screen, Vec2 scale, GuiLayer layer) {

@@ -74,7 +74,8 @@ Color button_fill(Color c, ButtonState state) {
 
 void draw_panel(ImDrawList& list, ImVec2 a, ImVec2 b, Color fill, float unit) {
     const float radius = std::min(kPanelRadius * unit, std::min(b.x - a.x, b.y - a.y) * 0.5f);
-    draw_shadow(list, a, b, radius, kPanelShadowSpread * unit, kPanelShadowDrop * unit, kShadowAlpha * fill.a);
+    draw_shadow(list, a, b, radius, kPanelShadowSpread * unit, kPanelShadowDrop * unit,
+                kShadowAlpha * fill.a);
     list.AddRectFilled(a, b, to_imgui(fill), radius);
     list.AddRect(a, b, to_imgui({1, 1, 1, 0.09f * fill.a}), radius, 0, std::max(1.0f, 1.5f * unit));
 }
@@ -91,8 +92,8 @@ void draw_button(ImDrawList& list, ImVec2 a, ImVec2 b, Color base, ButtonState s
     if (state != ButtonState::Pressed && state != ButtonState::Disabled) {
         // A raised face: a darker lip shows under the bottom edge, a fine light line along the top.
         const float lip = kButtonLip * unit;
-        list.AddRectFilled(grow(a, 0, lip), grow(b, 0, lip), to_imgui({fill.r * 0.55f, fill.g * 0.55f, fill.b * 0.55f, fill.a}),
-                           radius);
+        list.AddRectFilled(grow(a, 0, lip), grow(b, 0, lip),
+                           to_imgui({fill.r * 0.55f, fill.g * 0.55f, fill.b * 0.55f, fill.a}), radius);
         list.AddRectFilled(a, b, to_imgui(fill), radius);
         list.AddLine(ImVec2(a.x + radius, a.y + 1.0f * unit), ImVec2(b.x - radius, a.y + 1.0f * unit),
                      to_imgui({1, 1, 1, 0.22f * fill.a}), std::max(1.0f, 1.5f * unit));

@@ -57,7 +57,8 @@ void Animation::describe(TypeBuilder<Animation>& t) {
         .about("plays the default clip from its start whenever the component is enabled");
     t.field("wrap_mode", &Animation::wrap_mode).about("for clips whose wrap is Default (and then Once)");
     t.field("update_mode", &Animation::update_mode).about("Scaled or Unscaled time");
-    t.operation("Play", &Animation::Play).about("plays the named clip (empty: the default one), stopping the others");
+    t.operation("Play", &Animation::Play)
+        .about("plays the named clip (empty: the default one), stopping the others");
     t.operation("Stop", &Animation::Stop).about("stops and rewinds every clip");
 }
 

@@ -440,6 +440,8 @@ std::string FieldCodec<ClipRef>::read(ClipRef& out, const Value& v, LoadContext&
     return {};
 }
 
-Value FieldCodec<ClipRef>::write(const ClipRef& v) { return v ? Value(v->name()) : Value(); }
+Value FieldCodec<ClipRef>::write(const ClipRef& v) {
+    return v ? Value(v->name()) : Value();
+}
 
 }  // namespace si

@@ -72,11 +72,12 @@ struct AnimationEvent {
 class AnimationClip {
 public:
     // A clip file: its name is the "name" inside, else the file's name without ".json".
-    [[nodiscard]] static std::shared_ptr<AnimationClip> load_asset(const std::filesystem::path& file, AssetStore& store,
-                                                     std::string* error);
+    [[nodiscard]] static std::shared_ptr<AnimationClip> load_asset(const std::filesystem::path& file,
+                                                                   AssetStore& store, std::string* error);
     // A clip description (the object a clip file holds). Errors say where inside the description.
-    [[nodiscard]] static std::shared_ptr<AnimationClip> from_value(const Value& v, const std::string& default_name,
-                                                     std::string* error);
+    [[nodiscard]] static std::shared_ptr<AnimationClip> from_value(const Value& v,
+                                                                   const std::string& default_name,
+                                                                   std::string* error);
 
     explicit AnimationClip(std::string name) : name_(std::move(name)) {}
 

@@ -12,7 +12,7 @@ namespace si {
 namespace {
 constexpr double kExitTimeSlack = 1e-7;
 constexpr float kTraceTolerance = 1e-4f;  // float parameters: smaller changes are not traced
-}
+}  // namespace
 
 void Animator::describe(TypeBuilder<Animator>& t) {
     t.field("controller", &Animator::controller).about("the state graph (file path or inline)");
@@ -43,7 +43,8 @@ void Animator::sync() {
         keep_ = controller;
         params_.clear();
         if (graph_)
-            for (auto& p : graph_->parameters()) params_.push_back({p.type, p.default_value, p.default_value});
+            for (auto& p : graph_->parameters())
+                params_.push_back({p.type, p.default_value, p.default_value});
         bindings_.assign(graph_ ? graph_->states().size() : 0, ClipBinding{});
         state_ = -1;
         restart_ = true;

@@ -49,10 +49,11 @@ struct AnimatorTransition {
 class AnimatorController {
 public:
     [[nodiscard]] static std::shared_ptr<AnimatorController> load_asset(const std::filesystem::path& file,
-                                                          AssetStore& store, std::string* error);
+                                                                        AssetStore& store,
+                                                                        std::string* error);
     // A graph description. Clip paths inside it are read through `assets`.
     [[nodiscard]] static std::shared_ptr<AnimatorController> from_value(const Value& v, AssetStore& assets,
-                                                          std::string* error);
+                                                                        std::string* error);
 
     const std::vector<AnimatorParameter>& parameters() const { return parameters_; }
     const std::vector<AnimatorStateInfo>& states() const { return states_; }

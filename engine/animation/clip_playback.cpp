@@ -26,9 +26,11 @@ void collect(const AnimationClip& clip, double from, double to, int dir, bool in
     for (const AnimationEvent& e : events) {
         bool in;
         if (dir > 0)
-            in = (include_from ? e.time >= from - kClipTimeSlack : e.time > from + kClipTimeSlack) && e.time <= to + kClipTimeSlack;
+            in = (include_from ? e.time >= from - kClipTimeSlack : e.time > from + kClipTimeSlack) &&
+                 e.time <= to + kClipTimeSlack;
         else
-            in = (include_from ? e.time <= from + kClipTimeSlack : e.time < from - kClipTimeSlack) && e.time >= to - kClipTimeSlack;
+            in = (include_from ? e.time <= from + kClipTimeSlack : e.time < from - kClipTimeSlack) &&
+                 e.time >= to - kClipTimeSlack;
         if (in) out.push_back(&e);
     }
     // Backwards: later times first; events at one time keep the order they were given in.

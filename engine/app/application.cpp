@@ -4,9 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <cctype>
+#include <cerrno>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -42,8 +41,12 @@ bool Application::open_url(std::string_view url) {
     return opener_ ? opener_(u) : open_in_system_browser(u);
 }
 
-int Application::screen_width() const { return world_.input().screen_width(); }
-int Application::screen_height() const { return world_.input().screen_height(); }
+int Application::screen_width() const {
+    return world_.input().screen_width();
+}
+int Application::screen_height() const {
+    return world_.input().screen_height();
+}
 
 bool open_in_system_browser(const std::string& url) {
     // Started through a short-lived middle process that is waited for at once: the browser then

@@ -346,6 +346,8 @@ std::string FieldCodec<AudioClipRef>::read(AudioClipRef& out, const Value& v, Lo
     return {};
 }
 
-Value FieldCodec<AudioClipRef>::write(const AudioClipRef& v) { return v ? Value(v->name()) : Value(); }
+Value FieldCodec<AudioClipRef>::write(const AudioClipRef& v) {
+    return v ? Value(v->name()) : Value();
+}
 
 }  // namespace si

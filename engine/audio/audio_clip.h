@@ -40,8 +40,8 @@ public:
     static constexpr int kToneSampleRate = 44100;
 
     // A .wav file, or a .json file holding {"tone": {...}}.
-    [[nodiscard]] static std::shared_ptr<AudioClip> load_asset(const std::filesystem::path& file, AssetStore& store,
-                                                 std::string* error);
+    [[nodiscard]] static std::shared_ptr<AudioClip> load_asset(const std::filesystem::path& file,
+                                                               AssetStore& store, std::string* error);
     // The bytes of a WAV file; errors start with `source`.
     static std::shared_ptr<AudioClip> from_wav(std::string_view bytes, std::string name,
                                                const std::string& source, std::string* error);

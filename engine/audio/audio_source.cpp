@@ -6,7 +6,8 @@
 namespace si {
 
 void AudioSource::describe(TypeBuilder<AudioSource>& t) {
-    t.field("clip", &AudioSource::clip).about("the source's own sound (a WAV file, a tone file or an inline tone)");
+    t.field("clip", &AudioSource::clip)
+        .about("the source's own sound (a WAV file, a tone file or an inline tone)");
     t.field("play_on_awake", &AudioSource::play_on_awake).about("plays clip whenever the source is enabled");
     t.field("loop", &AudioSource::loop).about("clip comes round again at its end");
     t.field("volume", &AudioSource::volume).about("0 to 1");
@@ -18,7 +19,9 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
     t.field("min_distance", &AudioSource::min_distance).about("metres around the source at full volume");
     t.field("max_distance", &AudioSource::max_distance).about("metres where the rolloff ends");
     t.field("rolloff", &AudioSource::rolloff)
-        .about("Logarithmic: min_distance / distance past min_distance, no quieter past max_distance; Linear: down to silence at max_distance");
+        .about(
+            "Logarithmic: min_distance / distance past min_distance, no quieter past max_distance; Linear: "
+            "down to silence at max_distance");
     t.operation("Play", &AudioSource::play).about("plays clip from the start, also when already playing");
     t.operation("Stop", &AudioSource::stop).about("stops clip and every one-shot sound of the source");
 }

@@ -54,7 +54,8 @@ void AudioSystem::follow_source(Entry& e, const AudioSource& s) const {
 uint64_t AudioSystem::start(AudioSource& source, AudioClipRef clip, bool main, float volume_scale) {
     if (main) std::erase_if(entries_, [&](const Entry& e) { return e.main && e.source.get() == &source; });
     // What is heard, for tests and testers reading a headless run.
-    if (Trace* t = world_.trace(); t && clip) t->event("sound", {{"path", source.object().path()}, {"clip", clip->name()}});
+    if (Trace* t = world_.trace(); t && clip)
+        t->event("sound", {{"path", source.object().path()}, {"clip", clip->name()}});
     Entry e;
     e.voice.id = next_id_++;
     e.voice.clip = std::move(clip);

@@ -17,15 +17,18 @@ std::string json_text_fault(std::string_view text) {
         char c = text[i];
         if (c == '\0') return fmt::format("line {}: bad JSON: a NUL byte", json_line_of(text, i));
         if (in_string) {
-            if (c == '\\') ++i;
-            else if (c == '"') in_string = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
             continue;
         }
-        if (c == '"') in_string = true;
+        if (c == '"')
+            in_string = true;
         else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth)
-                return fmt::format("line {}: bad JSON: nested more than {} levels deep", json_line_of(text, i),
-                                   kMaxJsonDepth);
+                return fmt::format("line {}: bad JSON: nested more than {} levels deep",
+                                   json_line_of(text, i), kMaxJsonDepth);
         } else if (c == ']' || c == '}') {
             --depth;
         }

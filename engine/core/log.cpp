@@ -1,17 +1,20 @@
 #include "engine/core/log.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdio>
-
-#include <fmt/format.h>
 
 namespace si {
 
 std::string_view to_string(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -23,20 +26,24 @@ std::string escape_controls(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7f) out += c;
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else out += fmt::format("\\x{:02x}", u);
+        if (u >= 0x20 && u != 0x7f)
+            out += c;
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += fmt::format("\\x{:02x}", u);
     }
     return out;
 }
 
 void Log::write(LogLevel level, std::string_view raw) {
     // One message, one line: text from outside (a link, a file name) cannot start a line of its own.
-    const bool clean = std::none_of(raw.begin(), raw.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-    });
+    const bool clean = std::none_of(raw.begin(), raw.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
     const std::string escaped = clean ? std::string() : escape_controls(raw);
     const std::string_view message = clean ? raw : std::string_view(escaped);
     if (echo_) {
@@ -48,9 +55,13 @@ void Log::write(LogLevel level, std::string_view raw) {
     for (LogSink* sink : sinks) sink->write(level, message);
 }
 
-void Log::add_sink(LogSink* sink) { sinks_.push_back(sink); }
+void Log::add_sink(LogSink* sink) {
+    sinks_.push_back(sink);
+}
 
-void Log::remove_sink(LogSink* sink) { std::erase(sinks_, sink); }
+void Log::remove_sink(LogSink* sink) {
+    std::erase(sinks_, sink);
+}
 
 namespace {
 Log& process_log() {
@@ -60,11 +71,19 @@ Log& process_log() {
 Log* g_current = nullptr;
 }  // namespace
 
-Log& current_log() { return g_current ? *g_current : process_log(); }
-void set_current_log(Log* log) { g_current = log; }
+Log& current_log() {
+    return g_current ? *g_current : process_log();
+}
+void set_current_log(Log* log) {
+    g_current = log;
+}
 
-LogCapture::LogCapture() : log_(&current_log()) { log_->add_sink(this); }
-LogCapture::~LogCapture() { log_->remove_sink(this); }
+LogCapture::LogCapture() : log_(&current_log()) {
+    log_->add_sink(this);
+}
+LogCapture::~LogCapture() {
+    log_->remove_sink(this);
+}
 
 void LogCapture::write(LogLevel level, std::string_view message) {
     lines_.push_back({level, std::string(message)});

@@ -48,9 +48,15 @@ private:
 Log& current_log();
 void set_current_log(Log* log);
 
-inline void log_info(std::string_view message) { current_log().write(LogLevel::Info, message); }
-inline void log_warning(std::string_view message) { current_log().write(LogLevel::Warning, message); }
-inline void log_error(std::string_view message) { current_log().write(LogLevel::Error, message); }
+inline void log_info(std::string_view message) {
+    current_log().write(LogLevel::Info, message);
+}
+inline void log_warning(std::string_view message) {
+    current_log().write(LogLevel::Warning, message);
+}
+inline void log_error(std::string_view message) {
+    current_log().write(LogLevel::Error, message);
+}
 
 template <typename... Args>
 void log_info(fmt::format_string<Args...> f, Args&&... args) {

@@ -31,10 +31,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* target) { reset(target); }
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) {
-        reset(other.get());
-    }
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) { reset(other.get()); }
 
     T* get() const { return anchor_ && anchor_->alive ? ptr_ : nullptr; }
     T* operator->() const { return get(); }

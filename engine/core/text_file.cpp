@@ -1,11 +1,11 @@
 #include "engine/core/text_file.h"
 
-#include <fmt/format.h>
-
-#include <cerrno>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace si {
 
@@ -25,7 +25,8 @@ std::optional<std::string> read_text_file(const std::filesystem::path& file, std
     if (::fstat(fd, &st) != 0) return fail("cannot read the file");
     if (!S_ISREG(st.st_mode)) return fail("not a regular file");
     if (st.st_size > kMaxTextFileBytes)
-        return fail(fmt::format("{} bytes, more than the {} a content file may have", st.st_size, kMaxTextFileBytes));
+        return fail(
+            fmt::format("{} bytes, more than the {} a content file may have", st.st_size, kMaxTextFileBytes));
     std::string text;
     text.resize(size_t(st.st_size));
     size_t got = 0;

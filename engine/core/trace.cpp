@@ -18,14 +18,17 @@ namespace {
 
 nlohmann::ordered_json to_json(const Value& v) {
     switch (v.kind()) {
-        case Value::Kind::Null: return nullptr;
-        case Value::Kind::Bool: return v.as_bool();
+        case Value::Kind::Null:
+            return nullptr;
+        case Value::Kind::Bool:
+            return v.as_bool();
         case Value::Kind::Number: {
             double d = trace_number(v.as_number());
             if (std::abs(d) < 9e15 && d == std::floor(d)) return int64_t(d);  // a layer, a count: 3, not 3.0
             return d;
         }
-        case Value::Kind::String: return v.as_string();
+        case Value::Kind::String:
+            return v.as_string();
         case Value::Kind::Array: {
             auto a = nlohmann::ordered_json::array();
             for (const Value& e : v.as_array()) a.push_back(to_json(e));

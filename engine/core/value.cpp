@@ -22,12 +22,18 @@ void Value::set(std::string key, Value v) {
 
 const char* Value::kind_name(Kind k) {
     switch (k) {
-        case Kind::Null: return "null";
-        case Kind::Bool: return "boolean";
-        case Kind::Number: return "number";
-        case Kind::String: return "string";
-        case Kind::Array: return "array";
-        case Kind::Object: return "object";
+        case Kind::Null:
+            return "null";
+        case Kind::Bool:
+            return "boolean";
+        case Kind::Number:
+            return "number";
+        case Kind::String:
+            return "string";
+        case Kind::Array:
+            return "array";
+        case Kind::Object:
+            return "object";
     }
     return "value";
 }

@@ -1,8 +1,5 @@
 #include "engine/input/input_script.h"
 
-#include "engine/core/json_limits.h"
-#include "engine/core/text_file.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -14,6 +11,9 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/json_limits.h"
+#include "engine/core/text_file.h"
+
 namespace si {
 
 namespace {
@@ -24,7 +24,7 @@ using Json = nlohmann::json;
 // delivers it in that frame.
 constexpr double kDueSlack = 1e-9;
 
-constexpr std::array<std::string_view, 9> kKinds{"key",   "button", "axis", "pointer", "touch",
+constexpr std::array<std::string_view, 9> kKinds{"key",   "button", "axis",    "pointer", "touch",
                                                  "click", "send",   "inspect", "quit"};
 
 // A message argument as a document value; what it must be is known only when it is sent.

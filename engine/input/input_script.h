@@ -82,9 +82,10 @@ public:
     // Events come out ordered by "at"; events at the same time keep their file order.
     // source_name starts every error message (usually the file name). On failure error (if
     // given) holds one line saying what is wrong and where.
-    [[nodiscard]] static std::optional<InputScript> parse(std::string_view json_text, std::string_view source_name,
-                                            std::string* error);
-    [[nodiscard]] static std::optional<InputScript> load(const std::filesystem::path& file, std::string* error);
+    [[nodiscard]] static std::optional<InputScript> parse(std::string_view json_text,
+                                                          std::string_view source_name, std::string* error);
+    [[nodiscard]] static std::optional<InputScript> load(const std::filesystem::path& file,
+                                                         std::string* error);
 
     // Every event with at <= unscaled_time (give or take 1e-9 s of rounding) that has not been
     // returned before, in order.
@@ -98,8 +99,8 @@ private:
     size_t next_ = 0;
 };
 
-// Feeds one event to input. Clicks, sends, inspections and quits are not input: they return false, untouched, for
-// the caller to carry out; every other kind returns true.
+// Feeds one event to input. Clicks, sends, inspections and quits are not input: they return false, untouched,
+// for the caller to carry out; every other kind returns true.
 bool apply(const InputScriptEvent& event, Input& input);
 
 }  // namespace si

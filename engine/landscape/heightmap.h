@@ -22,8 +22,8 @@ struct IslandShape {
     float frequency = 0.02f;  // of the broadest noise layer, per unit
     float hill_height = 14;   // the noise's reach above the shore
     float shore_height = 0.5f;
-    float sea_floor = -6;      // where the island's edge falls to
-    float island_radius = 90;  // 0: no coast, noise all over
+    float sea_floor = -6;       // where the island's edge falls to
+    float island_radius = 90;   // 0: no coast, noise all over
     float coast_width = 0.35f;  // of the radius, over which the land falls to the sea floor
     // A level area held at one height (the clearing a level is played in); radius 0: none.
     Vec2 plateau_center{0.0f};

@@ -47,8 +47,8 @@ void LowPolyBuilder::box(Vec3 centre, Vec3 h, Color color, float yaw) {
     };
     Vec3 c000 = at(-1, -1, -1), c100 = at(1, -1, -1), c010 = at(-1, 1, -1), c110 = at(1, 1, -1);
     Vec3 c001 = at(-1, -1, 1), c101 = at(1, -1, 1), c011 = at(-1, 1, 1), c111 = at(1, 1, 1);
-    quad(c000, c010, c110, c100, color);              // -z
-    quad(c001, c101, c111, c011, color);              // +z
+    quad(c000, c010, c110, c100, color);                // -z
+    quad(c001, c101, c111, c011, color);                // +z
     quad(c000, c001, c011, c010, shade(color, 0.95f));  // -x
     quad(c100, c110, c111, c101, shade(color, 0.95f));  // +x
     quad(c010, c011, c111, c110, shade(color, 1.05f));  // top
@@ -99,8 +99,8 @@ void LowPolyBuilder::cone(Vec3 base, float radius, Vec3 tip, int sides, Color co
 void LowPolyBuilder::lump(Vec3 centre, Vec3 radii, float roughness, Random& random, Color color) {
     // The octahedron's faces, each split into four, corners shared so the pushes keep it closed.
     std::vector<Vec3> corners = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    const std::array<std::array<int, 3>, 8> faces = {{{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0},
-                                                       {0, 4, 3}, {4, 1, 3}, {1, 5, 3}, {5, 0, 3}}};
+    const std::array<std::array<int, 3>, 8> faces = {
+        {{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0}, {0, 4, 3}, {4, 1, 3}, {1, 5, 3}, {5, 0, 3}}};
     std::map<std::pair<int, int>, int> middles;
     auto middle = [&](int a, int b) {
         auto key = std::minmax(a, b);
@@ -117,9 +117,11 @@ void LowPolyBuilder::lump(Vec3 centre, Vec3 radii, float roughness, Random& rand
         split.push_back({ab, bc, ca});
     }
     std::vector<Vec3> points;
-    for (Vec3 p : corners) points.push_back(centre + p * radii * (1.0f + random.range(-roughness, roughness)));
+    for (Vec3 p : corners)
+        points.push_back(centre + p * radii * (1.0f + random.range(-roughness, roughness)));
     for (auto [a, b, c] : split)
-        triangle(points[size_t(a)], points[size_t(b)], points[size_t(c)], shade(color, random.range(0.88f, 1.08f)));
+        triangle(points[size_t(a)], points[size_t(b)], points[size_t(c)],
+                 shade(color, random.range(0.88f, 1.08f)));
 }
 
 std::shared_ptr<const Mesh> LowPolyBuilder::done() {

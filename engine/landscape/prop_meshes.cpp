@@ -52,7 +52,9 @@ void palm(LowPolyBuilder& b, Random& r) {
         const float widths[] = {0.15f, 0.5f, 0.45f, 0.25f, 0.0f};
         for (int k = 0; k < 4; ++k) {
             float t0 = float(k) / 4.0f, t1 = float(k + 1) / 4.0f;
-            auto point = [&](float t) { return top + out * (length * t) + Vec3(0, rise * t - 2.2f * t * t, 0); };
+            auto point = [&](float t) {
+                return top + out * (length * t) + Vec3(0, rise * t - 2.2f * t * t, 0);
+            };
             Vec3 a = point(t0), c = point(t1);
             Vec3 a_l = a + side * widths[k], a_r = a - side * widths[k];
             Vec3 c_l = c + side * widths[k + 1], c_r = c - side * widths[k + 1];
@@ -104,8 +106,8 @@ void hut(LowPolyBuilder& b, Random& r) {
                       : side == 1 ? Vec3(along, 0, half)
                       : side == 2 ? Vec3(-half, 0, along)
                                   : Vec3(half, 0, along);
-            b.prism(at + Vec3(0, 0.3f, 0), at + Vec3(0, 0.3f + wall + r.range(-0.05f, 0.05f), 0), 0.12f, 0.11f, 5,
-                    shade(kBamboo, r.range(0.85f, 1.1f)));
+            b.prism(at + Vec3(0, 0.3f, 0), at + Vec3(0, 0.3f + wall + r.range(-0.05f, 0.05f), 0), 0.12f,
+                    0.11f, 5, shade(kBamboo, r.range(0.85f, 1.1f)));
         }
     // A thatched roof: a low four-sided cone over the walls, its eaves hanging out.
     b.cone(Vec3(0, 0.3f + wall - 0.1f, 0), half * 1.55f, Vec3(0, 0.3f + wall + 1.7f, 0), 4, kThatch);
@@ -121,7 +123,8 @@ void fence(LowPolyBuilder& b, Random& r) {
     for (int s = 0; s < 8; ++s) {
         float x = -1.75f + 0.5f * float(s);
         float top = r.range(1.0f, 1.2f);
-        b.prism(Vec3(x, 0, 0.06f), Vec3(x, top - 0.15f, 0.06f), 0.05f, 0.05f, 4, shade(kWood, r.range(0.9f, 1.1f)));
+        b.prism(Vec3(x, 0, 0.06f), Vec3(x, top - 0.15f, 0.06f), 0.05f, 0.05f, 4,
+                shade(kWood, r.range(0.9f, 1.1f)));
         b.cone(Vec3(x, top - 0.15f, 0.06f), 0.05f, Vec3(x, top, 0.06f), 4, kWood);
     }
 }
@@ -132,11 +135,16 @@ void crate(LowPolyBuilder& b, Random& r) {
     // A frame of darker boards round the edges.
     const float e = 0.5f, t = 0.04f;
     for (int sx : {-1, 1})
-        for (int sz : {-1, 1}) b.box(Vec3(float(sx) * (e - t), 0.5f, float(sz) * (e - t)), Vec3(t, e, t), kDarkWood);
+        for (int sz : {-1, 1})
+            b.box(Vec3(float(sx) * (e - t), 0.5f, float(sz) * (e - t)), Vec3(t, e, t), kDarkWood);
     for (int sy : {0, 1})
-        for (int sz : {-1, 1}) b.box(Vec3(0, float(sy), float(sz) * (e - t)) + Vec3(0, sy ? -t : t, 0), Vec3(e, t, t), kDarkWood);
+        for (int sz : {-1, 1})
+            b.box(Vec3(0, float(sy), float(sz) * (e - t)) + Vec3(0, sy ? -t : t, 0), Vec3(e, t, t),
+                  kDarkWood);
     for (int sy : {0, 1})
-        for (int sx : {-1, 1}) b.box(Vec3(float(sx) * (e - t), float(sy), 0) + Vec3(0, sy ? -t : t, 0), Vec3(t, t, e), kDarkWood);
+        for (int sx : {-1, 1})
+            b.box(Vec3(float(sx) * (e - t), float(sy), 0) + Vec3(0, sy ? -t : t, 0), Vec3(t, t, e),
+                  kDarkWood);
 }
 
 void watchtower(LowPolyBuilder& b, Random& r) {
@@ -154,27 +162,33 @@ void watchtower(LowPolyBuilder& b, Random& r) {
     b.box(Vec3(0, deck, 0), Vec3(half + 0.2f, 0.12f, half + 0.2f), kWood);
     // Railing.
     for (int side = 0; side < 4; ++side) {
-        Vec3 centre = side == 0 ? Vec3(0, deck + 0.9f, -half) : side == 1 ? Vec3(0, deck + 0.9f, half)
-                      : side == 2 ? Vec3(-half, deck + 0.9f, 0) : Vec3(half, deck + 0.9f, 0);
+        Vec3 centre = side == 0   ? Vec3(0, deck + 0.9f, -half)
+                      : side == 1 ? Vec3(0, deck + 0.9f, half)
+                      : side == 2 ? Vec3(-half, deck + 0.9f, 0)
+                                  : Vec3(half, deck + 0.9f, 0);
         Vec3 extent = side < 2 ? Vec3(half, 0.05f, 0.05f) : Vec3(0.05f, 0.05f, half);
         b.box(centre, extent, kWood);
     }
     b.cone(Vec3(0, deck + 2.2f, 0), half * 1.6f, Vec3(0, deck + 3.6f, 0), 4, kThatch);
     // A ladder up the front.
-    for (int sx : {-1, 1}) b.box(Vec3(float(sx) * 0.35f, deck * 0.5f, -half - 0.6f), Vec3(0.05f, deck * 0.5f, 0.05f), kWood);
-    for (int k = 1; k < 12; ++k) b.box(Vec3(0, float(k) * deck / 12.0f, -half - 0.6f), Vec3(0.35f, 0.03f, 0.04f), kWood);
+    for (int sx : {-1, 1})
+        b.box(Vec3(float(sx) * 0.35f, deck * 0.5f, -half - 0.6f), Vec3(0.05f, deck * 0.5f, 0.05f), kWood);
+    for (int k = 1; k < 12; ++k)
+        b.box(Vec3(0, float(k) * deck / 12.0f, -half - 0.6f), Vec3(0.35f, 0.03f, 0.04f), kWood);
 }
 
 void jetty(LowPolyBuilder& b, Random& r) {
     const float length = 12.0f, deck = 0.6f;
     for (int p = 0; p < 24; ++p) {
         float z = 0.25f + float(p) * 0.5f;
-        b.box(Vec3(r.range(-0.04f, 0.04f), deck, z), Vec3(1.0f, 0.05f, 0.22f), shade(kWood, r.range(0.8f, 1.1f)));
+        b.box(Vec3(r.range(-0.04f, 0.04f), deck, z), Vec3(1.0f, 0.05f, 0.22f),
+              shade(kWood, r.range(0.8f, 1.1f)));
     }
     for (int p = 0; p <= 4; ++p) {
         float z = float(p) * length / 4.0f + (p == 0 ? 0.2f : -0.1f);
         for (int sx : {-1, 1})
-            b.prism(Vec3(float(sx) * 0.9f, -3.0f, z), Vec3(float(sx) * 0.9f, deck + 0.3f, z), 0.12f, 0.11f, 5, kDarkWood);
+            b.prism(Vec3(float(sx) * 0.9f, -3.0f, z), Vec3(float(sx) * 0.9f, deck + 0.3f, z), 0.12f, 0.11f, 5,
+                    kDarkWood);
     }
 }
 
@@ -196,16 +210,36 @@ std::shared_ptr<const Mesh> build_prop_mesh(PropKind kind, uint32_t seed) {
     Random r(uint64_t(seed) * 2654435761ull + uint64_t(kind) * 97u + 3);
     LowPolyBuilder b(fmt::format("{} {}", enum_name(kind), seed));
     switch (kind) {
-        case PropKind::Palm: palm(b, r); break;
-        case PropKind::Bush: bush(b, r); break;
-        case PropKind::GrassClump: grass(b, r); break;
-        case PropKind::Rock: rock(b, r); break;
-        case PropKind::Hut: hut(b, r); break;
-        case PropKind::Fence: fence(b, r); break;
-        case PropKind::Crate: crate(b, r); break;
-        case PropKind::Watchtower: watchtower(b, r); break;
-        case PropKind::Jetty: jetty(b, r); break;
-        case PropKind::Campfire: campfire(b, r); break;
+        case PropKind::Palm:
+            palm(b, r);
+            break;
+        case PropKind::Bush:
+            bush(b, r);
+            break;
+        case PropKind::GrassClump:
+            grass(b, r);
+            break;
+        case PropKind::Rock:
+            rock(b, r);
+            break;
+        case PropKind::Hut:
+            hut(b, r);
+            break;
+        case PropKind::Fence:
+            fence(b, r);
+            break;
+        case PropKind::Crate:
+            crate(b, r);
+            break;
+        case PropKind::Watchtower:
+            watchtower(b, r);
+            break;
+        case PropKind::Jetty:
+            jetty(b, r);
+            break;
+        case PropKind::Campfire:
+            campfire(b, r);
+            break;
     }
     return b.done();
 }

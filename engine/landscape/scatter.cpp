@@ -23,7 +23,9 @@ void ScatterItem::describe(RecordBuilder<ScatterItem>& r) {
 void Scatter::describe(TypeBuilder<Scatter>& t) {
     t.required("terrain", &Scatter::terrain).about("the ground copies stand on");
     t.field("items", &Scatter::items)
-        .about("templates placed, each with density (copies per 100 square metres), height and slope limits, scale range and sink");
+        .about(
+            "templates placed, each with density (copies per 100 square metres), height and slope limits, "
+            "scale range and sink");
     t.field("seed", &Scatter::seed).about("which placement; the same seed places the same");
     t.field("area_min", &Scatter::area_min).about("lowest world x, z of the area scattered");
     t.field("area_max", &Scatter::area_max).about("highest world x, z of the area scattered");

@@ -18,14 +18,16 @@ void Terrain::describe(TypeBuilder<Terrain>& t) {
     t.field("size", &Terrain::size).about("extent x by z, metres, centred on the object");
     t.field("cells", &Terrain::cells).about("grid cells along each side");
     t.field("heightmap", &Terrain::heightmap)
-        .about("a grey PNG in assets/ (black = low, white = high, top row at +z); empty: generated from noise");
+        .about(
+            "a grey PNG in assets/ (black = low, white = high, top row at +z); empty: generated from noise");
     t.field("low", &Terrain::low).about("height of black in the heightmap, metres");
     t.field("high", &Terrain::high).about("height of white in the heightmap, metres");
     t.field("seed", &IslandShape::seed).about("which noise island");
     t.field("octaves", &IslandShape::octaves).about("noise layers");
     t.field("frequency", &IslandShape::frequency).about("of the broadest noise layer, per metre");
     t.field("hill_height", &IslandShape::hill_height).about("the noise's reach above the shore, metres");
-    t.field("shore_height", &IslandShape::shore_height).about("the land's lowest height, where the hills start from, metres");
+    t.field("shore_height", &IslandShape::shore_height)
+        .about("the land's lowest height, where the hills start from, metres");
     t.field("sea_floor", &IslandShape::sea_floor).about("where the island's edge falls to, metres");
     t.field("island_radius", &IslandShape::island_radius).about("metres; 0: no coast, noise all over");
     t.field("coast_width", &IslandShape::coast_width)
@@ -33,7 +35,8 @@ void Terrain::describe(TypeBuilder<Terrain>& t) {
     t.field("plateau_center", &IslandShape::plateau_center).about("x, z of a level area held flat");
     t.field("plateau_radius", &IslandShape::plateau_radius).about("metres; 0: no flat area");
     t.field("plateau_height", &IslandShape::plateau_height).about("height of the flat area, metres");
-    t.field("plateau_blend", &IslandShape::plateau_blend).about("metres over which the flat area meets the hills");
+    t.field("plateau_blend", &IslandShape::plateau_blend)
+        .about("metres over which the flat area meets the hills");
     t.field("sea_level", &TerrainColours::sea_level).about("height of the sea, metres; below it is seabed");
     t.field("sand_height", &TerrainColours::sand_height).about("metres above the sea where grass begins");
     t.field("rock_slope", &TerrainColours::rock_slope).about("steeper ground is rock, degrees");
@@ -56,8 +59,8 @@ void Terrain::build() const {
         std::string error;
         auto file = world().assets().resolve(heightmap, &error);
         if (!file || !Heightmap::from_png(*file, cells, size, low, high, &heights_, &error)) {
-            log_error("Terrain on \"{}\": heightmap \"{}\": {}; the ground is flat", object().path(), heightmap,
-                      error);
+            log_error("Terrain on \"{}\": heightmap \"{}\": {}; the ground is flat", object().path(),
+                      heightmap, error);
             heights_ = Heightmap(cells, size);
         }
     }

@@ -25,7 +25,8 @@ ShapeDesc TerrainCollider::shape() const {
 
 void TerrainCollider::on_enabled() {
     if (!terrain()) {
-        log_error("TerrainCollider on \"{}\": there is no Terrain on this object; it is left out", object().path());
+        log_error("TerrainCollider on \"{}\": there is no Terrain on this object; it is left out",
+                  object().path());
         return;
     }
     Collider::on_enabled();

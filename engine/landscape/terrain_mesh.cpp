@@ -36,7 +36,8 @@ Color ground_colour(const TerrainColours& c, float height, Vec3 normal) {
     return blend(ground, c.rock, ramp(c.rock_slope - 6.0f, c.rock_slope + 6.0f, slope));
 }
 
-std::shared_ptr<const Mesh> terrain_mesh(const Heightmap& map, const TerrainColours& colours, std::string name) {
+std::shared_ptr<const Mesh> terrain_mesh(const Heightmap& map, const TerrainColours& colours,
+                                         std::string name) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = std::move(name);
     const int n = map.samples();

@@ -23,7 +23,8 @@ struct TerrainColours {
 
 // One vertex a sample with smooth normals and colours, two triangles a cell, in the heightmap's
 // own space.
-std::shared_ptr<const Mesh> terrain_mesh(const Heightmap& map, const TerrainColours& colours, std::string name);
+std::shared_ptr<const Mesh> terrain_mesh(const Heightmap& map, const TerrainColours& colours,
+                                         std::string name);
 // The colour of ground at that height with that normal (what terrain_mesh gives a vertex, before
 // the small per-vertex shading variation).
 Color ground_colour(const TerrainColours& colours, float height, Vec3 normal);

@@ -14,8 +14,10 @@ void Water::describe(TypeBuilder<Water>& t) {
     t.field("size", &Water::size).about("extent x by z, metres, at the object's height");
     t.field("cells", &Water::cells).about("grid cells along each side (the waves bend at their corners)");
     t.field("terrain", &Water::terrain)
-        .about("the island's terrain; gives the depth map the shore's foam is drawn from (none: no shore line)");
-    t.field("shore_depth", &Water::shore_depth).about("metres of water the depth map's brightest value stands for");
+        .about(
+            "the island's terrain; gives the depth map the shore's foam is drawn from (none: no shore line)");
+    t.field("shore_depth", &Water::shore_depth)
+        .about("metres of water the depth map's brightest value stands for");
     t.field("shore_resolution", &Water::shore_resolution).about("pixels along each side of the depth map");
 }
 
@@ -27,7 +29,8 @@ std::shared_ptr<const Mesh> water_grid(Vec2 size, int cells) {
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             float u = float(i) / float(cells), v = float(j) / float(cells);
-            mesh->vertices.push_back({Vec3((u - 0.5f) * size.x, 0.0f, (v - 0.5f) * size.y), Vec3(0, 1, 0), Vec2(u, v)});
+            mesh->vertices.push_back(
+                {Vec3((u - 0.5f) * size.x, 0.0f, (v - 0.5f) * size.y), Vec3(0, 1, 0), Vec2(u, v)});
         }
     for (int j = 0; j < cells; ++j)
         for (int i = 0; i < cells; ++i) {

@@ -21,8 +21,8 @@ public:
 
     Vec2 size{600, 600};
     int cells = 96;
-    Ref<Terrain> terrain;    // optional: no shore line without it
-    float shore_depth = 4;   // the depth the map's brightest value stands for
+    Ref<Terrain> terrain;   // optional: no shore line without it
+    float shore_depth = 4;  // the depth the map's brightest value stands for
     int shore_resolution = 256;
 
     std::shared_ptr<const Mesh> mesh() const;

@@ -73,14 +73,16 @@ struct NavAgentState {
 
 void NavAgent::describe(TypeBuilder<NavAgent>& t) {
     t.field("speed", &NavAgent::speed).about("top speed along the path, metres per second");
-    t.field("acceleration", &NavAgent::acceleration).about("the most the speed changes, metres per second squared");
+    t.field("acceleration", &NavAgent::acceleration)
+        .about("the most the speed changes, metres per second squared");
     t.field("angular_speed", &NavAgent::angular_speed)
         .about("how fast it turns towards where it goes, degrees per second");
     t.field("stopping_distance", &NavAgent::stopping_distance)
         .about("stops this far (along the path) before the destination, metres");
     t.field("auto_braking", &NavAgent::auto_braking)
         .about("slows down for the end of the path instead of running past it");
-    t.field("base_offset", &NavAgent::base_offset).about("height of the object's origin above the nav mesh, metres");
+    t.field("base_offset", &NavAgent::base_offset)
+        .about("height of the object's origin above the nav mesh, metres");
     t.field("update_position", &NavAgent::update_position)
         .about("whether the agent moves its object itself (through its CharacterMover if it has one)");
     t.field("update_rotation", &NavAgent::update_rotation)

@@ -58,7 +58,7 @@ public:
     // Bakes from triangles (three points each; a face is walkable when it winds counter-clockwise
     // seen from above). Replaces what was there. False, and the reason in error, on failure.
     [[nodiscard]] bool build(const std::vector<Vec3>& triangles, const NavMeshBuildSettings& settings,
-               std::string* error = nullptr);
+                             std::string* error = nullptr);
     void clear();
     bool ready() const;
     int polygon_count() const;

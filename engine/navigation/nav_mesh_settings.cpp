@@ -8,20 +8,27 @@ namespace si {
 
 void NavMeshSettings::describe(TypeBuilder<NavMeshSettings>& t) {
     t.field("agent_radius", &NavMeshSettings::agent_radius, at_least(0))
-        .about("how close to walls agents walk, metres (Recast walkableRadius = radius / cell_size, rounded up)");
+        .about(
+            "how close to walls agents walk, metres (Recast walkableRadius = radius / cell_size, rounded "
+            "up)");
     t.field("agent_height", &NavMeshSettings::agent_height, above(0))
         .about("the headroom an agent needs, metres (walkableHeight = height / cell_height, rounded up)");
     t.field("agent_max_climb", &NavMeshSettings::agent_max_climb, at_least(0))
-        .about("the highest ledge an agent steps up, metres (walkableClimb = climb / cell_height, rounded down)");
+        .about(
+            "the highest ledge an agent steps up, metres (walkableClimb = climb / cell_height, rounded "
+            "down)");
     t.field("agent_max_slope", &NavMeshSettings::agent_max_slope, at_least(0).below(90))
         .about("the steepest walkable ground, degrees (0 to 90)");
-    t.field("cell_size", &NavMeshSettings::cell_size, above(0)).about("the bake's grid across, metres (Recast cs)");
+    t.field("cell_size", &NavMeshSettings::cell_size, above(0))
+        .about("the bake's grid across, metres (Recast cs)");
     t.field("cell_height", &NavMeshSettings::cell_height, above(0))
         .about("the bake's grid upwards, metres (Recast ch)");
     t.field("region_min_size", &NavMeshSettings::region_min_size, at_least(0))
         .about("smaller islands of mesh are dropped, in cells across (minRegionArea = size squared)");
     t.field("region_merge_size", &NavMeshSettings::region_merge_size, at_least(0))
-        .about("regions smaller than this merge with their neighbours, in cells across (mergeRegionArea = size squared)");
+        .about(
+            "regions smaller than this merge with their neighbours, in cells across (mergeRegionArea = size "
+            "squared)");
     t.field("edge_max_length", &NavMeshSettings::edge_max_length, at_least(0))
         .about("the longest polygon edge along a wall, metres (maxEdgeLen = length / cell_size)");
     t.field("edge_max_error", &NavMeshSettings::edge_max_error, at_least(0.1))

@@ -280,7 +280,9 @@ ShapeDesc CapsuleCollider::shape() const {
 void MeshCollider::describe(TypeBuilder<MeshCollider>& t) {
     t.inherit<Collider>();
     t.field("mesh", &MeshCollider::mesh)
-        .about("the primitive whose triangles collide (sizes as the renderer's), scaled per axis; static scenery only (under a body it is left out with a warning); rays meet its front faces");
+        .about(
+            "the primitive whose triangles collide (sizes as the renderer's), scaled per axis; static "
+            "scenery only (under a body it is left out with a warning); rays meet its front faces");
 }
 
 ShapeDesc MeshCollider::shape() const {

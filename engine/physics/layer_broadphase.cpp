@@ -20,13 +20,17 @@ struct PairFinder : btDbvt::ICollide {
 struct RayVisitor : btDbvt::ICollide {
     btBroadphaseRayCallback& callback;
     explicit RayVisitor(btBroadphaseRayCallback& c) : callback(c) {}
-    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    void Process(const btDbvtNode* leaf) override {
+        callback.process(static_cast<btBroadphaseProxy*>(leaf->data));
+    }
 };
 
 struct BoxVisitor : btDbvt::ICollide {
     btBroadphaseAabbCallback& callback;
     explicit BoxVisitor(btBroadphaseAabbCallback& c) : callback(c) {}
-    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    void Process(const btDbvtNode* leaf) override {
+        callback.process(static_cast<btBroadphaseProxy*>(leaf->data));
+    }
 };
 
 }  // namespace
@@ -49,8 +53,9 @@ btDbvtVolume LayerBroadphase::fattened(const btVector3& mn, const btVector3& mx)
     return v;
 }
 
-btBroadphaseProxy* LayerBroadphase::createProxy(const btVector3& aabb_min, const btVector3& aabb_max, int shape_type,
-                                                void* user, int group, int mask, btDispatcher*) {
+btBroadphaseProxy* LayerBroadphase::createProxy(const btVector3& aabb_min, const btVector3& aabb_max,
+                                                int shape_type, void* user, int group, int mask,
+                                                btDispatcher*) {
     auto* p = new Proxy();
     p->m_clientObject = user;
     p->m_collisionFilterGroup = group;

@@ -31,7 +31,8 @@ public:
     void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
                  const btVector3& aabb_min = btVector3(0, 0, 0),
                  const btVector3& aabb_max = btVector3(0, 0, 0)) override;
-    void aabbTest(const btVector3& aabb_min, const btVector3& aabb_max, btBroadphaseAabbCallback& callback) override;
+    void aabbTest(const btVector3& aabb_min, const btVector3& aabb_max,
+                  btBroadphaseAabbCallback& callback) override;
     // Drops the pairs whose fattened bounds no longer meet (new pairs are found as proxies move).
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
     btOverlappingPairCache* getOverlappingPairCache() override { return cache_.get(); }

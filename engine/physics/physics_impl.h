@@ -80,8 +80,8 @@ struct ColliderRec {
     Quat rot{1.0f, 0.0f, 0.0f, 0.0f};
     uint32_t seen_version = ~0u;  // of the object's transform, when the pose above was read
     uint32_t rel_version = ~0u;   // the same, when rel was last checked
-    bool moved = true;  // its own object is awake for this step's narrow phase
-    bool fresh = true;  // just made: stays awake for its first step even if it does not move
+    bool moved = true;            // its own object is awake for this step's narrow phase
+    bool fresh = true;            // just made: stays awake for its first step even if it does not move
 
     SceneObject* owner_object() const;
     // Where its own Bullet object goes for a pose of its object.

@@ -74,7 +74,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return impl.query_accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        return impl.query_accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
+                                  triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
         const btCollisionObject* o = r.m_collisionObject;
@@ -86,9 +87,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         // A height field's front is its up side; the normal of a hit faces the ray.
         if (rec->grid_columns > 0 && (o->getWorldTransform().getBasis().transpose() * n).y() <= 0)
             return m_closestHitFraction;
-        const int triangle = rec->desc.kind == ShapeKind::Mesh
-                                 ? rec->triangle_index(r.m_localShapeInfo, origin + span * float(r.m_hitFraction))
-                                 : -1;
+        const int triangle =
+            rec->desc.kind == ShapeKind::Mesh
+                ? rec->triangle_index(r.m_localShapeInfo, origin + span * float(r.m_hitFraction))
+                : -1;
         Found f{rec, float(r.m_hitFraction), normalized(from_bt(n)), triangle};
         if (all) {
             found.push_back(f);
@@ -111,20 +113,27 @@ struct RayWalk : btBroadphaseRayCallback {
     btTransform from, to;
 
     RayWalk(const PhysicsImpl& i, RayCallback& r, Vec3 o, Vec3 d, float len)
-        : impl(i), result(r), origin(o), dir(d), length(len),
-          from(btQuaternion::getIdentity(), to_bt(o)), to(btQuaternion::getIdentity(), to_bt(o + d * len)) {
+        : impl(i),
+          result(r),
+          origin(o),
+          dir(d),
+          length(len),
+          from(btQuaternion::getIdentity(), to_bt(o)),
+          to(btQuaternion::getIdentity(), to_bt(o + d * len)) {
         result.origin = o;
         result.span = d * len;
         // What the tree walk needs: the unit direction's inverse, its signs, and the length.
         const btVector3 unit = to_bt(d);
         for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = unit[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / unit[i];
+            m_rayDirectionInverse[i] =
+                unit[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / unit[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
         }
         m_lambda_max = len;
     }
     void exact(const btCollisionObject* o, ColliderRec* rec, int child) {
-        if (!impl.query_accepts(*rec, result.mask, result.triggers) || impl.rec_contains(*rec, origin)) return;
+        if (!impl.query_accepts(*rec, result.mask, result.triggers) || impl.rec_contains(*rec, origin))
+            return;
         ShapeRayHit h;
         if (!ray_shape(impl.world_shape(*rec), origin, dir, length, &h)) return;
         btCollisionWorld::LocalShapeInfo info;
@@ -170,7 +179,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const PhysicsImpl& i, const btCollisionObject* p, uint32_t m, bool t)
         : impl(i), probe(p), mask(m), triggers(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return impl.query_accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        return impl.query_accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
+                                  triggers);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
@@ -193,22 +203,24 @@ struct OverlapWalk : btBroadphaseAabbCallback {
     OverlapCallback& result;
     WorldShape sphere;
 
-    OverlapWalk(const PhysicsImpl& i, btCollisionWorld& w, btCollisionObject& p, OverlapCallback& r, Vec3 centre,
-                float radius)
+    OverlapWalk(const PhysicsImpl& i, btCollisionWorld& w, btCollisionObject& p, OverlapCallback& r,
+                Vec3 centre, float radius)
         : impl(i), bullet(w), probe(p), result(r) {
         sphere.kind = ShapeKind::Sphere;
         sphere.centre = centre;
         sphere.radius = radius;
     }
     void exact(const btCollisionObject* o, ColliderRec* rec, int child) {
-        if (!impl.query_accepts(*rec, result.mask, result.triggers) || !shapes_overlap(sphere, impl.world_shape(*rec)))
+        if (!impl.query_accepts(*rec, result.mask, result.triggers) ||
+            !shapes_overlap(sphere, impl.world_shape(*rec)))
             return;
         // The exact test answers yes or no; the point is the sphere's centre, at no depth.
         const btVector3 at = to_bt(sphere.centre);
         btManifoldPoint point(at, at, btVector3(0, 1, 0), 0);
-        btCollisionObjectWrapper probe_side(nullptr, probe.getCollisionShape(), &probe, probe.getWorldTransform(),
-                                            -1, -1);
-        btCollisionObjectWrapper other_side(nullptr, o->getCollisionShape(), o, o->getWorldTransform(), -1, child);
+        btCollisionObjectWrapper probe_side(nullptr, probe.getCollisionShape(), &probe,
+                                            probe.getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper other_side(nullptr, o->getCollisionShape(), o, o->getWorldTransform(), -1,
+                                            child);
         result.addSingleResult(point, &probe_side, -1, -1, &other_side, -1, child);
     }
     bool process(const btBroadphaseProxy* proxy) override {

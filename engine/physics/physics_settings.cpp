@@ -36,7 +36,8 @@ void PhysicsSettings::on_enabled() {
 
 void TriggerLogger::describe(TypeBuilder<TriggerLogger>& t) {
     t.field("log_stay", &TriggerLogger::log_stay).about("also logs every stay report (one a step)");
-    t.field("log_contacts", &TriggerLogger::log_contacts).about("logs contact enters (and stays with log_stay)");
+    t.field("log_contacts", &TriggerLogger::log_contacts)
+        .about("logs contact enters (and stays with log_stay)");
 }
 
 void TriggerLogger::on_trigger_enter(Collider& other) {

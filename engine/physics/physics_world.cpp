@@ -374,8 +374,8 @@ void PhysicsImpl::build_height_field(ColliderRec& r) {
     const float low = g.heights.empty() ? 0.0f : *lo, high = g.heights.empty() ? 0.0f : *hi;
     // Samples along x then rows along z, up is y; flipped quad edges give each cell the diagonal
     // and the triangle order of the triangle list.
-    auto field = std::make_unique<btHeightfieldTerrainShape>(g.columns + 1, g.rows + 1, g.heights.data(), low, high, 1,
-                                                             true);
+    auto field = std::make_unique<btHeightfieldTerrainShape>(g.columns + 1, g.rows + 1, g.heights.data(), low,
+                                                             high, 1, true);
     const Vec3 s = glm::abs(r.scale);
     field->setLocalScaling(btVector3(g.cell.x * s.x, s.y, g.cell.y * s.z));
     // Bullet puts the field's middle at its origin: the grid's middle, halfway up.
@@ -721,8 +721,9 @@ void PhysicsImpl::sync_kinematic(BodyRec& b, bool before_step, bool moved_since)
     }
     // Still since the last step, at rest and near nothing: it sleeps through Bullet's kinematic
     // update (which would find it at rest again) until it moves or something comes near.
-    const bool still = !moved && rb.getInterpolationWorldTransform() == frame && rb.getLinearVelocity() == zero &&
-                       rb.getAngularVelocity() == zero && h && LayerBroadphase::pair_count(h) == 0;
+    const bool still = !moved && rb.getInterpolationWorldTransform() == frame &&
+                       rb.getLinearVelocity() == zero && rb.getAngularVelocity() == zero && h &&
+                       LayerBroadphase::pair_count(h) == 0;
     const int want = still ? ISLAND_SLEEPING : DISABLE_DEACTIVATION;
     if (rb.getActivationState() != want) rb.forceActivationState(want);
     if (moved && !before_step) dyn->updateSingleAabb(&rb);

@@ -23,14 +23,17 @@ void Camera::describe(TypeBuilder<Camera>& t) {
     t.field("near_clip", &Camera::near_clip).about("nearest distance drawn, metres");
     t.field("far_clip", &Camera::far_clip).about("farthest distance drawn, metres");
     t.field("orthographic", &Camera::orthographic).about("parallel projection");
-    t.field("orthographic_size", &Camera::orthographic_size).about("half the view's height, metres (orthographic)");
+    t.field("orthographic_size", &Camera::orthographic_size)
+        .about("half the view's height, metres (orthographic)");
     t.field("rect", &Camera::rect).about("viewport [x, y, w, h] as parts of the target");
     t.field("culling_mask", &Camera::culling_mask).about("the layers drawn");
     t.field("clear_flags", &Camera::clear_flags)
         .about("how the picture starts: the sky, a solid colour, depth only or nothing");
     t.field("background_color", &Camera::background_color).about("the colour for SolidColor");
-    t.field("depth", &Camera::depth).about("cameras render lowest depth first (ties: the order they were enabled)");
-    t.field("target_texture", &Camera::target_texture).about("render texture the picture goes to; null: the screen");
+    t.field("depth", &Camera::depth)
+        .about("cameras render lowest depth first (ties: the order they were enabled)");
+    t.field("target_texture", &Camera::target_texture)
+        .about("render texture the picture goes to; null: the screen");
     t.field("depth_texture_mode", &Camera::depth_texture_mode)
         .about("extra textures rendered for effects: Depth, DepthNormals, MotionVectors");
 }

@@ -8,7 +8,7 @@ namespace si {
 namespace {
 
 void push_stream_quad(std::vector<StreamVertex>& out, Vec3 bl, Vec3 br, Vec3 tr, Vec3 tl, Vec3 n, Vec2 uv_min,
-               Vec2 uv_max, Color c) {
+                      Vec2 uv_max, Color c) {
     out.push_back({bl, n, uv_min, c});
     out.push_back({br, n, {uv_max.x, uv_min.y}, c});
     out.push_back({tr, n, uv_max, c});
@@ -66,8 +66,8 @@ void build_particle_quads(const std::vector<ParticleDraw>& particles, const Faci
     for (size_t i : order) {
         const ParticleDraw& p = particles[i];
         Vec3 r = eye.right * (p.size * 0.5f), u = eye.up * (p.size * 0.5f);
-        push_stream_quad(out, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, normal,
-                  {0, 0}, {1, 1}, p.color);
+        push_stream_quad(out, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u,
+                         normal, {0, 0}, {1, 1}, p.color);
     }
 }
 
@@ -96,8 +96,8 @@ void build_text_quads(const LaidOutText& text, float character_size, TextMeshAnc
         for (const PlacedGlyph& g : line.glyphs)
             // The quad's top takes the atlas's top row.
             push_stream_quad(out, at(g.x0, g.y1), at(g.x1, g.y1), at(g.x1, g.y0), at(g.x0, g.y0), normal,
-                      {g.uv_top_left.x, g.uv_bottom_right.y}, {g.uv_bottom_right.x, g.uv_top_left.y},
-                      Color::white);
+                             {g.uv_top_left.x, g.uv_bottom_right.y}, {g.uv_bottom_right.x, g.uv_top_left.y},
+                             Color::white);
     }
 }
 

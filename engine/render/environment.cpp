@@ -15,7 +15,8 @@ void Environment::describe(TypeBuilder<Environment>& t) {
         .about("light from above, blended with ambient_ground by a face's direction");
     t.field("ambient_ground", &EnvironmentState::ambient_ground).about("light from below");
     t.field("fog_color", &EnvironmentState::fog_color).about("colour far things fade to");
-    t.field("fog_density", &EnvironmentState::fog_density).about("exponential squared fog, per metre; 0: none");
+    t.field("fog_density", &EnvironmentState::fog_density)
+        .about("exponential squared fog, per metre; 0: none");
     t.field("shadow_strength", &EnvironmentState::shadow_strength).about("0: no shadows, 1: full shade");
     t.field("shadow_distance", &EnvironmentState::shadow_distance)
         .about("how far from the camera the sun's shadow map reaches, metres");

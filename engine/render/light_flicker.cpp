@@ -1,7 +1,6 @@
 #include "engine/render/light_flicker.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 #include "engine/math/noise.h"
@@ -13,7 +12,8 @@ namespace si {
 void LightFlicker::describe(TypeBuilder<LightFlicker>& t) {
     t.field("amount", &LightFlicker::amount).about("how far the intensity wavers, a fraction of it");
     t.field("speed", &LightFlicker::speed).about("how fast it wavers");
-    t.field("seed", &LightFlicker::seed).about("which flicker pattern; lights with different seeds waver apart");
+    t.field("seed", &LightFlicker::seed)
+        .about("which flicker pattern; lights with different seeds waver apart");
 }
 
 float LightFlicker::factor_at(double t) const {
@@ -27,7 +27,8 @@ void LightFlicker::on_created() {
 }
 
 void LightFlicker::on_frame() {
-    if (auto* light = object().get_component<Light>()) light->intensity = base_ * factor_at(world().time().time());
+    if (auto* light = object().get_component<Light>())
+        light->intensity = base_ * factor_at(world().time().time());
 }
 
 }  // namespace si

@@ -67,10 +67,10 @@ public:
     const std::map<std::string, TextureSlot, std::less<>>& textures() const { return textures_; }
 
     // A material from its description; nullptr and an error text naming where and what if broken.
-    [[nodiscard]] static std::shared_ptr<Material> from_value(const Value& v, AssetStore& store, std::string_view where,
-                                                std::string* error);
-    [[nodiscard]] static std::shared_ptr<Material> load_asset(const std::filesystem::path& file, AssetStore& store,
-                                                std::string* error);
+    [[nodiscard]] static std::shared_ptr<Material> from_value(const Value& v, AssetStore& store,
+                                                              std::string_view where, std::string* error);
+    [[nodiscard]] static std::shared_ptr<Material> load_asset(const std::filesystem::path& file,
+                                                              AssetStore& store, std::string* error);
 
 private:
     const Shader* shader_ = nullptr;

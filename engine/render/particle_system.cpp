@@ -14,19 +14,23 @@ void ParticleSystem::describe(TypeBuilder<ParticleSystem>& t) {
     t.field("loop", &ParticleSystem::loop).about("keeps emitting until stopped");
     t.field("play_on_awake", &ParticleSystem::play_on_awake).about("plays whenever the component is enabled");
     t.field("emission_rate", &ParticleSystem::emission_rate).about("particles per second");
-    t.field("burst_count", &ParticleSystem::burst_count).about("particles emitted at once when it starts playing");
+    t.field("burst_count", &ParticleSystem::burst_count)
+        .about("particles emitted at once when it starts playing");
     t.field("start_lifetime", &ParticleSystem::start_lifetime).about("seconds a particle lives");
     t.field("start_speed", &ParticleSystem::start_speed).about("metres per second at emission");
     t.field("start_size", &ParticleSystem::start_size).about("metres across at emission");
     t.field("start_color", &ParticleSystem::start_color).about("colour at emission");
-    t.field("cone_angle", &ParticleSystem::cone_angle).about("spread about the object's forward axis, degrees");
+    t.field("cone_angle", &ParticleSystem::cone_angle)
+        .about("spread about the object's forward axis, degrees");
     t.field("gravity_modifier", &ParticleSystem::gravity_modifier)
         .about("share of the world's gravity that pulls particles");
     t.field("max_particles", &ParticleSystem::max_particles).about("the most alive at once");
     t.field("over_lifetime", &ParticleSystem::over_lifetime)
         .about("takes each particle from its start size and colour to end_size and end_color over its life");
-    t.field("end_size", &ParticleSystem::end_size).about("metres across at the end of its life (with over_lifetime)");
-    t.field("end_color", &ParticleSystem::end_color).about("colour at the end of its life (with over_lifetime)");
+    t.field("end_size", &ParticleSystem::end_size)
+        .about("metres across at the end of its life (with over_lifetime)");
+    t.field("end_color", &ParticleSystem::end_color)
+        .about("colour at the end of its life (with over_lifetime)");
     t.operation("Play", &ParticleSystem::Play).about("starts emitting");
     t.operation("Stop", &ParticleSystem::Stop).about("ends emission; particles out live on");
 }

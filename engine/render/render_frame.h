@@ -68,7 +68,6 @@ SI_ENUM_NAMES(TextMeshAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleL
 enum class TextMeshAlignment { Left, Center, Right };
 SI_ENUM_NAMES(TextMeshAlignment, "Left", "Center", "Right")
 
-
 struct ParticleDraw {
     Vec3 position{0.0f};
     float size = 1.0f;
@@ -84,16 +83,16 @@ struct DrawItem {
     const Shader* shader = nullptr;            // what draws it: the material's, or the pass's replacement
     int render_queue = 2000;
 
-    std::shared_ptr<const Mesh> mesh;  // Mesh
-    std::vector<Vec3> points;          // Line: world points
-    float width = 0.1f;                // Line
-    Color color;                       // Line, Text
-    std::string text;                  // Text
-    float character_size = 1.0f;       // Text
-    int font_size = 0;                 // Text
+    std::shared_ptr<const Mesh> mesh;                       // Mesh
+    std::vector<Vec3> points;                               // Line: world points
+    float width = 0.1f;                                     // Line
+    Color color;                                            // Line, Text
+    std::string text;                                       // Text
+    float character_size = 1.0f;                            // Text
+    int font_size = 0;                                      // Text
     TextMeshAnchor anchor = TextMeshAnchor::UpperLeft;      // Text
     TextMeshAlignment alignment = TextMeshAlignment::Left;  // Text
-    std::vector<ParticleDraw> particles;  // Particles (world space)
+    std::vector<ParticleDraw> particles;                    // Particles (world space)
 };
 
 // The camera's settings as they were when it rendered.
@@ -161,8 +160,8 @@ struct EnvironmentState {
     Color ambient_sky{0.30f, 0.33f, 0.38f, 1};
     Color ambient_ground{0.16f, 0.15f, 0.14f, 1};
     Color fog_color{0.74f, 0.82f, 0.90f, 1};
-    float fog_density = 0;     // per unit of distance (exponential squared); 0: no fog
-    float shadow_strength = 0;  // 0: the sun casts no shadows; 1: full shade
+    float fog_density = 0;       // per unit of distance (exponential squared); 0: no fog
+    float shadow_strength = 0;   // 0: the sun casts no shadows; 1: full shade
     float shadow_distance = 60;  // how far from the camera shadows reach
 };
 

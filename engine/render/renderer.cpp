@@ -81,7 +81,9 @@ void Renderer::on_disabled() {
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
     t.inherit<Renderer>();
     t.field("mesh", &MeshRenderer::primitive)
-        .about("the primitive drawn: cube 1 across, sphere 1 across, capsule and cylinder 2 tall, plane 10 x 10 facing up, quad 1 x 1 facing -Z");
+        .about(
+            "the primitive drawn: cube 1 across, sphere 1 across, capsule and cylinder 2 tall, plane 10 x 10 "
+            "facing up, quad 1 x 1 facing -Z");
 }
 
 std::shared_ptr<const Mesh> MeshRenderer::mesh() const {
@@ -162,7 +164,8 @@ void TextMesh::describe(TypeBuilder<TextMesh>& t) {
     t.inherit<Renderer>();
     t.field("text", &TextMesh::text_).about("what the text shows");
     t.field("character_size", &TextMesh::character_size).about("one line's height, metres");
-    t.field("font_size", &TextMesh::font_size, between(0, 1024)).about("the font's pixel size; 0: the font's own");
+    t.field("font_size", &TextMesh::font_size, between(0, 1024))
+        .about("the font's pixel size; 0: the font's own");
     t.field("color", &TextMesh::color).about("the text's colour");
     t.field("anchor", &TextMesh::anchor).about("the point of the text at the object's position");
     t.field("alignment", &TextMesh::alignment).about("how lines line up with each other");

@@ -30,8 +30,8 @@ const std::vector<Shader>& known() {
                             {"_Color", "_MainTex", "_Glossiness", "_EmissionColor"}));
         // The sea: waves moved in the vertex shader, see-through, foam where the shore map is shallow.
         s.emplace_back(desc("Water", {{"RenderType", "Transparent"}},
-                            {"_Color", "_ShallowColor", "_FoamColor", "_ShoreTex", "_ShoreRect", "_WaveHeight",
-                             "_WaveLength", "_WaveSpeed"},
+                            {"_Color", "_ShallowColor", "_FoamColor", "_ShoreTex", "_ShoreRect",
+                             "_WaveHeight", "_WaveLength", "_WaveSpeed"},
                             3000));
         s.emplace_back(desc("Unlit/Color", {{"RenderType", "Opaque"}}, {"_Color"}));
         s.emplace_back(desc("Unlit/Texture", {{"RenderType", "Opaque"}}, {"_Color", "_MainTex"}));

@@ -250,7 +250,11 @@ std::string FieldCodec<TextureRef>::read(TextureRef& out, const Value& v, LoadCo
     return {};
 }
 
-Value FieldCodec<TextureRef>::write(const TextureRef& v) { return v ? Value(v->name()) : Value(); }
-Value FieldCodec<RenderTexture*>::write(RenderTexture* const& v) { return v ? Value(v->name()) : Value(); }
+Value FieldCodec<TextureRef>::write(const TextureRef& v) {
+    return v ? Value(v->name()) : Value();
+}
+Value FieldCodec<RenderTexture*>::write(RenderTexture* const& v) {
+    return v ? Value(v->name()) : Value();
+}
 
 }  // namespace si

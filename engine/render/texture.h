@@ -57,8 +57,8 @@ public:
     explicit Texture2D(std::filesystem::path file);
     const std::filesystem::path& file() const { return file_; }
 
-    [[nodiscard]] static std::shared_ptr<Texture2D> load_asset(const std::filesystem::path& file, AssetStore& store,
-                                                 std::string* error);
+    [[nodiscard]] static std::shared_ptr<Texture2D> load_asset(const std::filesystem::path& file,
+                                                               AssetStore& store, std::string* error);
 
 private:
     std::filesystem::path file_;
@@ -159,7 +159,8 @@ struct FieldCodec<TextureRef> {
 class RenderTextureAsset {
 public:
     [[nodiscard]] static std::shared_ptr<RenderTextureAsset> load_asset(const std::filesystem::path& file,
-                                                          AssetStore& store, std::string* error);
+                                                                        AssetStore& store,
+                                                                        std::string* error);
     RenderTexture* texture() const { return texture_.get(); }
     std::shared_ptr<RenderTexture> shared() const { return texture_; }
 

@@ -9,7 +9,9 @@ void SampleSwitcher::describe(TypeBuilder<SampleSwitcher>& t) {
     t.routine("Switch", &SampleSwitcher::Switch).about("switches every object every interval, repeats times");
 }
 
-void SampleSwitcher::on_first_frame() { start_routine("Switch"); }
+void SampleSwitcher::on_first_frame() {
+    start_routine("Switch");
+}
 
 Routine SampleSwitcher::Switch() {
     for (int i = 0; i < repeats; ++i) {

@@ -27,7 +27,8 @@ public:
     template <typename T>
     std::shared_ptr<const T> get(std::string_view path, std::string* error) {
         auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
-        if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<const T>(it->second);
+        if (auto it = cache_.find(key); it != cache_.end())
+            return std::static_pointer_cast<const T>(it->second);
         auto file = resolve(path, error);
         if (!file) return nullptr;
         std::shared_ptr<T> loaded = T::load_asset(*file, *this, error);

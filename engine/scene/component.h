@@ -38,9 +38,9 @@ public:
     bool active_and_enabled() const;
 
     // Lifecycle.
-    virtual void on_created() {}            // once, when the object is first active
+    virtual void on_created() {}  // once, when the object is first active
     virtual void on_enabled() {}
-    virtual void on_first_frame() {}         // before the first on_frame
+    virtual void on_first_frame() {}  // before the first on_frame
     virtual void on_frame() {}
     virtual void on_physics_step() {}
     virtual void on_after_frame() {}
@@ -81,11 +81,11 @@ private:
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
-    bool created_ = false;   // on_created has run
-    bool started_ = false;   // on_first_frame has run
-    bool live_ = false;      // on_enabled has run and on_disabled has not
+    bool created_ = false;  // on_created has run
+    bool started_ = false;  // on_first_frame has run
+    bool live_ = false;     // on_enabled has run and on_disabled has not
     bool destroyed_ = false;
-    int list_index_ = -1;    // slot in the world's list of live components
+    int list_index_ = -1;                   // slot in the world's list of live components
     int hook_index_[4] = {-1, -1, -1, -1};  // slots in the world's per-hook lists
     AnchorOwner anchor_;
 };

@@ -29,7 +29,8 @@ std::string FieldRule::check(const Value& v) const {
         if (not_empty && v.as_array().empty()) return "must not be empty";
         for (size_t i = 0; i < v.as_array().size(); ++i)
             if (const Value& e = v.as_array()[i]; e.is_number())
-                if (auto err = check_number(e.as_number()); !err.empty()) return fmt::format("[{}]: {}", i, err);
+                if (auto err = check_number(e.as_number()); !err.empty())
+                    return fmt::format("[{}]: {}", i, err);
     }
     return {};
 }

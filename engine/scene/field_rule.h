@@ -36,12 +36,26 @@ struct FieldRule {
     std::string check_number(double d) const;
 };
 
-inline FieldRule at_least(double v) { return FieldRule().at_least(v); }
-inline FieldRule above(double v) { return FieldRule().above(v); }
-inline FieldRule at_most(double v) { return FieldRule().at_most(v); }
-inline FieldRule below(double v) { return FieldRule().below(v); }
-inline FieldRule between(double lo, double hi) { return FieldRule().at_least(lo).at_most(hi); }
-inline FieldRule whole() { return FieldRule().whole(); }
-inline FieldRule non_empty() { return FieldRule().non_empty(); }
+inline FieldRule at_least(double v) {
+    return FieldRule().at_least(v);
+}
+inline FieldRule above(double v) {
+    return FieldRule().above(v);
+}
+inline FieldRule at_most(double v) {
+    return FieldRule().at_most(v);
+}
+inline FieldRule below(double v) {
+    return FieldRule().below(v);
+}
+inline FieldRule between(double lo, double hi) {
+    return FieldRule().at_least(lo).at_most(hi);
+}
+inline FieldRule whole() {
+    return FieldRule().whole();
+}
+inline FieldRule non_empty() {
+    return FieldRule().non_empty();
+}
 
 }  // namespace si

@@ -18,11 +18,13 @@ std::string number_fits(double d, double lowest, double highest, bool integral) 
 }
 
 std::string read_floats(float* out, int n, const Value& v) {
-    if (!v.is_array() || int(v.as_array().size()) != n) return fmt::format("expected an array of {} numbers", n);
+    if (!v.is_array() || int(v.as_array().size()) != n)
+        return fmt::format("expected an array of {} numbers", n);
     for (int i = 0; i < n; ++i) {
         if (!v.as_array()[i].is_number()) return fmt::format("expected an array of {} numbers", n);
         double d = v.as_array()[i].as_number();
-        if (auto err = number_fits(d, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), false);
+        if (auto err = number_fits(d, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(),
+                                   false);
             !err.empty())
             return fmt::format("[{}]: {}", i, err);
         out[i] = float(d);
@@ -53,7 +55,9 @@ Value write_fields(const void* owner, const std::vector<FieldInfo>& fields) {
 
 std::string record_type_name(const std::vector<FieldInfo>& fields) {
     std::string parts;
-    for (const FieldInfo& f : fields) parts += fmt::format("{}{}: {}", parts.empty() ? "" : ", ", f.name, f.type_name ? f.type_name() : "?");
+    for (const FieldInfo& f : fields)
+        parts +=
+            fmt::format("{}{}: {}", parts.empty() ? "" : ", ", f.name, f.type_name ? f.type_name() : "?");
     return fmt::format("record {{{}}}", parts);
 }
 

@@ -20,11 +20,12 @@
 //   write(const T&) -> Value (the value as scene data would give it; inspections and defaults),
 //   type_name() -> "float", "list of string", ... (the type reference).
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cmath>
-#include <fmt/format.h>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -48,21 +49,29 @@ Value object_path_value(const SceneObject* object);
 
 // Enums are named in scene data: SI_ENUM_NAMES(MyEnum, "First", "Second") next to the enum
 // (values 0, 1, ... in that order). The index of a name is taken too; other numbers are refused.
-#define SI_ENUM_NAMES(E, ...) \
-    [[maybe_unused]] inline constexpr auto si_enum_names(E*) { return std::to_array<std::string_view>({__VA_ARGS__}); }
+#define SI_ENUM_NAMES(E, ...)                                  \
+    [[maybe_unused]] inline constexpr auto si_enum_names(E*) { \
+        return std::to_array<std::string_view>({__VA_ARGS__}); \
+    }
 
 template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires(E* e) { si_enum_names(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E* e) {
+    si_enum_names(e);
+};
 
 // An enumeration whose numbers go past its names (a number with no enumerator of its own):
 // SI_ENUM_NUMBERS(MyEnum, 10) takes the numbers 0 to 9.
-#define SI_ENUM_NUMBERS(E, count) \
-    [[maybe_unused]] inline constexpr size_t si_enum_number_count(E*) { return count; }
+#define SI_ENUM_NUMBERS(E, count)                                       \
+    [[maybe_unused]] inline constexpr size_t si_enum_number_count(E*) { \
+        return count;                                                   \
+    }
 
 template <typename E>
 constexpr size_t enum_number_count() {
-    if constexpr (requires(E* e) { si_enum_number_count(e); }) return si_enum_number_count(static_cast<E*>(nullptr));
-    else return si_enum_names(static_cast<E*>(nullptr)).size();
+    if constexpr (requires(E * e) { si_enum_number_count(e); })
+        return si_enum_number_count(static_cast<E*>(nullptr));
+    else
+        return si_enum_names(static_cast<E*>(nullptr)).size();
 }
 
 template <typename E>
@@ -95,8 +104,8 @@ struct FieldCodec<N, std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v
     static std::string read(N& out, const Value& v, LoadContext&) {
         if (!v.is_number()) return expected("number", v);
         double d = v.as_number();
-        if (auto err = number_fits(d, double(std::numeric_limits<N>::lowest()), double(std::numeric_limits<N>::max()),
-                                   std::is_integral_v<N>);
+        if (auto err = number_fits(d, double(std::numeric_limits<N>::lowest()),
+                                   double(std::numeric_limits<N>::max()), std::is_integral_v<N>);
             !err.empty())
             return err;
         out = N(d);
@@ -141,7 +150,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     static std::string type_name() {
         std::string list;
-        for (auto n : si_enum_names(static_cast<E*>(nullptr))) list += fmt::format("{}{}", list.empty() ? "" : " / ", n);
+        for (auto n : si_enum_names(static_cast<E*>(nullptr)))
+            list += fmt::format("{}{}", list.empty() ? "" : " / ", n);
         return list;
     }
 };
@@ -263,7 +273,9 @@ template <typename S>
 class RecordBuilder;
 
 template <typename S>
-concept DescribedRecord = requires(RecordBuilder<S>& b) { S::describe(b); };
+concept DescribedRecord = requires(RecordBuilder<S>& b) {
+    S::describe(b);
+};
 
 template <typename S>
 struct RecordInfo {
@@ -289,7 +301,9 @@ struct FieldCodec<S, std::enable_if_t<DescribedRecord<S>>> {
 };
 
 template <typename T>
-constexpr bool field_codec_exists = requires(T& t, const Value& v, LoadContext& c) { FieldCodec<T>::read(t, v, c); };
+constexpr bool field_codec_exists = requires(T& t, const Value& v, LoadContext& c) {
+    FieldCodec<T>::read(t, v, c);
+};
 
 template <typename Owner, typename T>
 FieldInfo make_field(std::string name, T Owner::*member, FieldRule rule = {}) {
@@ -307,7 +321,9 @@ FieldInfo make_field(std::string name, T Owner::*member, FieldRule rule = {}) {
         if (dst != src) d = static_cast<const Owner*>(src)->*member;
         FieldCodec<T>::remap(d, m);
     };
-    f.write = [member](const void* owner) { return FieldCodec<T>::write(static_cast<const Owner*>(owner)->*member); };
+    f.write = [member](const void* owner) {
+        return FieldCodec<T>::write(static_cast<const Owner*>(owner)->*member);
+    };
     f.type_name = [] { return FieldCodec<T>::type_name(); };
     return f;
 }
@@ -344,24 +360,33 @@ const RecordInfo<S>& RecordInfo<S>::get() {
 template <typename A>
 constexpr ArgKind arg_kind_for() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return ArgKind::Int;
-    else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return ArgKind::String;
-    else if constexpr (std::is_same_v<D, SceneObject*> || std::is_same_v<D, ObjectRef>) return ArgKind::Object;
-    else static_assert(sizeof(A) == 0, "operations take no argument or one int, float, string, bool or object");
+    if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>)
+        return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<D>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
+        return ArgKind::String;
+    else if constexpr (std::is_same_v<D, SceneObject*> || std::is_same_v<D, ObjectRef>)
+        return ArgKind::Object;
+    else
+        static_assert(sizeof(A) == 0,
+                      "operations take no argument or one int, float, string, bool or object");
 }
 
 template <typename A>
 std::decay_t<A> arg_as(const Arg& a) {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return std::holds_alternative<bool>(a) ? std::get<bool>(a) : false;
+    if constexpr (std::is_same_v<D, bool>)
+        return std::holds_alternative<bool>(a) ? std::get<bool>(a) : false;
     else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) {
         if (auto* i = std::get_if<int>(&a)) return D(*i);
         // A float argument for a whole-number parameter: cut towards zero, held inside int's range
         // (an out-of-range conversion would be undefined).
         if (auto* f = std::get_if<float>(&a))
-            return std::isnan(*f) ? D{} : D(int(std::clamp(double(*f), double(INT32_MIN), double(INT32_MAX))));
+            return std::isnan(*f) ? D{}
+                                  : D(int(std::clamp(double(*f), double(INT32_MIN), double(INT32_MAX))));
         return D{};
     } else if constexpr (std::is_floating_point_v<D>) {
         if (auto* f = std::get_if<float>(&a)) return D(*f);
@@ -391,8 +416,9 @@ public:
 
     // A field that the component inherits from a plain (non-component) base struct.
     template <typename F, typename B>
-        requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T> && !std::is_base_of_v<Component, B>)
-    TypeBuilder& field(std::string name, F B::*member, FieldRule rule = {}) {
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T> &&
+             !std::is_base_of_v<Component, B>) TypeBuilder& field(std::string name, F B::*member,
+                                                                  FieldRule rule = {}) {
         return field(std::move(name), static_cast<F T::*>(member), rule);
     }
 
@@ -410,10 +436,17 @@ public:
     // The one-line description of the field, operation or routine added last.
     TypeBuilder& about(std::string text) {
         switch (last_) {
-            case Added::Field: info_.fields.back().description = std::move(text); break;
-            case Added::Operation: info_.operations.back().description = std::move(text); break;
-            case Added::Routine: info_.routines.back().description = std::move(text); break;
-            case Added::Nothing: break;
+            case Added::Field:
+                info_.fields.back().description = std::move(text);
+                break;
+            case Added::Operation:
+                info_.operations.back().description = std::move(text);
+                break;
+            case Added::Routine:
+                info_.routines.back().description = std::move(text);
+                break;
+            case Added::Nothing:
+                break;
         }
         return *this;
     }
@@ -421,7 +454,8 @@ public:
     // An operation of the class rather than of one component (the level state's): a message sent
     // to any object carrying the component runs it.
     TypeBuilder& operation(std::string name, void (*fn)()) {
-        info_.operations.push_back({std::move(name), ArgKind::None, [fn](Component&, const Arg&) { fn(); }, ""});
+        info_.operations.push_back(
+            {std::move(name), ArgKind::None, [fn](Component&, const Arg&) { fn(); }, ""});
         last_ = Added::Operation;
         return *this;
     }
@@ -442,9 +476,9 @@ public:
     }
     template <typename C, typename A>
     TypeBuilder& operation(std::string name, void (C::*fn)(A)) {
-        info_.operations.push_back({std::move(name), arg_kind_for<A>(), [fn](Component& c, const Arg& a) {
-                                        (static_cast<T&>(c).*fn)(arg_as<A>(a));
-                                    }, ""});
+        info_.operations.push_back(
+            {std::move(name), arg_kind_for<A>(),
+             [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(arg_as<A>(a)); }, ""});
         last_ = Added::Operation;
         return *this;
     }
@@ -458,9 +492,9 @@ public:
     }
     template <typename C, typename A>
     TypeBuilder& routine(std::string name, Routine (C::*fn)(A)) {
-        info_.routines.push_back({std::move(name), arg_kind_for<A>(), [fn](Component& c, const Arg& a) {
-                                      return (static_cast<T&>(c).*fn)(arg_as<A>(a));
-                                  }, ""});
+        info_.routines.push_back(
+            {std::move(name), arg_kind_for<A>(),
+             [fn](Component& c, const Arg& a) { return (static_cast<T&>(c).*fn)(arg_as<A>(a)); }, ""});
         last_ = Added::Routine;
         return *this;
     }
@@ -477,9 +511,12 @@ public:
                 return r(static_cast<B*>(static_cast<T*>(owner)), v, ctx);
             };
             g.copy = [c = f.copy](void* dst, const void* src, const CloneMap& m) {
-                c(static_cast<B*>(static_cast<T*>(dst)), static_cast<const B*>(static_cast<const T*>(src)), m);
+                c(static_cast<B*>(static_cast<T*>(dst)), static_cast<const B*>(static_cast<const T*>(src)),
+                  m);
             };
-            g.write = [w = f.write](const void* owner) { return w(static_cast<const B*>(static_cast<const T*>(owner))); };
+            g.write = [w = f.write](const void* owner) {
+                return w(static_cast<const B*>(static_cast<const T*>(owner)));
+            };
             if (f.is_set)
                 g.is_set = [s = f.is_set](const void* owner) {
                     return s(static_cast<const B*>(static_cast<const T*>(owner)));
@@ -504,10 +541,13 @@ template <typename T>
 uint32_t overridden_hooks() {
     uint32_t h = 0;
     if (!std::is_same_v<decltype(&T::on_frame), decltype(&Component::on_frame)>) h |= kHookFrame;
-    if (!std::is_same_v<decltype(&T::on_physics_step), decltype(&Component::on_physics_step)>) h |= kHookPhysicsStep;
-    if (!std::is_same_v<decltype(&T::on_after_frame), decltype(&Component::on_after_frame)>) h |= kHookAfterFrame;
+    if (!std::is_same_v<decltype(&T::on_physics_step), decltype(&Component::on_physics_step)>)
+        h |= kHookPhysicsStep;
+    if (!std::is_same_v<decltype(&T::on_after_frame), decltype(&Component::on_after_frame)>)
+        h |= kHookAfterFrame;
     if (!std::is_same_v<decltype(&T::on_gui), decltype(&Component::on_gui)>) h |= kHookGui;
-    if (!std::is_same_v<decltype(&T::on_first_frame), decltype(&Component::on_first_frame)>) h |= kHookFirstFrame;
+    if (!std::is_same_v<decltype(&T::on_first_frame), decltype(&Component::on_first_frame)>)
+        h |= kHookFirstFrame;
     return h;
 }
 

@@ -6,8 +6,8 @@ namespace si {
 
 namespace {
 constexpr std::array<std::string_view, kLayerCount> kNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
-    "Radar", "Invisible", "Player", "Enemy", "WallVision", "Helicopter", "Puzzle", "",
+    "Default", "TransparentFX", "Ignore Raycast", "",      "Water",      "UI",         "",       "",
+    "Radar",   "Invisible",     "Player",         "Enemy", "WallVision", "Helicopter", "Puzzle", "",
 };
 }
 

@@ -79,5 +79,4 @@ std::string read_message_arg(Arg& out, ArgKind kind, const Value* v, const std::
     return {};
 }
 
-
 }  // namespace si

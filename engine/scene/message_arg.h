@@ -21,6 +21,7 @@ std::optional<ArgKind> message_arg_kind(const SceneObject& target, std::string_v
 // An argument as scene data writes it (an object as its path).
 Value arg_value(const Arg& a);
 
-std::string read_message_arg(Arg& out, ArgKind kind, const Value* v, const std::string& message, LoadContext& ctx);
+std::string read_message_arg(Arg& out, ArgKind kind, const Value* v, const std::string& message,
+                             LoadContext& ctx);
 
 }  // namespace si

@@ -18,9 +18,10 @@ class World;
 
 class ObjectTemplate {
 public:
-    [[nodiscard]] static std::shared_ptr<ObjectTemplate> load_asset(const std::filesystem::path& file, AssetStore& store,
-                                                      std::string* error);
-    ObjectTemplate(std::string source, Value object) : source_(std::move(source)), object_(std::move(object)) {}
+    [[nodiscard]] static std::shared_ptr<ObjectTemplate> load_asset(const std::filesystem::path& file,
+                                                                    AssetStore& store, std::string* error);
+    ObjectTemplate(std::string source, Value object)
+        : source_(std::move(source)), object_(std::move(object)) {}
 
     const std::string& source() const { return source_; }
     const Value& object() const { return object_; }

@@ -25,7 +25,9 @@ class Routine {
 public:
     struct promise_type {
         RoutineEntry* entry = nullptr;  // set by the scheduler before the first step
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -70,8 +72,14 @@ private:
     double seconds_;
 };
 
-inline Wait wait_seconds(double scaled_seconds) { return Wait(WaitKind::Scaled, scaled_seconds); }
-inline Wait wait_unscaled_seconds(double seconds) { return Wait(WaitKind::Unscaled, seconds); }
-inline Wait next_frame() { return Wait(WaitKind::Frame, 0); }
+inline Wait wait_seconds(double scaled_seconds) {
+    return Wait(WaitKind::Scaled, scaled_seconds);
+}
+inline Wait wait_unscaled_seconds(double seconds) {
+    return Wait(WaitKind::Unscaled, seconds);
+}
+inline Wait next_frame() {
+    return Wait(WaitKind::Frame, 0);
+}
 
 }  // namespace si

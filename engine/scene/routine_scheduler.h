@@ -19,8 +19,8 @@ struct RoutineEntry {
     std::string name;
     class RoutineScheduler* scheduler = nullptr;
     WaitKind wait_kind = WaitKind::Frame;
-    double wake_time = 0;      // scaled or unscaled seconds, by wait_kind
-    int64_t wake_frame = 0;    // never resumed before this frame
+    double wake_time = 0;    // scaled or unscaled seconds, by wait_kind
+    int64_t wake_frame = 0;  // never resumed before this frame
     bool running = false;
     bool finished = false;
     bool cancelled = false;

@@ -17,7 +17,7 @@ namespace si {
 struct SceneBuilder::Scope : LoadContext {
     World* world = nullptr;
     std::vector<SceneObject*>* scene_roots = nullptr;  // set for a scene
-    SceneObject* template_root = nullptr;             // set for a template ("." is the root)
+    SceneObject* template_root = nullptr;              // set for a template ("." is the root)
 
     SceneObject* resolve_object(std::string_view path) override {
         if (template_root) {
@@ -58,7 +58,8 @@ bool SceneBuilder::build_scene(const Value& doc) {
         return false;
     }
     for (auto& [key, v] : doc.as_object())
-        if (key != "name" && key != "objects" && key != "settings") fault("", fmt::format("unknown key \"{}\"", key));
+        if (key != "name" && key != "objects" && key != "settings")
+            fault("", fmt::format("unknown key \"{}\"", key));
     const Value* objects = doc.find("objects");
     if (!objects || !objects->is_array()) {
         fault("", "\"objects\" must be an array of objects");
@@ -83,7 +84,8 @@ SceneObject* SceneBuilder::build_object(const Value& object, SceneObject* parent
     scope->world = &world_;
     Scope& s = *scope;
     scopes_.push_back(std::move(scope));
-    std::string name = object.find("name") && object.find("name")->is_string() ? object.find("name")->as_string() : "";
+    std::string name =
+        object.find("name") && object.find("name")->is_string() ? object.find("name")->as_string() : "";
     SceneObject* root = create(object, parent, s, name, 0);
     s.template_root = root;
     if (root) roots_.push_back(root);
@@ -94,7 +96,8 @@ SceneObject* SceneBuilder::build_object(const Value& object, SceneObject* parent
 SceneObject* SceneBuilder::create(const Value& v, SceneObject* parent, Scope& scope, const std::string& path,
                                   int depth) {
     if (objects_made_ >= kMaxObjectsPerLoad) {
-        if (!over_object_limit_) fault(path, fmt::format("more than {} objects in one load", kMaxObjectsPerLoad));
+        if (!over_object_limit_)
+            fault(path, fmt::format("more than {} objects in one load", kMaxObjectsPerLoad));
         over_object_limit_ = true;
         return nullptr;
     }
@@ -106,11 +109,11 @@ SceneObject* SceneBuilder::create(const Value& v, SceneObject* parent, Scope& sc
         fault(path, fmt::format("an object description must be a JSON object, got {}", v.kind_name()));
         return nullptr;
     }
-    static const char* kKeys[] = {"name",  "tag",        "layer",    "active",   "static",   "position",
-                                  "rotation", "scale",   "components", "children", "template", "overrides"};
+    static const char* kKeys[] = {"name",     "tag",   "layer",      "active",   "static",   "position",
+                                  "rotation", "scale", "components", "children", "template", "overrides"};
     for (auto& [key, value] : v.as_object())
-        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&key = key](const char* k) { return key == k; }) ==
-            std::end(kKeys))
+        if (std::find_if(std::begin(kKeys), std::end(kKeys),
+                         [&key = key](const char* k) { return key == k; }) == std::end(kKeys))
             fault(path, fmt::format("unknown key \"{}\"", key));
 
     SceneObject* obj = nullptr;
@@ -127,10 +130,12 @@ SceneObject* SceneBuilder::create(const Value& v, SceneObject* parent, Scope& sc
             return nullptr;
         }
         // A template that places itself (directly or through others) would never end.
-        if (std::find(template_chain_.begin(), template_chain_.end(), tpl->source()) != template_chain_.end()) {
+        if (std::find(template_chain_.begin(), template_chain_.end(), tpl->source()) !=
+            template_chain_.end()) {
             std::string chain;
             for (auto& t : template_chain_) chain += t + " -> ";
-            fault(path, fmt::format("\"template\": {} places itself ({}{})", tpl->source(), chain, tpl->source()));
+            fault(path,
+                  fmt::format("\"template\": {} places itself ({}{})", tpl->source(), chain, tpl->source()));
             return nullptr;
         }
         // The template's own references resolve inside the copy; the instance's additions in the scene.
@@ -244,9 +249,10 @@ SceneObject* SceneBuilder::create(const Value& v, SceneObject* parent, Scope& sc
             fault(path, "\"children\": expected an array");
         } else {
             for (const Value& c : children->as_array()) {
-                std::string child_name = c.find("name") && c.find("name")->is_string() ? c.find("name")->as_string()
-                                         : c.find("template")                          ? "(template)"
-                                                                                       : "";
+                std::string child_name = c.find("name") && c.find("name")->is_string()
+                                             ? c.find("name")->as_string()
+                                         : c.find("template") ? "(template)"
+                                                              : "";
                 create(c, obj, scope, path.empty() ? child_name : path + "/" + child_name, depth + 1);
             }
         }
@@ -351,7 +357,8 @@ SceneObject* ObjectTemplate::instantiate(World& world, SceneObject* parent) cons
     return root;
 }
 
-SceneObject* ObjectTemplate::instantiate(World& world, Vec3 position, Quat rotation, SceneObject* parent) const {
+SceneObject* ObjectTemplate::instantiate(World& world, Vec3 position, Quat rotation,
+                                         SceneObject* parent) const {
     WorldLoading::hold_adoption(world);
     SceneObject* root = instantiate(world, parent);
     if (root) {
@@ -374,6 +381,8 @@ std::string FieldCodec<TemplateRef>::read(TemplateRef& out, const Value& v, Load
     return {};
 }
 
-Value FieldCodec<TemplateRef>::write(const TemplateRef& v) { return v ? Value(v->source()) : Value(); }
+Value FieldCodec<TemplateRef>::write(const TemplateRef& v) {
+    return v ? Value(v->source()) : Value();
+}
 
 }  // namespace si

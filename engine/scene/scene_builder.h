@@ -24,8 +24,8 @@ public:
     SceneBuilder(World& world, std::string source);
     ~SceneBuilder();
 
-    // A scene document {"name": ..., "objects": [...]}. The caller holds adoption (WorldLoading::hold_adoption)
-    // and either adopts or discards what was built.
+    // A scene document {"name": ..., "objects": [...]}. The caller holds adoption
+    // (WorldLoading::hold_adoption) and either adopts or discards what was built.
     [[nodiscard]] bool build_scene(const Value& doc);
     // One object description (a template's "object"); its root is returned, or nullptr on faults.
     [[nodiscard]] SceneObject* build_object(const Value& object, SceneObject* parent);
@@ -38,7 +38,8 @@ public:
 private:
     struct Scope;
     struct PendingComponent;
-    SceneObject* create(const Value& v, SceneObject* parent, Scope& scope, const std::string& path, int depth);
+    SceneObject* create(const Value& v, SceneObject* parent, Scope& scope, const std::string& path,
+                        int depth);
     void read_fields();
     void fault(const std::string& path, const std::string& what);
 

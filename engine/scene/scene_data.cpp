@@ -1,25 +1,29 @@
 #include "engine/scene/scene_data.h"
 
-#include "engine/core/json_limits.h"
-#include "engine/core/text_file.h"
-
 #include <fmt/format.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/json_limits.h"
+#include "engine/core/text_file.h"
+
 namespace si {
 
 namespace {
 Value to_value(const nlohmann::ordered_json& j) {
     switch (j.type()) {
-        case nlohmann::json::value_t::null: return Value();
-        case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
+        case nlohmann::json::value_t::null:
+            return Value();
+        case nlohmann::json::value_t::boolean:
+            return Value(j.get<bool>());
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float: return Value(j.get<double>());
-        case nlohmann::json::value_t::string: return Value(j.get<std::string>());
+        case nlohmann::json::value_t::number_float:
+            return Value(j.get<double>());
+        case nlohmann::json::value_t::string:
+            return Value(j.get<std::string>());
         case nlohmann::json::value_t::array: {
             Value::Array a;
             a.reserve(j.size());
@@ -32,7 +36,8 @@ Value to_value(const nlohmann::ordered_json& j) {
             for (auto& [k, v] : j.items()) o.emplace_back(k, to_value(v));
             return Value(std::move(o));
         }
-        default: return Value();
+        default:
+            return Value();
     }
 }
 
@@ -52,8 +57,8 @@ std::optional<Value> parse_json(std::string_view text, std::string_view source, 
             // nlohmann's text is "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
             auto colon = what.find(": ", what.find("parse error"));
             std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-            *error = fmt::format("{}: line {}: bad JSON: {}", source, json_line_of(text, e.byte ? e.byte - 1 : 0),
-                                 detail);
+            *error = fmt::format("{}: line {}: bad JSON: {}", source,
+                                 json_line_of(text, e.byte ? e.byte - 1 : 0), detail);
         }
         return std::nullopt;
     } catch (const nlohmann::json::exception&) {

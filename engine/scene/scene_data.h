@@ -10,7 +10,8 @@
 
 namespace si {
 
-[[nodiscard]] std::optional<Value> parse_json(std::string_view text, std::string_view source, std::string* error);
+[[nodiscard]] std::optional<Value> parse_json(std::string_view text, std::string_view source,
+                                              std::string* error);
 [[nodiscard]] std::optional<Value> read_json_file(const std::filesystem::path& file, std::string* error);
 
 }  // namespace si

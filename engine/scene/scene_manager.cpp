@@ -45,7 +45,8 @@ void SceneManager::place_scene(int build_index, const std::filesystem::path& fil
     std::string ignored;
     if (auto scene = read_json_file(file, &ignored))
         if (const Value* n = scene->find("name"); n && n->is_string()) e.name = n->as_string();
-    auto at = std::find_if(build_list_.begin(), build_list_.end(), [&](auto& b) { return b.index >= build_index; });
+    auto at =
+        std::find_if(build_list_.begin(), build_list_.end(), [&](auto& b) { return b.index >= build_index; });
     if (at != build_list_.end() && at->index == build_index)
         *at = std::move(e);
     else
@@ -53,8 +54,8 @@ void SceneManager::place_scene(int build_index, const std::filesystem::path& fil
 }
 
 std::optional<std::vector<BuildEntry>> SceneManager::read_build_list(const std::filesystem::path& file,
-                                                                     const std::filesystem::path& root, bool strict,
-                                                                     std::string* error) {
+                                                                     const std::filesystem::path& root,
+                                                                     bool strict, std::string* error) {
     auto fail = [&](std::string message) -> std::optional<std::vector<BuildEntry>> {
         if (error) *error = std::move(message);
         return std::nullopt;
@@ -63,21 +64,24 @@ std::optional<std::vector<BuildEntry>> SceneManager::read_build_list(const std::
     if (!doc) return std::nullopt;
     const Value* scenes = doc->find("scenes");
     if (!scenes || !scenes->is_array())
-        return fail(fmt::format("{}: expected {{\"scenes\": [\"scenes/launch.json\", ...]}} (null for an unused index)",
-                                file.string()));
+        return fail(fmt::format(
+            "{}: expected {{\"scenes\": [\"scenes/launch.json\", ...]}} (null for an unused index)",
+            file.string()));
     const AssetStore folder(root);
     std::vector<BuildEntry> list;
     for (size_t i = 0; i < scenes->as_array().size(); ++i) {
         const Value& s = scenes->as_array()[i];
         if (s.is_null()) continue;  // no scene at this build index yet
-        if (!s.is_string()) return fail(fmt::format("{}: scenes[{}]: expected the path of a scene file", file.string(), i));
+        if (!s.is_string())
+            return fail(fmt::format("{}: scenes[{}]: expected the path of a scene file", file.string(), i));
         BuildEntry e;
         e.index = int(i);
         e.path = s.as_string();
         e.name = std::filesystem::path(e.path).stem().string();
         auto scene_file = folder.resolve(e.path);
         if (strict && !scene_file)
-            return fail(fmt::format("{}: scenes[{}]: {} is outside the build list's folder", file.string(), i, e.path));
+            return fail(fmt::format("{}: scenes[{}]: {} is outside the build list's folder", file.string(), i,
+                                    e.path));
         if (strict && !std::filesystem::is_regular_file(*scene_file))
             return fail(fmt::format("{}: scenes[{}]: no such scene file {}", file.string(), i, e.path));
         if (scene_file) {
@@ -185,8 +189,8 @@ void SceneManager::end_of_frame() {
         return;
     }
     std::vector<std::string> errors;
-    if (!activate(p.entry, *doc, p.entry.file.empty() ? std::filesystem::path(p.entry.path) : p.entry.file, p.async,
-                  &errors)) {
+    if (!activate(p.entry, *doc, p.entry.file.empty() ? std::filesystem::path(p.entry.path) : p.entry.file,
+                  p.async, &errors)) {
         if (p.op) p.op->fail(fmt::format("scene \"{}\" refused: {} fault(s)", p.entry.name, errors.size()));
         return;
     }
@@ -204,7 +208,8 @@ void SceneManager::trace_progress(Pending& p) {
         t->event("progress", {{"index", p.entry.index}, {"name", p.entry.name}, {"value", p.op->progress_}});
 }
 
-bool SceneManager::load_file_now(const std::filesystem::path& file, int build_index, std::vector<std::string>* errors) {
+bool SceneManager::load_file_now(const std::filesystem::path& file, int build_index,
+                                 std::vector<std::string>* errors) {
     std::string error;
     auto doc = read_json_file(file, &error);
     if (!doc) {
@@ -221,8 +226,8 @@ bool SceneManager::load_file_now(const std::filesystem::path& file, int build_in
     return activate(e, *doc, file, false, errors);
 }
 
-bool SceneManager::activate(const BuildEntry& e, const Value& doc, const std::filesystem::path& file, bool async,
-                            std::vector<std::string>* errors) {
+bool SceneManager::activate(const BuildEntry& e, const Value& doc, const std::filesystem::path& file,
+                            bool async, std::vector<std::string>* errors) {
     SceneBuilder b(world_, file.string());
     WorldLoading::hold_adoption(world_);
     if (!b.build_scene(doc)) {

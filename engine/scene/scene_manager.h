@@ -73,7 +73,8 @@ public:
 
     // Loads a scene file right now (start-up, --scene, tests). False with the errors when refused;
     // nothing of a refused scene is left in the world.
-    [[nodiscard]] bool load_file_now(const std::filesystem::path& file, int build_index, std::vector<std::string>* errors);
+    [[nodiscard]] bool load_file_now(const std::filesystem::path& file, int build_index,
+                                     std::vector<std::string>* errors);
 
     int active_build_index() const { return active_index_; }
     const std::string& active_name() const { return active_name_; }
@@ -93,8 +94,8 @@ private:
     void trace_progress(Pending& p);
     void request(const BuildEntry& e, bool async, std::shared_ptr<SceneLoad> op);
     [[nodiscard]] std::optional<std::vector<BuildEntry>> read_build_list(const std::filesystem::path& file,
-                                                           const std::filesystem::path& root, bool strict,
-                                                           std::string* error);
+                                                                         const std::filesystem::path& root,
+                                                                         bool strict, std::string* error);
     bool activate(const BuildEntry& e, const Value& doc, const std::filesystem::path& file, bool async,
                   std::vector<std::string>* errors = nullptr);
 

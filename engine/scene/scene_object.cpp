@@ -7,7 +7,8 @@
 
 namespace si {
 
-SceneObject::SceneObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}
+SceneObject::SceneObject(World& world, std::string name)
+    : world_(world), name_(std::move(name)), transform_(*this) {}
 
 SceneObject::~SceneObject() {
     for (auto& c : components_) c->anchor_.cut();
@@ -118,8 +119,12 @@ void SceneObject::send_message(std::string_view operation, const Arg& arg) {
 
 Component::~Component() = default;
 
-World& Component::world() const { return object_->world(); }
-Transform& Component::transform() const { return object_->transform(); }
+World& Component::world() const {
+    return object_->world();
+}
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
 bool Component::active_and_enabled() const {
     return enabled_ && !destroyed_ && object_ && object_->active_in_hierarchy();
@@ -156,9 +161,15 @@ bool Component::start_routine(std::string_view name, const Arg& arg) {
     return world().routines().start(*this, std::string(name), info->make(*this, arg));
 }
 
-void Component::stop_routine(std::string_view name) { world().routines().stop(*this, name); }
-void Component::stop_all_routines() { world().routines().stop_all(*this); }
-bool Component::routine_running(std::string_view name) const { return world().routines().is_running(*this, name); }
+void Component::stop_routine(std::string_view name) {
+    world().routines().stop(*this, name);
+}
+void Component::stop_all_routines() {
+    world().routines().stop_all(*this);
+}
+bool Component::routine_running(std::string_view name) const {
+    return world().routines().is_running(*this, name);
+}
 
 bool Component::invoke(std::string_view operation, const Arg& arg) {
     if (const OperationInfo* op = type_->operation(operation)) {

@@ -16,14 +16,18 @@ namespace {
 class LiveContext : public LoadContext {
 public:
     explicit LiveContext(World& world) : world_(world) {}
-    SceneObject* resolve_object(std::string_view path) override { return find_script_target(world_, path, nullptr); }
+    SceneObject* resolve_object(std::string_view path) override {
+        return find_script_target(world_, path, nullptr);
+    }
     AssetStore& assets() override { return world_.assets(); }
 
 private:
     World& world_;
 };
 
-Value vec3_value(Vec3 v) { return Value(Value::Array{Value(double(v.x)), Value(double(v.y)), Value(double(v.z))}); }
+Value vec3_value(Vec3 v) {
+    return Value(Value::Array{Value(double(v.x)), Value(double(v.y)), Value(double(v.z))});
+}
 
 }  // namespace
 
@@ -54,7 +58,8 @@ bool send_by_name(World& world, std::string_view path_or_name, const std::string
     if (!target) return false;
     auto kind = message_arg_kind(*target, message);
     if (!kind) {
-        if (why) *why = fmt::format("no component on \"{}\" has the operation \"{}\"", target->path(), message);
+        if (why)
+            *why = fmt::format("no component on \"{}\" has the operation \"{}\"", target->path(), message);
         return false;
     }
     LiveContext ctx(world);

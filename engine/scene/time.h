@@ -9,7 +9,7 @@ namespace si {
 
 class Time {
 public:
-    static constexpr double kPhysicsStep = 0.02;      // scaled seconds per physics step
+    static constexpr double kPhysicsStep = 0.02;       // scaled seconds per physics step
     static constexpr double kMaxFrameDelta = 1.0 / 3;  // a longer frame is cut to this
     // Waits and the physics accumulator compare with this much slack, so that rounding never
     // adds a frame (three frames of 1/60 s finish a 0.05 s wait).

@@ -45,7 +45,9 @@ Mat4 Transform::local_to_world() const {
     return world_matrix_;
 }
 
-Mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
+Mat4 Transform::world_to_local() const {
+    return glm::inverse(local_to_world());
+}
 
 Vec3 Transform::position() const {
     if (!owner_.parent()) return local_position_;
@@ -77,9 +79,13 @@ void Transform::set_rotation(Quat q) {
     changed();
 }
 
-Vec3 Transform::transform_point(Vec3 local) const { return si::transform_point(local_to_world(), local); }
+Vec3 Transform::transform_point(Vec3 local) const {
+    return si::transform_point(local_to_world(), local);
+}
 
-Vec3 Transform::inverse_transform_point(Vec3 world) const { return si::transform_point(world_to_local(), world); }
+Vec3 Transform::inverse_transform_point(Vec3 world) const {
+    return si::transform_point(world_to_local(), world);
+}
 
 void Transform::translate(Vec3 delta, Space space) {
     set_position(position() + (space == Space::Self ? transform_direction(delta) : delta));

@@ -36,7 +36,9 @@ World& World::current() {
     assert(g_current_world && "no world is running");
     return *g_current_world;
 }
-World* World::current_or_null() { return g_current_world; }
+World* World::current_or_null() {
+    return g_current_world;
+}
 
 World::World(WorldOptions options) : options_(std::move(options)), random_(options_.seed) {
     previous_world_ = g_current_world;
@@ -61,8 +63,9 @@ World::World(WorldOptions options) : options_(std::move(options)), random_(optio
         settings_ = own_settings_.get();
     }
     if (trace_)
-        settings_->set_on_write(
-            [this](std::string_view key, int value) { trace_->event("setting", {{"key", key}, {"value", value}}); });
+        settings_->set_on_write([this](std::string_view key, int value) {
+            trace_->event("setting", {{"key", key}, {"value", value}});
+        });
     app_ = std::make_unique<Application>(*this);
     assets_ = std::make_unique<AssetStore>(options_.assets_dir);
     scenes_ = std::make_unique<SceneManager>(*this);
@@ -297,8 +300,8 @@ SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent
     CloneMap map;
     hold_adoption();
     std::vector<std::pair<const Component*, Component*>> comps;
-    std::function<SceneObject&(const SceneObject&, SceneObject*)> copy = [&](const SceneObject& src,
-                                                                               SceneObject* dst_parent) -> SceneObject& {
+    std::function<SceneObject&(const SceneObject&, SceneObject*)> copy =
+        [&](const SceneObject& src, SceneObject* dst_parent) -> SceneObject& {
         SceneObject& dst = create_object(src.name_, dst_parent);
         map.targets[&src] = &dst;
         dst.tag_ = src.tag_;
@@ -328,7 +331,8 @@ SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent
     return root;
 }
 
-SceneObject& World::instantiate(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent) {
+SceneObject& World::instantiate(const SceneObject& original, Vec3 position, Quat rotation,
+                                SceneObject* parent) {
     hold_adoption();
     SceneObject& root = instantiate(original, parent);
     root.transform().set_position(position);
@@ -384,7 +388,8 @@ WorldSystem* World::find_system(std::type_index t) const {
 
 void World::add_system(std::type_index t, std::unique_ptr<WorldSystem> s) {
     int order = s->order();
-    auto it = std::find_if(systems_.begin(), systems_.end(), [&](auto& p) { return p.second->order() > order; });
+    auto it =
+        std::find_if(systems_.begin(), systems_.end(), [&](auto& p) { return p.second->order() > order; });
     systems_.insert(it, {t, std::move(s)});
 }
 

@@ -39,7 +39,7 @@ class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
     virtual int order() const { return 0; }  // lower runs first within each hook
-    virtual void input() {}  // right after the frame's input is latched (UI pointer handling)
+    virtual void input() {}                  // right after the frame's input is latched (UI pointer handling)
     virtual void physics_step(double step) {}
     virtual void animate(double dt) {}
     virtual void render() {}

@@ -1,13 +1,13 @@
 #include "engine/settings/settings_backup.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <fmt/format.h>
 
 namespace si::settings_backup {
 
@@ -40,8 +40,8 @@ fs::path path_for(const fs::path& store_file) {
 void remove_stale_copies(const fs::path& store_file) {
     const std::string prefix = path_for(store_file).filename().string() + ".";
     std::error_code ec;
-    for (auto it = fs::directory_iterator(store_file.parent_path(), ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::directory_iterator(store_file.parent_path(), ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (!name.starts_with(prefix)) continue;
         // "<backup>.<pid>.tmp" and its "-journal"
@@ -58,7 +58,8 @@ void remove_stale_copies(const fs::path& store_file) {
 long long write_number(sqlite3* db) {
     sqlite3_stmt* stmt = nullptr;
     long long n = 0;
-    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
         n = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
     return n;
@@ -108,7 +109,8 @@ std::optional<Saved> read(const fs::path& store_file, std::string* why) {
         sqlite3_close_v2(db);
         return std::nullopt;
     };
-    if (sqlite3_open_v2(backup.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(backup.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+        SQLITE_OK)
         return fail(sqlite3_errmsg(db));
     sqlite3_stmt* stmt = nullptr;
     std::string verdict;
@@ -124,7 +126,8 @@ std::optional<Saved> read(const fs::path& store_file, std::string* why) {
     if (verdict != "ok") return fail(fmt::format("its integrity check reported {:?}", verdict.substr(0, 80)));
     Saved saved;
     saved.write_number = write_number(db);
-    if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings ORDER BY key", -1, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings ORDER BY key", -1, &stmt, nullptr) !=
+        SQLITE_OK)
         return fail(sqlite3_errmsg(db));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -143,7 +146,9 @@ bool restore(sqlite3* db, const Saved& saved, std::string* error) {
     if (!exec(db, "BEGIN IMMEDIATE", error)) return false;
     bool ok = exec(db, "DELETE FROM settings", error);
     sqlite3_stmt* stmt = nullptr;
-    if (ok) ok = sqlite3_prepare_v2(db, "INSERT INTO settings(key, value) VALUES(?1, ?2)", -1, &stmt, nullptr) == SQLITE_OK;
+    if (ok)
+        ok = sqlite3_prepare_v2(db, "INSERT INTO settings(key, value) VALUES(?1, ?2)", -1, &stmt, nullptr) ==
+             SQLITE_OK;
     for (size_t i = 0; ok && i < saved.values.size(); ++i) {
         auto& [key, value] = saved.values[i];
         sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);

@@ -254,8 +254,8 @@ Opened open_file(const fs::path& file, std::chrono::milliseconds busy_timeout) {
     Opened out;
     out.existed = path_exists(file);
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     out.conn = Connection(raw);  // a handle comes back even when opening fails, and must be closed
     if (rc != SQLITE_OK) {
         out.problem = classify(raw, rc, out.existed, "opening it");
@@ -334,7 +334,8 @@ std::string make_data_dir(const fs::path& dir) {
 }
 
 bool may_write(const fs::path& file) {
-    return ::access(file.parent_path().c_str(), W_OK) == 0 && (!path_exists(file) || ::access(file.c_str(), W_OK) == 0);
+    return ::access(file.parent_path().c_str(), W_OK) == 0 &&
+           (!path_exists(file) || ::access(file.c_str(), W_OK) == 0);
 }
 
 // Renames the file and its side files; if any rename fails, puts back what was moved.
@@ -453,7 +454,8 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const fs::path& data_dir,
     }
     const fs::path file = data_dir / kFileName;
     if (std::string error = make_data_dir(data_dir); !error.empty()) {
-        log_error("settings: cannot create the data folder '{}' ({}); {}", data_dir.string(), error, kNotKept);
+        log_error("settings: cannot create the data folder '{}' ({}); {}", data_dir.string(), error,
+                  kNotKept);
         return in_memory();
     }
     // Only a plain file is a store: a link is not followed (it could lead another program's
@@ -472,7 +474,8 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const fs::path& data_dir,
     // A file cut to nothing may be progress lost to a crash (the backup then brings it back, with a
     // warning of its own), or a store whose first write never came: said either way.
     if (fs::exists(status) && fs::file_size(file, ec) == 0 && !ec)
-        log_info("settings: '{}' is empty (zero length); it is used as a store with no values", file.string());
+        log_info("settings: '{}' is empty (zero length); it is used as a store with no values",
+                 file.string());
 
     Opened first = may_write(file) || !fs::exists(status) ? open_file(file, busy_timeout)
                                                           : open_read_only(file, busy_timeout);
@@ -532,15 +535,17 @@ void SqliteSettings::check_against_backup() {
     std::string why;
     auto saved = settings_backup::read(file_, &why);
     const std::string backup = settings_backup::path_for(file_).string();
-    if (!saved && !why.empty()) log_warning("settings: the backup '{}' is not usable ({}); it is made anew", backup, why);
+    if (!saved && !why.empty())
+        log_warning("settings: the backup '{}' is not usable ({}); it is made anew", backup, why);
     const long long own = settings_backup::write_number(db_);
     if (saved && saved->write_number > own) {
         // The store lost writes its backup still has (a damaged file started afresh, a file cut
         // short or emptied): acknowledged progress comes back from the copy.
         std::string error;
         if (settings_backup::restore(db_, *saved, &error)) {
-            log_warning("settings: '{}' is behind its backup (write {} of {}); restored {} value(s) from '{}'",
-                        file_.string(), own, saved->write_number, saved->values.size(), backup);
+            log_warning(
+                "settings: '{}' is behind its backup (write {} of {}); restored {} value(s) from '{}'",
+                file_.string(), own, saved->write_number, saved->values.size(), backup);
         } else {
             log_error("settings: could not restore '{}' from '{}' ({})", file_.string(), backup, error);
         }
@@ -584,12 +589,14 @@ bool SqliteSettings::set_int(std::string_view key, int value) {
     // The value and the store's write number change together; the backup follows.
     const bool counted = persistent();
     auto failed = [&](int rc) {
-        log_error("settings: could not store {:?} = {} in {} ({})", key, value, where(), sqlite_error(db_, rc));
+        log_error("settings: could not store {:?} = {} in {} ({})", key, value, where(),
+                  sqlite_error(db_, rc));
         if (counted) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     };
     if (counted)
-        if (int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK) return failed(rc);
+        if (int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return failed(rc);
     {
         ResetOnExit reset(set_stmt_);
         bind_key(set_stmt_, key);
@@ -597,9 +604,12 @@ bool SqliteSettings::set_int(std::string_view key, int value) {
         if (int rc = sqlite3_step(set_stmt_); rc != SQLITE_DONE) return failed(rc);
     }
     if (counted) {
-        const std::string count = fmt::format("PRAGMA user_version = {}", settings_backup::write_number(db_) + 1);
-        if (int rc = sqlite3_exec(db_, count.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) return failed(rc);
-        if (int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) return failed(rc);
+        const std::string count =
+            fmt::format("PRAGMA user_version = {}", settings_backup::write_number(db_) + 1);
+        if (int rc = sqlite3_exec(db_, count.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return failed(rc);
+        if (int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return failed(rc);
         refresh_backup();
     }
     notify_write(key, value);

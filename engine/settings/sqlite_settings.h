@@ -23,8 +23,8 @@ public:
     // Always returns a usable store. A damaged or unreadable file is moved aside to
     // settings.sqlite3.corrupt-YYYYMMDD-HHMMSS (with its side files) and a fresh one is started;
     // if no file can be used at all, the values live in memory for this run. Each of these is logged.
-    [[nodiscard]] static std::unique_ptr<SqliteSettings> open(const std::filesystem::path& data_dir,
-                                                std::chrono::milliseconds busy_timeout = kDefaultBusyTimeout);
+    [[nodiscard]] static std::unique_ptr<SqliteSettings> open(
+        const std::filesystem::path& data_dir, std::chrono::milliseconds busy_timeout = kDefaultBusyTimeout);
 
     ~SqliteSettings() override;
 

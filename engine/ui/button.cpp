@@ -50,7 +50,8 @@ Value FieldCodec<ButtonBinding>::write(const ButtonBinding& b) {
 
 void Button::describe(TypeBuilder<Button>& t) {
     t.field("interactable", &Button::interactable).about("whether it can be pressed; off shows it disabled");
-    t.field("target_image", &Button::target_image).about("the image that shows its state; empty: the one on this object");
+    t.field("target_image", &Button::target_image)
+        .about("the image that shows its state; empty: the one on this object");
     t.field("on_click", &Button::on_click).about("operations run in order on each press");
 }
 

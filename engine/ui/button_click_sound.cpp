@@ -7,7 +7,8 @@ namespace si {
 
 void ButtonClickSound::describe(TypeBuilder<ButtonClickSound>& t) {
     t.field("clip", &ButtonClickSound::clip).about("played once for every click of a button at or below");
-    t.field("audio", &ButtonClickSound::audio).about("the source that plays it; empty: the one on this object");
+    t.field("audio", &ButtonClickSound::audio)
+        .about("the source that plays it; empty: the one on this object");
     t.field("volume", &ButtonClickSound::volume).about("0 to 1");
 }
 

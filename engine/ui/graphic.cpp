@@ -1,9 +1,8 @@
 #include "engine/ui/graphic.h"
 
-#include "engine/core/trace.h"
-
 #include <cmath>
 
+#include "engine/core/trace.h"
 #include "engine/scene/time.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_layout.h"
@@ -13,7 +12,8 @@ namespace si {
 
 void Graphic::describe(TypeBuilder<Graphic>& t) {
     t.field("color", &Graphic::color).about("tint; its alpha times the renderer alpha is what shows");
-    t.field("raycast_target", &Graphic::raycast_target).about("a press on it stops here, even when it is invisible");
+    t.field("raycast_target", &Graphic::raycast_target)
+        .about("a press on it stops here, even when it is invisible");
 }
 
 void Graphic::set_drawn_alpha(float alpha) {

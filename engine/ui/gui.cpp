@@ -116,7 +116,8 @@ bool Gui::button(const Rect& rect, std::string text) {
     return false;
 }
 
-void Gui::draw_texture(const Rect& rect, const RenderTexture* texture, const Material* material, GuiLayer layer) {
+void Gui::draw_texture(const Rect& rect, const RenderTexture* texture, const Material* material,
+                       GuiLayer layer) {
     if (event_ != GuiEventType::Repaint) return;
     if (!texture) {
         if (!warned_null_texture_) log_warning("gui: draw_texture without a texture draws nothing");

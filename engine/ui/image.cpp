@@ -15,7 +15,9 @@ void Image::set_fill_amount(float amount) {
 void Image::describe(TypeBuilder<Image>& t) {
     t.inherit<Graphic>();
     t.field("sprite", &Image::sprite)
-        .about("a sprite of assets/sprites/ by name, or a drawn icon: icon:pause, icon:sound, icon:sound_off, icon:back; empty draws the plain colour");
+        .about(
+            "a sprite of assets/sprites/ by name, or a drawn icon: icon:pause, icon:sound, icon:sound_off, "
+            "icon:back; empty draws the plain colour");
     t.field("fill_amount", &Image::fill_amount_)
         .about("how much of the image is drawn, 0 to 1 (a loading or health bar)");
 }

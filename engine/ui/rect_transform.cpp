@@ -6,11 +6,16 @@
 namespace si {
 
 void RectTransform::describe(TypeBuilder<RectTransform>& t) {
-    t.field("anchor_min", &RectTransform::anchor_min).about("lower-left anchor, as fractions of the parent's size");
-    t.field("anchor_max", &RectTransform::anchor_max).about("upper-right anchor, as fractions of the parent's size");
-    t.field("offset_min", &RectTransform::offset_min).about("lower-left corner from its anchor, reference pixels");
-    t.field("offset_max", &RectTransform::offset_max).about("upper-right corner from its anchor, reference pixels");
-    t.field("pivot", &RectTransform::pivot).about("the point scaling grows from, as fractions of the rectangle");
+    t.field("anchor_min", &RectTransform::anchor_min)
+        .about("lower-left anchor, as fractions of the parent's size");
+    t.field("anchor_max", &RectTransform::anchor_max)
+        .about("upper-right anchor, as fractions of the parent's size");
+    t.field("offset_min", &RectTransform::offset_min)
+        .about("lower-left corner from its anchor, reference pixels");
+    t.field("offset_max", &RectTransform::offset_max)
+        .about("upper-right corner from its anchor, reference pixels");
+    t.field("pivot", &RectTransform::pivot)
+        .about("the point scaling grows from, as fractions of the rectangle");
 }
 
 Rect RectTransform::screen_rect() const {

@@ -26,7 +26,7 @@ struct UiDrawItem {
     float font_size = 0;       // texts, in screen pixels (scaled with the canvas)
     UiTextAlignment alignment = UiTextAlignment::UpperLeft;
     TextFont font = TextFont::Body;  // texts
-    bool is_button = false;  // the image shows a button's state
+    bool is_button = false;          // the image shows a button's state
     ButtonState button_state = ButtonState::Normal;
     const SceneObject* object = nullptr;
 };

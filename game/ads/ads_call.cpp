@@ -10,8 +10,14 @@ void AdsCall::describe(si::TypeBuilder<AdsCall>& t) {
     t.operation("BigBannerCall", &AdsCall::BigBannerCall).about("shows the big banner of this ad scene");
 }
 
-void AdsCall::Addscall(int ad) { AdsManager::Instance().ShowInterstitial(ad); }
-void AdsCall::AddsBanner(int ad) { AdsManager::Instance().ShowBanner(ad); }
-void AdsCall::BigBannerCall(int ad) { AdsManager::Instance().ShowBigBanner(ad); }
+void AdsCall::Addscall(int ad) {
+    AdsManager::Instance().ShowInterstitial(ad);
+}
+void AdsCall::AddsBanner(int ad) {
+    AdsManager::Instance().ShowBanner(ad);
+}
+void AdsCall::BigBannerCall(int ad) {
+    AdsManager::Instance().ShowBigBanner(ad);
+}
 
 }  // namespace game

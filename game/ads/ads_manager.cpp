@@ -38,8 +38,10 @@ void AdsManager::describe(si::TypeBuilder<AdsManager>& t) {
     t.field("RequestNetworkAppId", &AdsManager::RequestNetworkAppId).about("requestNetwork application id");
     t.field("RequestNetworkInterstitialId", &AdsManager::RequestNetworkInterstitialId)
         .about("ad unit id of the interstitial");
-    t.field("RequestNetworkBannerId", &AdsManager::RequestNetworkBannerId).about("ad unit id of the top banner");
-    t.field("RequestNetworkBigBannerId", &AdsManager::RequestNetworkBigBannerId).about("ad unit id of the big banner");
+    t.field("RequestNetworkBannerId", &AdsManager::RequestNetworkBannerId)
+        .about("ad unit id of the top banner");
+    t.field("RequestNetworkBigBannerId", &AdsManager::RequestNetworkBigBannerId)
+        .about("ad unit id of the big banner");
     t.field("RequestNetworkRewardedVideoId", &AdsManager::RequestNetworkRewardedVideoId)
         .about("ad unit id of the rewarded video");
     t.field("PlacementNetworkGameId", &AdsManager::PlacementNetworkGameId).about("placementNetwork game id");
@@ -170,7 +172,8 @@ void AdsManager::RequestBigBanner() {
 void AdsManager::on_frame() {
     Shared& s = shared();
     if (s.retiringBannerView && s.bannerView && s.bannerView->has_ad()) s.retiringBannerView.reset();
-    if (s.retiringBigBannerView && s.bigBannerView && s.bigBannerView->has_ad()) s.retiringBigBannerView.reset();
+    if (s.retiringBigBannerView && s.bigBannerView && s.bigBannerView->has_ad())
+        s.retiringBigBannerView.reset();
 }
 
 void AdsManager::RewardedEvents() {
@@ -350,9 +353,10 @@ bool AdsManager::ShowPlacementNetworkRewarded(int sceneIndex) {
     options.result_callback = [](pn::ShowResult result) {
         if (AdsManager* m = shared().Instance.get()) m->AdCallbackhanler(result);
     };
-    return show_or_fail_over(
-        [] { return pn::is_ready(kRewardedPlacement); }, [&] { return pn::show(kRewardedPlacement, options); },
-        [&] { InitializePlacementNetwork(); }, [&] { return CallRewardedAd(sceneIndex, true); });
+    return show_or_fail_over([] { return pn::is_ready(kRewardedPlacement); },
+                             [&] { return pn::show(kRewardedPlacement, options); },
+                             [&] { InitializePlacementNetwork(); },
+                             [&] { return CallRewardedAd(sceneIndex, true); });
 }
 
 void AdsManager::AdCallbackhanler(pn::ShowResult result) {

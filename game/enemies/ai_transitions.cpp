@@ -18,8 +18,10 @@ void AI_Transitions::describe(si::TypeBuilder<AI_Transitions>& t) {
     t.required("AI_CC", &AI_Transitions::AI_CC)
         .about("the controller that walks the enemy; its target is always set to `Current_Target`");
     t.required("AI_V", &AI_Transitions::AI_V)
-        .about("the enemy's vision component: `Enemy_Detected` and the seen player `_Player` are read from it");
-    t.operation("Enemy_LookAt", &AI_Transitions::Enemy_LookAt).about("turns the enemy to face the player horizontally");
+        .about(
+            "the enemy's vision component: `Enemy_Detected` and the seen player `_Player` are read from it");
+    t.operation("Enemy_LookAt", &AI_Transitions::Enemy_LookAt)
+        .about("turns the enemy to face the player horizontally");
     t.routine("Set_Target", &AI_Transitions::Set_Target)
         .about("waits 5 s at a patrol end, then walks to the other end");
     t.routine("Wait_For_Oye", &AI_Transitions::Wait_For_Oye)

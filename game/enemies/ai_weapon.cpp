@@ -6,9 +6,12 @@
 namespace game {
 
 void AI_Weapon::describe(si::TypeBuilder<AI_Weapon>& t) {
-    t.required("CurrentWeapon", &AI_Weapon::CurrentWeapon).about("the knife: a trigger box with AI_Give_Damage");
-    t.operation("Knife_Anim_Start", &AI_Weapon::Knife_Anim_Start).about("arms the knife (an event of the attack clip)");
-    t.operation("Knife_Anim_End", &AI_Weapon::Knife_Anim_End).about("disarms the knife (an event of the attack clip)");
+    t.required("CurrentWeapon", &AI_Weapon::CurrentWeapon)
+        .about("the knife: a trigger box with AI_Give_Damage");
+    t.operation("Knife_Anim_Start", &AI_Weapon::Knife_Anim_Start)
+        .about("arms the knife (an event of the attack clip)");
+    t.operation("Knife_Anim_End", &AI_Weapon::Knife_Anim_End)
+        .about("disarms the knife (an event of the attack clip)");
 }
 
 void AI_Weapon::Knife_Anim_Start() {

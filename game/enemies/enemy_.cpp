@@ -7,9 +7,12 @@ namespace game {
 
 void Enemy_::describe(si::TypeBuilder<Enemy_>& t) {
     t.required("AI_Enemy", &Enemy_::AI_Enemy)
-        .about("the patrolling NPC (FpsNpc) that stands watch when an enemy enters; it needs a mover or body for the volume to see it");
+        .about(
+            "the patrolling NPC (FpsNpc) that stands watch when an enemy enters; it needs a mover or body "
+            "for the volume to see it");
     t.field("Way", &Enemy_::Way).about("not used by any operation");
-    t.routine("Wait", &Enemy_::Wait).about("waits 10 s, sends the NPC back on patrol and switches this object off");
+    t.routine("Wait", &Enemy_::Wait)
+        .about("waits 10 s, sends the NPC back on patrol and switches this object off");
 }
 
 void Enemy_::on_trigger_enter(si::Collider& other) {

@@ -47,7 +47,8 @@ void apply(const OnEnemyDead& c, const std::vector<si::ObjectRef>& list, const s
 }  // namespace
 
 void OnEnemyDead::describe(si::TypeBuilder<OnEnemyDead>& t) {
-    t.field("NoOfEnemies", &OnEnemyDead::NoOfEnemies).about("the kill count at which `NoOfEnemyKilled` entries fire");
+    t.field("NoOfEnemies", &OnEnemyDead::NoOfEnemies)
+        .about("the kill count at which `NoOfEnemyKilled` entries fire");
     t.field("ObjectsToActivate", &OnEnemyDead::ObjectsToActivate).about("objects to switch on");
     t.field("ObjectsToDeActivate", &OnEnemyDead::ObjectsToDeActivate).about("objects to switch off");
     t.field("enableAfter", &OnEnemyDead::enableAfter)
@@ -55,8 +56,10 @@ void OnEnemyDead::describe(si::TypeBuilder<OnEnemyDead>& t) {
     t.field("disableAfter", &OnEnemyDead::disableAfter)
         .about("rule for each entry of `ObjectsToDeActivate`, same index; at least as long as that list");
     t.field("WinTrigger", &OnEnemyDead::WinTrigger).about("complete the level");
-    t.field("LooseTrigger", &OnEnemyDead::LooseTrigger).about("fail the level (only when `WinTrigger` is false)");
-    t.field("LooseCondition", &OnEnemyDead::LooseCondition).about("the failure cause handed to the level state");
+    t.field("LooseTrigger", &OnEnemyDead::LooseTrigger)
+        .about("fail the level (only when `WinTrigger` is false)");
+    t.field("LooseCondition", &OnEnemyDead::LooseCondition)
+        .about("the failure cause handed to the level state");
     t.field("ToDestroy", &OnEnemyDead::ToDestroy).about("remove the own scene object at the end");
     t.operation("EnemyDead", &OnEnemyDead::EnemyDead)
         .about("counts a death; at NoOfEnemies kills, switches the lists and may end the level");

@@ -10,7 +10,8 @@ namespace game {
 void exit::describe(si::TypeBuilder<exit>& t) {
     t.field("ExitPanel", &exit::ExitPanel).about("the dialog panel");
     t.field("exitcall", &exit::exitcall).about("true while the dialog is open; blocks a second opening");
-    t.field("closepanel", &exit::closepanel).about("true once the dialog has been closed; blocks a second closing");
+    t.field("closepanel", &exit::closepanel)
+        .about("true once the dialog has been closed; blocks a second closing");
     t.operation("Exit", &exit::Exit).about("opens the exit dialog (also the Escape key)");
     t.operation("exitclose", &exit::exitclose).about("closes the dialog (its No button)");
     t.operation("Quit", &exit::Quit).about("ends the game (its Yes button)");

@@ -47,7 +47,8 @@ void show_coming_soon(si::SceneObject& entry) {
         return;
     }
     if (text->text().ends_with(kComingSoon)) return;
-    text->set_text(text->text().empty() ? std::string(kComingSoon) : text->text() + "\n" + std::string(kComingSoon));
+    text->set_text(text->text().empty() ? std::string(kComingSoon)
+                                        : text->text() + "\n" + std::string(kComingSoon));
 }
 
 void open_link(const si::Component& who, const std::string& url, std::string_view field) {

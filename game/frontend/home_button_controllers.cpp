@@ -27,7 +27,8 @@ void HomeButtonControllers::describe(si::TypeBuilder<HomeButtonControllers>& t) 
     t.field("LevelSelectPanel", &HomeButtonControllers::LevelSelectPanel).about("the level selection panel");
     t.field("FadeObject", &HomeButtonControllers::FadeObject)
         .about("the full-screen cover whose tween runs during panel switches");
-    t.field("LevelLoadPanel", &HomeButtonControllers::LevelLoadPanel).about("the panel shown while a level loads");
+    t.field("LevelLoadPanel", &HomeButtonControllers::LevelLoadPanel)
+        .about("the panel shown while a level loads");
     t.field("AsyncProgress", &HomeButtonControllers::AsyncProgress).about("loading percentage");
     t.field("LoadImage", &HomeButtonControllers::LoadImage).about("loading bar (fill amount)");
     t.field("levels", &HomeButtonControllers::levels)
@@ -38,7 +39,8 @@ void HomeButtonControllers::describe(si::TypeBuilder<HomeButtonControllers>& t) 
     t.field("PolicyLink", &HomeButtonControllers::PolicyLink).about("the privacy policy (http or https)");
     t.field("LoadMessage", &HomeButtonControllers::LoadMessage)
         .about("where the level selection says that a level could not be loaded (optional)");
-    t.operation("BtnPlay", &HomeButtonControllers::BtnPlay).about("goes from the main menu to the level selection");
+    t.operation("BtnPlay", &HomeButtonControllers::BtnPlay)
+        .about("goes from the main menu to the level selection");
     t.operation("BtnBack", &HomeButtonControllers::BtnBack)
         .about("goes from the level selection back to the main menu");
     t.operation("LevelLoader", &HomeButtonControllers::LevelLoader)
@@ -54,7 +56,9 @@ void HomeButtonControllers::describe(si::TypeBuilder<HomeButtonControllers>& t) 
     t.routine("MainMenu_To_LevelSelection", &HomeButtonControllers::MainMenu_To_LevelSelection)
         .about("closes the menu items under the cover and opens the level selection");
     t.routine("LevelSelection_To_MainMenu", &HomeButtonControllers::LevelSelection_To_MainMenu)
-        .about("hides the level selection under the cover and shows the loading panel that leads to the main menu");
+        .about(
+            "hides the level selection under the cover and shows the loading panel that leads to the main "
+            "menu");
     t.routine("LevelSelection_To_GamePlay", &HomeButtonControllers::LevelSelection_To_GamePlay)
         .about("shows the loading panel under the cover");
 }
@@ -98,7 +102,9 @@ void HomeButtonControllers::load_failed() {
     async_.reset();
     set_active(*this, LevelLoadPanel, "LevelLoadPanel", false);
     set_active(*this, LevelSelectPanel, "LevelSelectPanel", true);
-    if (LoadMessage) LoadMessage->set_text(fmt::format("Level {} could not be loaded. Please try again later.", loading_level_));
+    if (LoadMessage)
+        LoadMessage->set_text(
+            fmt::format("Level {} could not be loaded. Please try again later.", loading_level_));
 }
 
 void HomeButtonControllers::BtnPlay() {

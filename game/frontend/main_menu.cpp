@@ -19,7 +19,8 @@ void MainMenuAnim::describe(si::TypeBuilder<MainMenuAnim>& t) {
         .about("the menu's buttons and pictures, each with a tween panel and optionally an AnimDelay");
     t.operation("MainMenuOpenAnim", &MainMenuAnim::MainMenuOpenAnim)
         .about("opens every item (an item with an AnimDelay after its delay)");
-    t.operation("MainMenuCloseAnim", &MainMenuAnim::MainMenuCloseAnim).about("closes the items that have an AnimDelay");
+    t.operation("MainMenuCloseAnim", &MainMenuAnim::MainMenuCloseAnim)
+        .about("closes the items that have an AnimDelay");
 }
 
 void MainMenuAnim::MainMenuOpenAnim() {
@@ -66,8 +67,10 @@ void ButtonControllers::describe(si::TypeBuilder<ButtonControllers>& t) {
     t.field("GamePlayScreen", &ButtonControllers::GamePlayScreen).about("shown when a level is chosen");
     t.field("FadeObject", &ButtonControllers::FadeObject).about("the cover whose tween is toggled");
     t.field("LevelNameText", &ButtonControllers::LevelNameText).about("receives the chosen level's name");
-    t.operation("BtnPlay", &ButtonControllers::BtnPlay).about("goes from the main menu to the level selection");
-    t.operation("BtnBack", &ButtonControllers::BtnBack).about("goes from the level selection back to the main menu");
+    t.operation("BtnPlay", &ButtonControllers::BtnPlay)
+        .about("goes from the main menu to the level selection");
+    t.operation("BtnBack", &ButtonControllers::BtnBack)
+        .about("goes from the level selection back to the main menu");
     t.operation("LevelLoader", &ButtonControllers::LevelLoader)
         .about("writes the level's name and shows the game screen under the cover");
     t.routine("MainMenu_To_LevelSelection", &ButtonControllers::MainMenu_To_LevelSelection)
@@ -130,8 +133,10 @@ si::Routine ButtonControllers::LevelSelection_To_GamePlay() {
 void MainMenuNewOne::describe(si::TypeBuilder<MainMenuNewOne>& t) {
     t.field("guiTexture1", &MainMenuNewOne::guiTexture1)
         .about("the full-screen picture, sized to the screen on the first frame");
-    t.field("Global", &MainMenuNewOne::Global).about("the template of the global object, made once if none exists");
-    t.routine("LoadSubmenu", &MainMenuNewOne::LoadSubmenu).about("waits 2 s, then loads the scene named submenu");
+    t.field("Global", &MainMenuNewOne::Global)
+        .about("the template of the global object, made once if none exists");
+    t.routine("LoadSubmenu", &MainMenuNewOne::LoadSubmenu)
+        .about("waits 2 s, then loads the scene named submenu");
 }
 
 void MainMenuNewOne::on_first_frame() {

@@ -8,7 +8,6 @@ namespace game {
 
 namespace {
 
-
 constexpr double kStep = 2.0;  // each stage of the fade
 constexpr double kLastSceneWait = 5.0;
 
@@ -25,7 +24,8 @@ void Fade::describe(si::TypeBuilder<Fade>& t) {
     t.routine("Activate", &Fade::Activate)
         .about("waits 2 s, covers, switches the lists, uncovers, changes the task: 6 s in all");
     t.routine("LastScene", &Fade::LastScene).about("as Activate, after a longer first wait: 9 s in all");
-    t.routine("CruiseScene", &Fade::CruiseScene).about("covers at once, switches the lists and uncovers: 4 s in all");
+    t.routine("CruiseScene", &Fade::CruiseScene)
+        .about("covers at once, switches the lists and uncovers: 4 s in all");
 }
 
 void Fade::on_first_frame() {

@@ -12,9 +12,13 @@ void Fade_::describe(si::TypeBuilder<Fade_>& t) {
         .about("fades to black, switches the stored objects on and off, fades back: 4 s in all");
 }
 
-void Fade_::on_created() { Screen.reset(object().get_component<si::Image>()); }
+void Fade_::on_created() {
+    Screen.reset(object().get_component<si::Image>());
+}
 
-void Fade_::on_first_frame() { Screen.reset(object().get_component<si::Image>()); }
+void Fade_::on_first_frame() {
+    Screen.reset(object().get_component<si::Image>());
+}
 
 void Fade_::Fade_Func(std::vector<si::ObjectRef> Act, std::vector<si::ObjectRef> DeAct) {
     Activate = std::move(Act);
@@ -49,7 +53,8 @@ si::Routine Fade_::Start_Fade() {
 }
 
 void Fade_Call::describe(si::TypeBuilder<Fade_Call>& t) {
-    t.field("ObjectToActivate", &Fade_Call::ObjectToActivate).about("handed to the fader as the objects to switch on");
+    t.field("ObjectToActivate", &Fade_Call::ObjectToActivate)
+        .about("handed to the fader as the objects to switch on");
     t.field("ObjectToDeactivate", &Fade_Call::ObjectToDeactivate)
         .about("handed to the fader as the objects to switch off");
     t.field("Change_Instructions", &Fade_Call::Change_Instructions)

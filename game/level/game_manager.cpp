@@ -10,16 +10,22 @@
 namespace game {
 
 void GameManager::describe(si::TypeBuilder<GameManager>& t) {
-    t.required("uicontroller", &GameManager::uicontroller).about("the level's HUD; copied to the level state");
+    t.required("uicontroller", &GameManager::uicontroller)
+        .about("the level's HUD; copied to the level state");
     t.required("Player", &GameManager::Player)
         .about("the player, with the framework's walker; copied to the level state");
-    t.field("LevelEnemies", &GameManager::LevelEnemies).about("enemy deaths that count as all enemies killed");
-    t.field("Txt_Chapter", &GameManager::Txt_Chapter).about("chapter title, shown by the HUD on its first frame");
+    t.field("LevelEnemies", &GameManager::LevelEnemies)
+        .about("enemy deaths that count as all enemies killed");
+    t.field("Txt_Chapter", &GameManager::Txt_Chapter)
+        .about("chapter title, shown by the HUD on its first frame");
     t.field("Txt_LvlDescription", &GameManager::Txt_LvlDescription)
         .about("level description, shown by the HUD on its first frame");
-    t.field("Txt_Task", &GameManager::Txt_Task).about("the first task text, shown by the HUD on its first frame");
-    t.field("Starting_Story", &GameManager::Starting_Story).about("opening story pages, typed by the start screen");
-    t.field("Ending_Story", &GameManager::Ending_Story).about("closing story pages, typed by the start screen");
+    t.field("Txt_Task", &GameManager::Txt_Task)
+        .about("the first task text, shown by the HUD on its first frame");
+    t.field("Starting_Story", &GameManager::Starting_Story)
+        .about("opening story pages, typed by the start screen");
+    t.field("Ending_Story", &GameManager::Ending_Story)
+        .about("closing story pages, typed by the start screen");
     t.field("Story", &GameManager::Story).about("story pages typed by the instructions panel");
     t.required("Fade_Obj", &GameManager::Fade_Obj).about("the object carrying the level's screen fader");
     t.field("StartCrouch", &GameManager::StartCrouch).about("whether the player begins the level crouched");
@@ -31,7 +37,9 @@ void GameManager::describe(si::TypeBuilder<GameManager>& t) {
     t.routine("LevelComplete", &GameManager::LevelComplete)
         .about("ends the level: fades the screen to black over 2 s, then shows the level-complete panel");
     t.routine("LevelFail", &GameManager::LevelFail)
-        .about("ends the level: writes the cause, fades the screen to black over 2 s, then shows the level-failed panel");
+        .about(
+            "ends the level: writes the cause, fades the screen to black over 2 s, then shows the "
+            "level-failed panel");
 }
 
 void GameManager::Change_Task(const std::string& task) {

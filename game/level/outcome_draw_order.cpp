@@ -43,7 +43,8 @@ std::vector<std::string> outcome_panel_draw_order_faults(const si::World& world)
     std::vector<std::string> faults;
     for (const UIController* ui : world.find_components<UIController>(true)) {
         std::vector<std::pair<const si::SceneObject*, std::string>> faders;
-        if (const si::Image* image = ui->Fade_Image.get()) faders.emplace_back(&image->object(), "Fade_Image");
+        if (const si::Image* image = ui->Fade_Image.get())
+            faders.emplace_back(&image->object(), "Fade_Image");
         for (const Fade_* fade : world.find_components<Fade_>(true))
             faders.emplace_back(&fade->object(), "screen fader");
         const std::pair<const si::SceneObject*, const char*> panels[] = {

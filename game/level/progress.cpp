@@ -12,7 +12,9 @@ const StoredKey* find_stored_key(std::string_view key) {
     return nullptr;
 }
 
-int levels_unlocked() { return si::World::current().settings().get_int(kLevelsUnlocked, 1); }
+int levels_unlocked() {
+    return si::World::current().settings().get_int(kLevelsUnlocked, 1);
+}
 
 void send_level_progression(std::string_view parameter, int number) {
     si::AnalyticsLogger::current().log_event("LevelProgression", parameter, "Level" + std::to_string(number));

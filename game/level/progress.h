@@ -7,9 +7,9 @@
 namespace game {
 
 // Stored settings keys (integers; read with the defaults below, never deleted).
-inline constexpr std::string_view kLevelsUnlocked = "LevelsUnlocked";  // default 1
-inline constexpr std::string_view kShowConsent = "showConsent";        // default 0
-inline constexpr std::string_view kSetConsent = "setConsent";          // default 0
+inline constexpr std::string_view kLevelsUnlocked = "LevelsUnlocked";                // default 1
+inline constexpr std::string_view kShowConsent = "showConsent";                      // default 0
+inline constexpr std::string_view kSetConsent = "setConsent";                        // default 0
 inline constexpr std::string_view kComingFromOtherScene = "Coming_From_OtherScene";  // default 0
 
 // Every key the game reads, with the values play can give it, for tools that write them by hand.

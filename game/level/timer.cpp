@@ -7,10 +7,7 @@
 
 namespace game {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 void Timer::describe(si::TypeBuilder<Timer>& t) {
     t.field("text", &Timer::text).about("where the time left is written, as minutes and seconds");
@@ -18,10 +15,12 @@ void Timer::describe(si::TypeBuilder<Timer>& t) {
     t.field("ObjectsToActivate", &Timer::ObjectsToActivate).about("switched on when the time is up");
     t.field("ObjectsToDeActivate", &Timer::ObjectsToDeActivate).about("switched off when the time is up");
     t.operation("StartTimer", &Timer::StartTimer).about("starts the countdown");
-    t.operation("StopTimer", &Timer::StopTimer).about("stops the countdown and writes Score: and the seconds left");
+    t.operation("StopTimer", &Timer::StopTimer)
+        .about("stops the countdown and writes Score: and the seconds left");
     t.operation("EndTime", &Timer::EndTime)
         .about("the time is up: switches the lists on and off, once, unless the level has ended");
-    t.routine("timer", &Timer::timer).about("counts down one second at a time until the time is up or the level ends");
+    t.routine("timer", &Timer::timer)
+        .about("counts down one second at a time until the time is up or the level ends");
 }
 
 void Timer::on_first_frame() {
@@ -31,7 +30,8 @@ void Timer::on_first_frame() {
 
 void Timer::StartTimer() {
     if (startTime < 0)
-        si::log_warning("{}: startTime {} is below 0; the time is up at once", describe_owner(*this), startTime);
+        si::log_warning("{}: startTime {} is below 0; the time is up at once", describe_owner(*this),
+                        startTime);
     time = startTime;
     // A second call while counting adds a routine beside the first: both count the same `time`.
     start_routine("timer");

@@ -13,17 +13,22 @@
 namespace game {
 
 void UIController::describe(si::TypeBuilder<UIController>& t) {
-    t.required("GM", &UIController::GM).about("the level's GameManager; its text fields are read on the first frame");
+    t.required("GM", &UIController::GM)
+        .about("the level's GameManager; its text fields are read on the first frame");
     t.required("Level_Start", &UIController::Level_Start).about("the start panel shown when the level opens");
     t.required("Level_Complete", &UIController::Level_Complete).about("the level-complete panel");
     t.required("Level_Fail", &UIController::Level_Fail).about("the level-failed panel");
-    t.required("Level_Load", &UIController::Level_Load).about("the loading panel shown while another scene loads");
+    t.required("Level_Load", &UIController::Level_Load)
+        .about("the loading panel shown while another scene loads");
     t.required("Level_Pause", &UIController::Level_Pause).about("the pause panel");
     t.required("B_Pause", &UIController::B_Pause).about("the pause button");
-    t.required("AsyncProgress", &UIController::AsyncProgress).about("loading percentage on the loading panel");
-    t.required("AsyncImage", &UIController::AsyncImage).about("loading bar on the loading panel (fill amount)");
+    t.required("AsyncProgress", &UIController::AsyncProgress)
+        .about("loading percentage on the loading panel");
+    t.required("AsyncImage", &UIController::AsyncImage)
+        .about("loading bar on the loading panel (fill amount)");
     t.required("Txt_Chapter", &UIController::Txt_Chapter).about("receives the chapter title");
-    t.required("Txt_LvlDescription", &UIController::Txt_LvlDescription).about("receives the level description");
+    t.required("Txt_LvlDescription", &UIController::Txt_LvlDescription)
+        .about("receives the level description");
     t.required("LastPanel", &UIController::LastPanel)
         .about("the panel shown instead of Level_Complete after the last level");
     t.required("HealthBar", &UIController::HealthBar).about("the health bar (fill amount)");
@@ -33,7 +38,8 @@ void UIController::describe(si::TypeBuilder<UIController>& t) {
         .about("receives the level's first task text on the first frame");
     t.required("Txt_Level_Failed", &UIController::Txt_Level_Failed).about("receives the failure cause");
     t.required("InGame", &UIController::InGame).about("the in-level HUD that the suffocation timer hides");
-    t.required("Txt_Task", &UIController::Txt_Task).about("the task line that GameManager's Change_Task rewrites");
+    t.required("Txt_Task", &UIController::Txt_Task)
+        .about("the task line that GameManager's Change_Task rewrites");
     t.required("Fade_Image", &UIController::Fade_Image)
         .about("the full-screen image that fades to black at the end of a level");
     t.operation("Btn_Start", &UIController::Btn_Start).about("closes the start panel and starts play");
@@ -43,10 +49,13 @@ void UIController::describe(si::TypeBuilder<UIController>& t) {
     t.operation("Btn_Restart", &UIController::Btn_Restart).about("loads this level again");
     t.operation("Btn_Next", &UIController::Btn_Next)
         .about("goes to the menu's level selection, where the next level is unlocked");
-    t.operation("Btn_LevelSelect", &UIController::Btn_LevelSelect).about("goes to the menu's level selection");
+    t.operation("Btn_LevelSelect", &UIController::Btn_LevelSelect)
+        .about("goes to the menu's level selection");
     t.operation("Btn_MainMenu", &UIController::Btn_MainMenu).about("goes to the main menu");
     t.operation("LevelComplete", &UIController::LevelComplete)
-        .about("stops time, unlocks the next level and shows the level-complete panel (LastPanel after the last level)");
+        .about(
+            "stops time, unlocks the next level and shows the level-complete panel (LastPanel after the last "
+            "level)");
     t.operation("LevelFail", &UIController::LevelFail).about("stops time and shows the level-failed panel");
     t.operation("UpdateHealthBar", &UIController::UpdateHealthBar)
         .about("sets the health bar's fill from the player's health");
@@ -79,7 +88,9 @@ std::string UIController::progress_text(float progress) {
     return std::to_string(int(std::floor(progress * 100.0f))) + "%";
 }
 
-void UIController::UpdateHealthBar() { HealthBar->set_fill_amount(shared().CurrentHealth / 100.0f); }
+void UIController::UpdateHealthBar() {
+    HealthBar->set_fill_amount(shared().CurrentHealth / 100.0f);
+}
 
 void UIController::Btn_Start() {
     Level_Start->set_active(false);
@@ -93,7 +104,8 @@ void UIController::LevelComplete() {
     send_level_progression("Completed", unlocked);
     AdsManager::Instance().ShowBigBanner(kBigBannerScene);
     int scene = world().scenes().active_build_index();
-    if (unlocked == scene && unlocked <= kLastLevel - 1) world().settings().set_int(kLevelsUnlocked, scene + 1);
+    if (unlocked == scene && unlocked <= kLastLevel - 1)
+        world().settings().set_int(kLevelsUnlocked, scene + 1);
     if (scene == kLastLevel)
         LastPanel->set_active(true);
     else
@@ -173,6 +185,8 @@ void ChangeSprite::describe(si::TypeBuilder<ChangeSprite>& t) {
     t.operation("Change_Btn", &ChangeSprite::Change_Btn).about("swaps Img between Sword and Punch");
 }
 
-void ChangeSprite::Change_Btn() { Img->sprite = Img->shows(Sword) ? Punch : Sword; }
+void ChangeSprite::Change_Btn() {
+    Img->sprite = Img->shows(Sword) ? Punch : Sword;
+}
 
 }  // namespace game

@@ -10,7 +10,8 @@ namespace game {
 
 void Crouch_Checker::describe(si::TypeBuilder<Crouch_Checker>& t) {
     t.field("_Enemy", &Crouch_Checker::_Enemy).about("not used by any operation");
-    t.required("In_Game", &Crouch_Checker::In_Game).about("hidden when the player is caught (the in-level HUD)");
+    t.required("In_Game", &Crouch_Checker::In_Game)
+        .about("hidden when the player is caught (the in-level HUD)");
     t.required("EnemyCaught", &Crouch_Checker::EnemyCaught)
         .about("shown when the player is caught: the caught sequence, whose content is level data");
     t.routine("Find_Player", &Crouch_Checker::Find_Player)

@@ -7,7 +7,8 @@
 namespace game {
 
 void FolllowCamera::describe(si::TypeBuilder<FolllowCamera>& t) {
-    t.field("target", &FolllowCamera::target).about("the followed object, with a PhysicsBody; empty: the camera stays");
+    t.field("target", &FolllowCamera::target)
+        .about("the followed object, with a PhysicsBody; empty: the camera stays");
     t.field("distance", &FolllowCamera::distance).about("divisor of the velocity look-behind");
     t.field("height", &FolllowCamera::height).about("height above the look-behind point, world units");
     t.field("heightDamping", &FolllowCamera::heightDamping).about("interpolation rate per second");
@@ -31,7 +32,8 @@ void FolllowCamera::on_physics_step() {
         p -= velocity / distance;
     } else if (!warned_distance_) {
         warned_distance_ = true;
-        si::log_warning("{}: distance is 0; the camera follows without looking behind", describe_owner(*this));
+        si::log_warning("{}: distance is 0; the camera follows without looking behind",
+                        describe_owner(*this));
     }
     const si::Vec3 wanted(p.x, p.y + height, p.z);
     transform().set_position(si::vec_slerp(transform().position(), wanted, si::clamp01(dt * heightDamping)));

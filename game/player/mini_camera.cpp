@@ -5,7 +5,8 @@
 namespace game {
 
 void miniCameraScript::describe(si::TypeBuilder<miniCameraScript>& t) {
-    t.field("MiniMapTarget", &miniCameraScript::MiniMapTarget).about("the object the mini-map camera follows");
+    t.field("MiniMapTarget", &miniCameraScript::MiniMapTarget)
+        .about("the object the mini-map camera follows");
 }
 
 void miniCameraScript::on_after_frame() {

@@ -22,7 +22,9 @@ void PlayControls::describe(si::TypeBuilder<PlayControls>& t) {
 
 si::SceneObject* PlayControls::player() const {
     si::SceneObject* p = world().find_with_tag("Player");
-    if (!p) si::log_warning("PlayControls on \"" + object().path() + "\": no object tagged Player; the button does nothing");
+    if (!p)
+        si::log_warning("PlayControls on \"" + object().path() +
+                        "\": no object tagged Player; the button does nothing");
     return p;
 }
 

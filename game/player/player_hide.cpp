@@ -19,12 +19,15 @@ void set_active(const si::ObjectRef& ref, bool active, const si::Component& owne
 
 void Player_Hide::describe(si::TypeBuilder<Player_Hide>& t) {
     t.required("_AI", &Player_Hide::_AI).about("the enemy whose attack reach Hide removes and Show restores");
-    t.required("FPS_RWalker", &Player_Hide::FPS_RWalker).about("the player's walker; its crouched flag is forced");
+    t.required("FPS_RWalker", &Player_Hide::FPS_RWalker)
+        .about("the player's walker; its crouched flag is forced");
     t.required("Btn_Hide", &Player_Hide::Btn_Hide).about("the Hide button; hidden by Hide, shown by Show");
     t.required("Btn_Show", &Player_Hide::Btn_Show)
         .about("the Show (leave hiding) button; shown by Hide, hidden by Show");
-    t.field("Player_Objects", &Player_Hide::Player_Objects).about("shown outside the hiding place, hidden inside");
-    t.field("Hide_Objects", &Player_Hide::Hide_Objects).about("shown inside the hiding place, hidden outside");
+    t.field("Player_Objects", &Player_Hide::Player_Objects)
+        .about("shown outside the hiding place, hidden inside");
+    t.field("Hide_Objects", &Player_Hide::Hide_Objects)
+        .about("shown inside the hiding place, hidden outside");
     t.required("Inside_Offset", &Player_Hide::Inside_Offset)
         .about("a marker carrying Positions_Offset, switched on by Hide: it puts the player inside");
     t.required("Outside_Offset", &Player_Hide::Outside_Offset)

@@ -11,7 +11,8 @@ void SmoothFollow::describe(si::TypeBuilder<SmoothFollow>& t) {
     t.field("height", &SmoothFollow::height).about("base offset along the target's own up axis");
     t.field("damping", &SmoothFollow::damping).about("position interpolation rate per second");
     t.field("smoothRotation", &SmoothFollow::smoothRotation).about("not used by any operation");
-    t.field("followBehind", &SmoothFollow::followBehind).about("true: stay behind the target; false: stay in front");
+    t.field("followBehind", &SmoothFollow::followBehind)
+        .about("true: stay behind the target; false: stay in front");
     t.field("rotationDamping", &SmoothFollow::rotationDamping).about("not used by any operation");
     t.operation("rotateAround", &SmoothFollow::rotateAround)
         .about("switches orbit mode on and turns the camera to the target");
@@ -26,7 +27,8 @@ bool SmoothFollow::has_target() {
     if (target) return true;
     if (!warned_target_) {
         warned_target_ = true;
-        si::log_error("{}: target is not set (or is gone); the camera stays where it is", describe_owner(*this));
+        si::log_error("{}: target is not set (or is gone); the camera stays where it is",
+                      describe_owner(*this));
     }
     return false;
 }
@@ -37,7 +39,8 @@ void SmoothFollow::on_physics_step() {
     si::Transform& followed = target->transform();
     if (!rotateFlag) {
         angle = signed_pitch(followed.euler_angles_world().x);
-        const si::Vec3 local(0, height + angle * kPitchLift * kPitchScale, followBehind ? -distance : distance);
+        const si::Vec3 local(0, height + angle * kPitchLift * kPitchScale,
+                             followBehind ? -distance : distance);
         const si::Vec3 wanted = followed.transform_point(local);
         transform().set_position(si::vec_lerp(transform().position(), wanted, si::clamp01(dt * damping)));
         transform().look_at(followed.position(), followed.up());

@@ -6,7 +6,8 @@ namespace game {
 
 void StoneDamage::describe(si::TypeBuilder<StoneDamage>& t) {
     t.required("Fire", &StoneDamage::Fire).about("the fire shown once the health runs out");
-    t.operation("ApplyCustomDamage", &StoneDamage::ApplyCustomDamage).about("takes 25 health; below 0 the fire shows");
+    t.operation("ApplyCustomDamage", &StoneDamage::ApplyCustomDamage)
+        .about("takes 25 health; below 0 the fire shows");
 }
 
 void StoneDamage::on_first_frame() {

@@ -22,7 +22,8 @@ void WallVisionOutlineEffect::describe(si::TypeBuilder<WallVisionOutlineEffect>&
     t.field("patternTexture", &WallVisionOutlineEffect::patternTexture).about("passed as '_PatternTex'");
     t.field("patternScale", &WallVisionOutlineEffect::patternScale).about("passed as '_PatternScale'");
     t.field("patternWeight", &WallVisionOutlineEffect::patternWeight).about("passed as '_PatternWeight'");
-    t.field("occluderLayer", &WallVisionOutlineEffect::occluderLayer).about("what the occluder camera renders");
+    t.field("occluderLayer", &WallVisionOutlineEffect::occluderLayer)
+        .about("what the occluder camera renders");
     t.field("wallVisionLayer", &WallVisionOutlineEffect::wallVisionLayer)
         .about("what the silhouette camera renders (the objects to see through walls)");
     t.field("visibilityCurve", &WallVisionOutlineEffect::visibilityCurve)
@@ -34,7 +35,8 @@ void WallVisionOutlineEffect::on_first_frame() {
     PostEffectsBase::on_first_frame();
     // Effects run in their camera's frame: on an object without one, nothing would ever draw.
     if (enabled() && !get_component<si::Camera>())
-        si::log_warning("{}: no Camera on this object; the effect has nothing to draw on", describe_owner(*this));
+        si::log_warning("{}: no Camera on this object; the effect has nothing to draw on",
+                        describe_owner(*this));
 }
 
 void WallVisionOutlineEffect::on_before_render(si::Camera& camera) {

@@ -1,7 +1,8 @@
 #include "game/puzzles/lh_bomb_lock_test.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "engine/animation/animation.h"
 #include "engine/audio/audio_source.h"
@@ -21,7 +22,8 @@ void LHbombLockTest::describe(si::TypeBuilder<LHbombLockTest>& t) {
     t.field("cameraObject", &LHbombLockTest::cameraObject).about("the puzzle's camera");
     t.field("cutterObject", &LHbombLockTest::cutterObject).about("the wire cutter");
     t.field("cutterAnimation", &LHbombLockTest::cutterAnimation).about("name of the cutter's clip");
-    t.field("timerObject", &LHbombLockTest::timerObject).about("carries the 3D text that shows the countdown");
+    t.field("timerObject", &LHbombLockTest::timerObject)
+        .about("carries the 3D text that shows the countdown");
     t.field("beeperObject", &LHbombLockTest::beeperObject).about("the beeper light");
     t.field("wires", &LHbombLockTest::wires).about("the cuttable wires");
     t.field("winWiresCount", &LHbombLockTest::winWiresCount).about("how many wires get each role");
@@ -35,13 +37,16 @@ void LHbombLockTest::describe(si::TypeBuilder<LHbombLockTest>& t) {
     t.field("timerSpeed", &LHbombLockTest::timerSpeed).about("countdown seconds per second of scaled time");
     t.field("wireColors", &LHbombLockTest::wireColors).about("at least 3");
     t.field("wireSymbols", &LHbombLockTest::wireSymbols)
-        .about("one symbol per entry of wireColors, written into each wire's Symbol text (colours and symbols shuffle as pairs)");
+        .about(
+            "one symbol per entry of wireColors, written into each wire's Symbol text (colours and symbols "
+            "shuffle as pairs)");
     t.field("rotateSpeed", &LHbombLockTest::rotateSpeed)
         .about("view-turning factor: a turn in degrees = axis value × frame time × `rotateSpeed`");
     t.field("rotateFailSpeed", &LHbombLockTest::rotateFailSpeed)
         .about("largest turn per frame (on either axis) that is still safe");
     t.field("rotateFailTime", &LHbombLockTest::rotateFailTime).about("time budget for turning too fast");
-    t.field("wireCutTime", &LHbombLockTest::wireCutTime).about("how long the main button must be held to cut a wire");
+    t.field("wireCutTime", &LHbombLockTest::wireCutTime)
+        .about("how long the main button must be held to cut a wire");
     t.field("lockParent", &LHbombLockTest::lockParent).about("carries the lock container");
     t.field("activator", &LHbombLockTest::activator).about("the player");
     t.field("soundCut", &LHbombLockTest::soundCut).about("played once when a wire is cut");
@@ -51,7 +56,8 @@ void LHbombLockTest::describe(si::TypeBuilder<LHbombLockTest>& t) {
     t.field("GUISkin", &LHbombLockTest::GUISkin).about("skin for the instruction strip");
     t.operation("Exit", &LHbombLockTest::Exit)
         .about("leaves the puzzle: the player and the container back on, the puzzle removed");
-    t.routine("StopCutting", &LHbombLockTest::StopCutting).about("opens the cutter again after a delay, seconds");
+    t.routine("StopCutting", &LHbombLockTest::StopCutting)
+        .about("opens the cutter again after a delay, seconds");
     t.routine("Unlock", &LHbombLockTest::Unlock)
         .about("defuses the bomb: plays soundUnlock, reports success to the container, then exits");
     t.routine("Fail", &LHbombLockTest::Fail)
@@ -71,17 +77,20 @@ void LHbombLockTest::on_first_frame() {
     thisTransform.reset(&object());
     if (activator) activator->set_active(false);
     if (int(wires.size()) < winWiresCount + failWiresCount + timerWiresCount)
-        si::log_warning("The number of win/fail/timer wires is larger than the total number of wires available");
+        si::log_warning(
+            "The number of win/fail/timer wires is larger than the total number of wires available");
 
     si::Random& random = world().random();
     RandomizeBuiltinArray(wires, random);
     // Colours and their symbols are shuffled as pairs: the same draws as shuffling the colours alone.
     const bool withSymbols = wireSymbols.size() == wireColors.size();
     if (!wireSymbols.empty() && !withSymbols)
-        si::log_warning("LHbombLockTest on \"{}\": {} wire symbols for {} wire colours; symbols are not shown",
-                        object().path(), wireSymbols.size(), wireColors.size());
+        si::log_warning(
+            "LHbombLockTest on \"{}\": {} wire symbols for {} wire colours; symbols are not shown",
+            object().path(), wireSymbols.size(), wireColors.size());
     std::vector<ColourAndSymbol> colours;
-    for (size_t i = 0; i < wireColors.size(); ++i) colours.push_back({wireColors[i], withSymbols ? wireSymbols[i] : ""});
+    for (size_t i = 0; i < wireColors.size(); ++i)
+        colours.push_back({wireColors[i], withSymbols ? wireSymbols[i] : ""});
     RandomizeBuiltinArray(colours, random);
     for (size_t i = 0; i < colours.size(); ++i) wireColors[i] = colours[i].colour;
 
@@ -108,10 +117,12 @@ void LHbombLockTest::on_first_frame() {
             const std::string was = wire->name();
             wire->set_name(kRoles[role]);
             for (si::SceneObject* part : {wire.get(), cut})
-                if (auto* r = part ? part->get_component<si::Renderer>() : nullptr) r->material().set_color(wireColors[size_t(role)]);
+                if (auto* r = part ? part->get_component<si::Renderer>() : nullptr)
+                    r->material().set_color(wireColors[size_t(role)]);
             if (withSymbols)
                 if (si::SceneObject* mark = wire->find_child("Symbol"))
-                    if (auto* text = mark->get_component<si::TextMesh>()) text->set_text(colours[size_t(role)].symbol);
+                    if (auto* text = mark->get_component<si::TextMesh>())
+                        text->set_text(colours[size_t(role)].symbol);
             trace_puzzle(*this, "wire role", "wire", was + "=" + kRoles[role]);
         }
     }
@@ -119,7 +130,8 @@ void LHbombLockTest::on_first_frame() {
     if (auto* r = get_component<si::Renderer>())
         tempShader = r->material().shader();
     else
-        si::log_warning("LHbombLockTest on \"{}\" has no renderer: wires go back to no shader", object().path());
+        si::log_warning("LHbombLockTest on \"{}\" has no renderer: wires go back to no shader",
+                        object().path());
     if (cutterObject) {
         PlayCutter(0);  // the cutter is held open
     }
@@ -191,8 +203,8 @@ void LHbombLockTest::Point(float dt) {
     if (cam) {
         const si::CameraRay ray = cam->screen_point_to_ray(world().input().pointer_position());
         si::RaycastHit hit;
-        if (world().system<si::PhysicsWorld>().raycast(ray.origin, ray.direction, &hit, 100) && hit.object() &&
-            hit.object()->compare_tag("LHwire")) {
+        if (world().system<si::PhysicsWorld>().raycast(ray.origin, ray.direction, &hit, 100) &&
+            hit.object() && hit.object()->compare_tag("LHwire")) {
             si::SceneObject* wire = hit.object();
             if (currentWire)
                 if (si::SceneObject* icon = currentWire->find_child("IconCut")) icon->set_active(true);

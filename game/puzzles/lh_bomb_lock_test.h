@@ -60,7 +60,8 @@ public:
     std::string controlsType;
 
     static constexpr const char* kInstruction =
-        "Click on a wire to cut it. Choose the correct color to disarm the bomb and be careful not to cut \nthe wrong "
+        "Click on a wire to cut it. Choose the correct color to disarm the bomb and be careful not to cut "
+        "\nthe wrong "
         "wire. Hold the Middle Mouse Button to rotate the bomb and get a better view of the wires.";
 
     static void describe(si::TypeBuilder<LHbombLockTest>& t);

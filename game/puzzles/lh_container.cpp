@@ -50,7 +50,8 @@ LockKind find_lock_kind(const si::Value& object, std::string* required_tool) {
     // pick and the plug panel are recognised, in the toolkit's order of lookup.
     const si::Value* components = object.find("components");
     if (!components || !components->is_array()) return LockKind::None;
-    for (auto [name, kind] : {std::pair{"LHLock", LockKind::LockPick}, std::pair{"LHPanelLock", LockKind::PanelLock}}) {
+    for (auto [name, kind] :
+         {std::pair{"LHLock", LockKind::LockPick}, std::pair{"LHPanelLock", LockKind::PanelLock}}) {
         for (const si::Value& c : components->as_array()) {
             const si::Value* type = c.find("type");
             if (!type || !type->is_string() || type->as_string() != name) continue;
@@ -68,8 +69,8 @@ void LHContainer::on_first_frame() {
     if (lockObj) {
         lockKind_ = find_lock_kind(lockObj->object(), &requiredTool);
         if (lockKind_ == LockKind::None)
-            si::log_warning("LHContainer on \"{}\": template \"{}\" carries no LHLock or LHPanelLock", object().path(),
-                            lockObj->source());
+            si::log_warning("LHContainer on \"{}\": template \"{}\" carries no LHLock or LHPanelLock",
+                            object().path(), lockObj->source());
     }
 }
 
@@ -186,7 +187,8 @@ void LHContainer::on_gui() {
     if (!activatorDetected) return;
     const si::Input& in = world().input();
     const float w = float(in.screen_width()), h = float(in.screen_height());
-    const si::Rect caption{w * 0.5f - captionWidth * 0.5f, h * 0.5f - captionHeight * 0.5f, captionWidth, captionHeight};
+    const si::Rect caption{w * 0.5f - captionWidth * 0.5f, h * 0.5f - captionHeight * 0.5f, captionWidth,
+                           captionHeight};
     const si::Rect hint{caption.x, h * 0.5f + captionHeight * 0.5f, captionWidth, captionHeight};
     if (!locked) {
         gui.label(caption, unlockedCaption);

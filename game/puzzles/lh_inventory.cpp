@@ -16,7 +16,8 @@ void LHInventory::describe(si::TypeBuilder<LHInventory>& t) {
 
 Inventory* LHInventory::entry(int index) {
     if (index >= 0 && index < int(inventory.size())) return &inventory[size_t(index)];
-    si::log_warning("LHInventory on \"{}\" has no entry {} ({} entries)", object().path(), index, inventory.size());
+    si::log_warning("LHInventory on \"{}\" has no entry {} ({} entries)", object().path(), index,
+                    inventory.size());
     return nullptr;
 }
 

@@ -22,7 +22,8 @@ void Plug::describe(si::RecordBuilder<Plug>& r) {
 }
 
 void LHPanelLock::describe(si::TypeBuilder<LHPanelLock>& t) {
-    t.field("cameraObject", &LHPanelLock::cameraObject).about("the camera through which taps are turned into rays");
+    t.field("cameraObject", &LHPanelLock::cameraObject)
+        .about("the camera through which taps are turned into rays");
     t.field("plugs", &LHPanelLock::plugs).about("the plugs of the panel");
     t.field("colorSlotCorrect", &LHPanelLock::colorSlotCorrect)
         .about("marker colour of a correct slot that holds a plug");
@@ -47,12 +48,15 @@ void LHPanelLock::on_first_frame() {
     si::log_info("android");
     for (size_t i = 0; i < plugs.size(); ++i) {
         const Plug& p = plugs[i];
-        if (!p.connectsFrom || !p.connectsTo || !p.connectsFrom->find_child("Wire") || !p.connectsTo->find_child("Wire"))
-            si::log_warning("LHPanelLock on \"{}\": plugs[{}] needs connectsFrom and connectsTo, each with a child "
-                            "\"Wire\"; its wire is not drawn",
-                            object().path(), i);
+        if (!p.connectsFrom || !p.connectsTo || !p.connectsFrom->find_child("Wire") ||
+            !p.connectsTo->find_child("Wire"))
+            si::log_warning(
+                "LHPanelLock on \"{}\": plugs[{}] needs connectsFrom and connectsTo, each with a child "
+                "\"Wire\"; its wire is not drawn",
+                object().path(), i);
     }
-    if (!cameraObject) si::log_warning("LHPanelLock on \"{}\": cameraObject is not set; taps do nothing", object().path());
+    if (!cameraObject)
+        si::log_warning("LHPanelLock on \"{}\": cameraObject is not set; taps do nothing", object().path());
     UpdateWires();
     CheckSuccess();  // a panel that starts solved opens at once
 }

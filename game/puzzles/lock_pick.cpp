@@ -16,7 +16,9 @@
 namespace game {
 
 namespace {
-si::Rect rect_of(si::Vec4 r) { return {r.x, r.y, r.z, r.w}; }
+si::Rect rect_of(si::Vec4 r) {
+    return {r.x, r.y, r.z, r.w};
+}
 bool touch_over(const si::Touch& t) {
     return t.phase == si::TouchPhase::Ended || t.phase == si::TouchPhase::Cancelled;
 }
@@ -27,7 +29,8 @@ void LockPickPuzzle::describe(si::TypeBuilder<LockPickPuzzle>& t) {
     t.field("lockpickHealth", &LockPickPuzzle::lockpickHealth).about("health of a new pick");
     t.field("breakSpeed", &LockPickPuzzle::breakSpeed)
         .about("health lost per second of scaled time while the cylinder is stuck");
-    t.field("rotateRange", &LockPickPuzzle::rotateRange).about("the pick turns from −`rotateRange` to +`rotateRange`");
+    t.field("rotateRange", &LockPickPuzzle::rotateRange)
+        .about("the pick turns from −`rotateRange` to +`rotateRange`");
     t.field("sweetspot", &LockPickPuzzle::sweetspot).about("centre of the sweet spot");
     t.field("sweetspotRange", &LockPickPuzzle::sweetspotRange)
         .about("half-width of the window in which the cylinder turns fully");
@@ -65,7 +68,9 @@ void LockPickPuzzle::describe(si::TypeBuilder<LockPickPuzzle>& t) {
         .about("fails the lock: soundFail, reports failure to the container, then exits");
 }
 
-void CustomLHLock::describe(si::TypeBuilder<CustomLHLock>& t) { t.inherit<LockPickPuzzle>(); }
+void CustomLHLock::describe(si::TypeBuilder<CustomLHLock>& t) {
+    t.inherit<LockPickPuzzle>();
+}
 
 void LHLock::describe(si::TypeBuilder<LHLock>& t) {
     t.inherit<LockPickPuzzle>();
@@ -91,7 +96,8 @@ void LockPickPuzzle::on_first_frame() {
     }
     if (!lockpick) si::log_warning("{} on \"{}\": lockpick is not set", type().name, object().path());
     if (!get_component<si::Animation>())
-        si::log_warning("{} on \"{}\" has no Animation with \"Intro\" and \"Unlock\"", type().name, object().path());
+        si::log_warning("{} on \"{}\" has no Animation with \"Intro\" and \"Unlock\"", type().name,
+                        object().path());
     trace_puzzle(*this, "started", "sweetspot", double(sweetspot));
 }
 
@@ -100,7 +106,9 @@ void CustomLHLock::FirstFramePresentation() {
     world().input().set_pointer_locked(true);
 }
 
-void LHLock::FirstFramePresentation() { world().input().set_pointer_visible(false); }
+void LHLock::FirstFramePresentation() {
+    world().input().set_pointer_visible(false);
+}
 
 // --- Every frame -------------------------------------------------------------------------------
 
@@ -121,11 +129,13 @@ void LockPickPuzzle::on_frame() {
                     rotateTarget = RotateTargetFrom(in.pointer_position().x);
                 else if (n == 1 && in.touch(0).phase == si::TouchPhase::Moved)
                     rotateTarget = RotateTargetFrom(in.touch(0).position.x);
-                else if (n == 2 && touchLockpickIndex < 2 && in.touch(touchLockpickIndex).phase == si::TouchPhase::Moved)
+                else if (n == 2 && touchLockpickIndex < 2 &&
+                         in.touch(touchLockpickIndex).phase == si::TouchPhase::Moved)
                     rotateTarget = RotateTargetFrom(in.touch(touchLockpickIndex).position.x);
                 if (lockpick) {
                     const si::Vec3 e = lockpick->transform().local_euler_angles();
-                    SetPickRotation({e.x, e.y, std::clamp(rotateTarget, 0.1f - rotateRange, rotateRange - 0.1f)});
+                    SetPickRotation(
+                        {e.x, e.y, std::clamp(rotateTarget, 0.1f - rotateRange, rotateRange - 0.1f)});
                 }
                 unlockProgress -= unlockSpeed * dt;
                 if (si::AudioSource* audio = Audio(); audio && audio->is_playing()) audio->stop();
@@ -355,7 +365,9 @@ void LockPickPuzzle::PlayLoop(const si::AudioClipRef& sound) {
     if (!audio->is_playing()) audio->play();
 }
 
-void LockPickPuzzle::SetPickRotation(si::Vec3 euler) { lockpick->transform().set_local_euler_angles(euler); }
+void LockPickPuzzle::SetPickRotation(si::Vec3 euler) {
+    lockpick->transform().set_local_euler_angles(euler);
+}
 
 double LockPickPuzzle::UnlockLength() {
     si::Animation* anim = get_component<si::Animation>();
@@ -369,8 +381,8 @@ Inventory* LockPickPuzzle::ToolEntry() {
     if (!inventory) {
         if (warnedInventory_) return nullptr;
         warnedInventory_ = true;
-        si::log_warning("{} on \"{}\": the activator \"{}\" carries no LHInventory", type().name, object().path(),
-                        activator->path());
+        si::log_warning("{} on \"{}\": the activator \"{}\" carries no LHInventory", type().name,
+                        object().path(), activator->path());
         return nullptr;
     }
     const int index = RequiredToolIndex();
@@ -388,7 +400,8 @@ si::AudioSource* LockPickPuzzle::Audio() {
     si::AudioSource* audio = get_component<si::AudioSource>();
     if (!audio && !warnedAudio_) {
         warnedAudio_ = true;
-        si::log_warning("{} on \"{}\" has no AudioSource: its sounds are not played", type().name, object().path());
+        si::log_warning("{} on \"{}\" has no AudioSource: its sounds are not played", type().name,
+                        object().path());
     }
     return audio;
 }

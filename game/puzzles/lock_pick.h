@@ -45,7 +45,8 @@ public:
     si::Vec4 picksLeftRect{0, 100, 100, 50};
     std::string picksLeftText = "Bobbypins Left: ";
     std::string descriptionMobile =
-        "Swipe the top of the screen to rotate the pick, and then touch the bottom of the screen to turn\n the lock "
+        "Swipe the top of the screen to rotate the pick, and then touch the bottom of the screen to turn\n "
+        "the lock "
         "cylinder. Try to find the sweetspot for the pick or the pick will break.";
     si::ObjectRef lockParent;
     si::ObjectRef activator;

@@ -9,7 +9,8 @@
 namespace game {
 
 void Open_Lock_Trigger::describe(si::TypeBuilder<Open_Lock_Trigger>& t) {
-    t.field("ObjectsToActivate", &Open_Lock_Trigger::ObjectsToActivate).about("switched on when the player enters");
+    t.field("ObjectsToActivate", &Open_Lock_Trigger::ObjectsToActivate)
+        .about("switched on when the player enters");
     t.field("ObjectsToDeactivate", &Open_Lock_Trigger::ObjectsToDeactivate)
         .about("switched off when the player enters");
     t.required("DoorObj", &Open_Lock_Trigger::DoorObj)
@@ -23,8 +24,9 @@ void Open_Lock_Trigger::on_trigger_enter(si::Collider& other) {
     if (Fade_* fader = GameManager::shared().Fade_Script.get())
         fader->Fade_Func(ObjectsToActivate, ObjectsToDeactivate);
     else
-        si::log_warning("Open_Lock_Trigger on \"{}\": the level has no screen fader; the lists are not switched",
-                        object().path());
+        si::log_warning(
+            "Open_Lock_Trigger on \"{}\": the level has no screen fader; the lists are not switched",
+            object().path());
     start_routine("WaitToFade");
 }
 

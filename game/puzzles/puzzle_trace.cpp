@@ -9,7 +9,8 @@ void trace_puzzle(const si::Component& c, std::string_view event) {
     if (si::Trace* t = c.world().trace()) t->event("puzzle", {{"path", c.object().path()}, {"event", event}});
 }
 
-void trace_puzzle(const si::Component& c, std::string_view event, std::string_view key, std::string_view value) {
+void trace_puzzle(const si::Component& c, std::string_view event, std::string_view key,
+                  std::string_view value) {
     if (si::Trace* t = c.world().trace())
         t->event("puzzle", {{"path", c.object().path()}, {"event", event}, {key, value}});
 }

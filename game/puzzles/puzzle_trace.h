@@ -9,7 +9,8 @@
 namespace game {
 
 void trace_puzzle(const si::Component& c, std::string_view event);
-void trace_puzzle(const si::Component& c, std::string_view event, std::string_view key, std::string_view value);
+void trace_puzzle(const si::Component& c, std::string_view event, std::string_view key,
+                  std::string_view value);
 void trace_puzzle(const si::Component& c, std::string_view event, std::string_view key, double value);
 
 }  // namespace game

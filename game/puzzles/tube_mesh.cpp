@@ -12,7 +12,8 @@ void TubeMesh::describe(si::TypeBuilder<TubeMesh>& t) {
     t.field("points", &TubeMesh::points).about("the tube's path, at least two points in the object's space");
     t.field("radius", &TubeMesh::radius).about("of the tube, metres");
     t.field("sides", &TubeMesh::sides).about("around the tube, at least 3");
-    t.field("subdivisions", &TubeMesh::subdivisions).about("curve steps between two points; 1 keeps straight segments");
+    t.field("subdivisions", &TubeMesh::subdivisions)
+        .about("curve steps between two points; 1 keeps straight segments");
 }
 
 void TubeMesh::on_created() {
@@ -23,7 +24,8 @@ void TubeMesh::on_created() {
     }
     auto mesh = build(points, radius, sides, subdivisions);
     if (!mesh) {
-        si::log_warning("TubeMesh on \"{}\" needs at least two points, got {}", object().path(), points.size());
+        si::log_warning("TubeMesh on \"{}\" needs at least two points, got {}", object().path(),
+                        points.size());
         return;
     }
     renderer->set_mesh(std::move(mesh));
@@ -39,8 +41,9 @@ std::vector<si::Vec3> smooth(const std::vector<si::Vec3>& p, int steps) {
                        p3 = p[size_t(std::min(i + 2, n - 1))];
         for (int s = 0; s < steps; ++s) {
             const float t = float(s) / float(steps), t2 = t * t, t3 = t2 * t;
-            out.push_back(0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
-                                  (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3));
+            out.push_back(0.5f *
+                          ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
+                           (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3));
         }
     }
     out.push_back(p.back());

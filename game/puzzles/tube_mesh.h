@@ -16,8 +16,8 @@ public:
     static constexpr const char* kTypeName = "TubeMesh";
     std::vector<si::Vec3> points;  // at least two
     float radius = 0.02f;
-    int sides = 10;          // around the tube, at least 3
-    int subdivisions = 6;    // curve steps between two points; 1 keeps straight segments
+    int sides = 10;        // around the tube, at least 3
+    int subdivisions = 6;  // curve steps between two points; 1 keeps straight segments
 
     static void describe(si::TypeBuilder<TubeMesh>& t);
     void on_created() override;

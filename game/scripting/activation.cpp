@@ -5,8 +5,8 @@
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "game/enemies/on_enemy_dead.h"
-#include "game/player/radar.h"
 #include "game/level/object_lists.h"
+#include "game/player/radar.h"
 
 namespace game {
 
@@ -66,7 +66,8 @@ si::Routine AutoObject::Deactivate() {
 // ----- Destroy_OnEnable -----
 
 void Destroy_OnEnable::describe(si::TypeBuilder<Destroy_OnEnable>& t) {
-    t.routine("Wait_To_Disable", &Destroy_OnEnable::Wait_To_Disable).about("waits 3 s, then destroys its own object");
+    t.routine("Wait_To_Disable", &Destroy_OnEnable::Wait_To_Disable)
+        .about("waits 3 s, then destroys its own object");
 }
 
 void Destroy_OnEnable::on_enabled() {
@@ -81,7 +82,8 @@ si::Routine Destroy_OnEnable::Wait_To_Disable() {
 // ----- Enable_Disable -----
 
 void Enable_Disable::describe(si::TypeBuilder<Enable_Disable>& t) {
-    t.field("Activate_On_Enable", &Enable_Disable::Activate_On_Enable).about("switched on when this object is enabled");
+    t.field("Activate_On_Enable", &Enable_Disable::Activate_On_Enable)
+        .about("switched on when this object is enabled");
     t.field("Deactivate_On_Enable", &Enable_Disable::Deactivate_On_Enable)
         .about("switched off when this object is enabled");
     t.field("Activate_On_Disable", &Enable_Disable::Activate_On_Disable)
@@ -137,7 +139,8 @@ void SuppliesDiasable::on_disabled() {
 // ----- Get_Position -----
 
 void Get_Position::describe(si::TypeBuilder<Get_Position>& t) {
-    t.field("Looking", &Get_Position::Looking).about("moved to this object's position when this object is disabled");
+    t.field("Looking", &Get_Position::Looking)
+        .about("moved to this object's position when this object is disabled");
 }
 
 void Get_Position::on_disabled() {
@@ -152,7 +155,8 @@ void Get_Position::on_disabled() {
 void Positions_Offset::describe(si::TypeBuilder<Positions_Offset>& t) {
     t.field("Player", &Positions_Offset::Player).about("the player, moved here");
     t.operation("Player_Pos", &Positions_Offset::Player_Pos)
-        .about("moves the player to this object's position, then switches this object off (also when enabled)");
+        .about(
+            "moves the player to this object's position, then switches this object off (also when enabled)");
 }
 
 void Positions_Offset::on_enabled() {

@@ -9,7 +9,8 @@ namespace game {
 
 void CutSceneActivater::describe(si::TypeBuilder<CutSceneActivater>& t) {
     t.field("Timer", &CutSceneActivater::Timer).about("seconds from the first frame");
-    t.field("ObjectToActivate", &CutSceneActivater::ObjectToActivate).about("switched on when the time is up");
+    t.field("ObjectToActivate", &CutSceneActivater::ObjectToActivate)
+        .about("switched on when the time is up");
     t.routine("Disable", &CutSceneActivater::Disable).about("waits Timer, then switches ObjectToActivate on");
 }
 
@@ -45,7 +46,8 @@ void CutSceneFade::describe(si::TypeBuilder<CutSceneFade>& t) {
     t.field("FadeOut", &CutSceneFade::FadeOut).about("the uncovering object");
     t.field("ObjectToactivate", &CutSceneFade::ObjectToactivate).about("switched on behind the cover");
     t.field("ObjectToDeactivate", &CutSceneFade::ObjectToDeactivate).about("switched off behind the cover");
-    t.routine("Activate", &CutSceneFade::Activate).about("covers, switches the lists behind the cover, uncovers");
+    t.routine("Activate", &CutSceneFade::Activate)
+        .about("covers, switches the lists behind the cover, uncovers");
 }
 
 void CutSceneFade::on_enabled() {

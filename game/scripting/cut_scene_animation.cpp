@@ -26,7 +26,8 @@ C* own(const si::Component& step, const char* what) {
 
 void CutSceneAnimator::describe(si::TypeBuilder<CutSceneAnimator>& t) {
     t.field("AnimToPlay", &CutSceneAnimator::AnimToPlay).about("the animators enabled when this one stops");
-    t.field("InitialAnim", &CutSceneAnimator::InitialAnim).about("whether the own animator plays from the start");
+    t.field("InitialAnim", &CutSceneAnimator::InitialAnim)
+        .about("whether the own animator plays from the start");
     t.field("AnimSpeed", &CutSceneAnimator::AnimSpeed).about("playback speed factor of the own animator");
     t.operation("Initial", &CutSceneAnimator::Initial)
         .about("disables the own animator and sets its speed (unless InitialAnim)");
@@ -109,7 +110,8 @@ si::Routine AnimDelay::StartAnim() {
 
 void animSpeed::describe(si::TypeBuilder<animSpeed>& t) {
     t.field("s", &animSpeed::s).about("playback speed of the clip");
-    t.field("clipName", &animSpeed::clipName).about("the legacy animation clip whose speed is set on the first frame");
+    t.field("clipName", &animSpeed::clipName)
+        .about("the legacy animation clip whose speed is set on the first frame");
 }
 
 void animSpeed::on_first_frame() {

@@ -17,7 +17,8 @@ void TriggerSystem::describe(si::TypeBuilder<TriggerSystem>& t) {
     t.field("WinTrigger", &TriggerSystem::WinTrigger).about("a matching entry completes the level");
     t.field("LooseTrigger", &TriggerSystem::LooseTrigger)
         .about("a matching entry fails the level (when WinTrigger is off)");
-    t.field("LooseCondition", &TriggerSystem::LooseCondition).about("the failure cause handed to the level state");
+    t.field("LooseCondition", &TriggerSystem::LooseCondition)
+        .about("the failure cause handed to the level state");
 }
 
 void TriggerSystem::on_trigger_enter(si::Collider& other) {

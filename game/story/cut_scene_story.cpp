@@ -11,7 +11,8 @@ void CutSceneStory::describe(si::TypeBuilder<CutSceneStory>& t) {
     t.field("CurrentIndex", &CutSceneStory::CurrentIndex, si::at_least(0))
         .about("the page being typed, or the next one");
     t.field("ObjectsToActivate", &CutSceneStory::ObjectsToActivate).about("switched on after the last page");
-    t.field("ObjectsToDeActivate", &CutSceneStory::ObjectsToDeActivate).about("switched off after the last page");
+    t.field("ObjectsToDeActivate", &CutSceneStory::ObjectsToDeActivate)
+        .about("switched off after the last page");
     t.routine("PlayText", &CutSceneStory::PlayText)
         .about("types the current page a letter at a time; with no page left, switches the end lists");
 }

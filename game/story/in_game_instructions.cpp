@@ -13,10 +13,12 @@ void In_Game_Instructions::describe(si::TypeBuilder<In_Game_Instructions>& t) {
     t.field("CurrentIndex", &In_Game_Instructions::CurrentIndex, si::at_least(0)).about("the next page");
     t.field("ObjectToActivate", &In_Game_Instructions::ObjectToActivate)
         .about("hidden while the panel shows, shown after the last page");
-    t.field("ObjectToDeActivate", &In_Game_Instructions::ObjectToDeActivate).about("hidden after the last page");
+    t.field("ObjectToDeActivate", &In_Game_Instructions::ObjectToDeActivate)
+        .about("hidden after the last page");
     t.field("Level_Instructions", &In_Game_Instructions::Level_Instructions)
         .about("task text for the HUD; empty: none");
-    t.field("WinTrigger", &In_Game_Instructions::WinTrigger).about("after the last page, the level is complete");
+    t.field("WinTrigger", &In_Game_Instructions::WinTrigger)
+        .about("after the last page, the level is complete");
     t.field("LooseTrigger", &In_Game_Instructions::LooseTrigger)
         .about("after the last page, the level fails (when WinTrigger is off)");
     t.field("FailCause", &In_Game_Instructions::FailCause)

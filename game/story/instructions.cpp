@@ -12,9 +12,11 @@ namespace game {
 
 void Instructions::describe(si::TypeBuilder<Instructions>& t) {
     t.field("UC", &Instructions::UC).about("the level's UIController; its GameManager gives the pages");
-    t.field("Story", &Instructions::Story).about("the pages; replaced when enabled by the GameManager's Story");
+    t.field("Story", &Instructions::Story)
+        .about("the pages; replaced when enabled by the GameManager's Story");
     t.required("txt", &Instructions::txt).about("the text the pages are typed into");
-    t.field("NextBtn", &Instructions::NextBtn).about("the Next button; not interactable while a page is being typed");
+    t.field("NextBtn", &Instructions::NextBtn)
+        .about("the Next button; not interactable while a page is being typed");
     t.field("CurrentIndex", &Instructions::CurrentIndex, si::at_least(0)).about("the next page");
     t.field("ObjectToActivate", &Instructions::ObjectToActivate)
         .about("hidden while the panel shows, shown when it closes");

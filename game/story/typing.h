@@ -75,7 +75,6 @@ bool require_field(const R& ref, const si::Component& owner, std::string_view fi
     return ref ? true : report_unset(owner, field);
 }
 
-
 // PlayText can also be started by a message; with no page at `index` (say, after the last page)
 // it must not read past the list: false, with an error line naming the panel.
 bool page_at(int index, const std::vector<std::string>& story, const si::Component& owner);

@@ -8,7 +8,8 @@ namespace game {
 
 void MoveTowards::describe(si::TypeBuilder<MoveTowards>& t) {
     t.field("target", &MoveTowards::target)
-        .about("the player, with an FpsWalker");  // the player is outside the shark's template: set by the level
+        .about(
+            "the player, with an FpsWalker");  // the player is outside the shark's template: set by the level
     t.field("speed", &MoveTowards::speed).about("travel speed, metres per second");
     t.field("Move", &MoveTowards::Move).about("chasing is allowed");
     t.required("GoAWayTarget", &MoveTowards::GoAWayTarget).about("the retreat point");

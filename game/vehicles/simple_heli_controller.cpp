@@ -38,9 +38,12 @@ void simpleHeliController::describe(si::TypeBuilder<simpleHeliController>& t) {
         .about("its position becomes the physics body's centre of mass");
     t.field("maxHeight", &simpleHeliController::maxHeight).about("ceiling for the first physics step only");
     t.field("param", &simpleHeliController::param).about("multiplier of the gravity-cancelling force");
-    t.field("dead", &simpleHeliController::dead).about("while set, the physics step applies only velocity damping");
-    t.field("stopEngine", &simpleHeliController::stopEngine).about("while set, the engine force is not spooled up");
-    t.field("initStateFlag", &simpleHeliController::initStateFlag).about("while set, the vehicle is held still");
+    t.field("dead", &simpleHeliController::dead)
+        .about("while set, the physics step applies only velocity damping");
+    t.field("stopEngine", &simpleHeliController::stopEngine)
+        .about("while set, the engine force is not spooled up");
+    t.field("initStateFlag", &simpleHeliController::initStateFlag)
+        .about("while set, the vehicle is held still");
     t.operation("EngineSlowDown", &simpleHeliController::EngineSlowDown)
         .about("lowers the engine force by this share of the full force per second, down to three quarters");
 }
@@ -71,9 +74,11 @@ si::PhysicsBody* simpleHeliController::Body() {
 
 void simpleHeliController::on_first_frame() {
     if (maxEngineForce <= 0)
-        si::log_error("{}: maxEngineForce must be greater than 0, got {}", describe_owner(*this), maxEngineForce);
+        si::log_error("{}: maxEngineForce must be greater than 0, got {}", describe_owner(*this),
+                      maxEngineForce);
     PlayerAnimator.reset(object().get_component_in_children<si::Animator>());
-    if (!PlayerAnimator) si::log_warning("{}: no rider animator on the vehicle or its children", describe_owner(*this));
+    if (!PlayerAnimator)
+        si::log_warning("{}: no rider animator on the vehicle or its children", describe_owner(*this));
     curEngineForce = maxEngineForce;
     if (si::PhysicsBody* body = Body())
         body->set_world_centre_of_mass(heliCenter->transform().position());

@@ -14,7 +14,8 @@ void simpleHeliPropeller::describe(si::TypeBuilder<simpleHeliPropeller>& t) {
     t.field("RotorType", &simpleHeliPropeller::RotorType)
         .about("the axis the blades spin about: local y for the main rotor, local z for the tail rotor");
     t.required("HeliBlades", &simpleHeliPropeller::HeliBlades).about("the blades that spin");
-    t.required("HitParticles", &simpleHeliPropeller::HitParticles).about("carries a particle system: the sparks");
+    t.required("HitParticles", &simpleHeliPropeller::HitParticles)
+        .about("carries a particle system: the sparks");
     t.field("BladesBlur", &simpleHeliPropeller::BladesBlur).about("blur discs with a renderer each");
     t.field("BladesBlur1", &simpleHeliPropeller::BladesBlur1).about("blur discs with a renderer each");
     t.required("heliController", &simpleHeliPropeller::heliController).about("the vehicle");

@@ -32,7 +32,8 @@ void VehicleTrace::Record() {
     // A tenth of a millimetre is plenty for a route, and keeps the lines short.
     auto rounded = [](float v) { return std::round(double(v) * 1e4) / 1e4; };
     si::Vec3 p = transform().position();
-    t->event("vehicle", {{"path", object().path()}, {"x", rounded(p.x)}, {"y", rounded(p.y)}, {"z", rounded(p.z)}});
+    t->event("vehicle",
+             {{"path", object().path()}, {"x", rounded(p.x)}, {"y", rounded(p.y)}, {"z", rounded(p.z)}});
 }
 
 }  // namespace game

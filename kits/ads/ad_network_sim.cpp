@@ -254,7 +254,8 @@ void AdNetworkSettings::describe(TypeBuilder<AdNetworkSettings>& t) {
         .about("an unfilled placement loads again after this many seconds");
     t.field("placements", &AdNetworkSettings::placements, non_empty())
         .about("the placement network's placements; the first is the default");
-    t.field("reward_type", &AdNetworkSettings::reward_type).about("the reward a finished rewarded video gives");
+    t.field("reward_type", &AdNetworkSettings::reward_type)
+        .about("the reward a finished rewarded video gives");
     t.field("reward_amount", &AdNetworkSettings::reward_amount).about("how much of it");
 }
 

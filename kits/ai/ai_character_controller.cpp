@@ -13,7 +13,9 @@ void AiCharacterController::describe(TypeBuilder<AiCharacterController>& t) {
     t.field("target", &AiCharacterController::target)
         .about("every frame while set, the agent's destination becomes its position");
     t.field("forward_parameter", &AiCharacterController::forward_parameter)
-        .about("a float parameter of the object's Animator that gets the walking speed over the agent's top speed (0 to 1)");
+        .about(
+            "a float parameter of the object's Animator that gets the walking speed over the agent's top "
+            "speed (0 to 1)");
     t.field("speed_parameter", &AiCharacterController::speed_parameter)
         .about("a float parameter that gets the walking speed itself, metres per second; none when empty");
 }

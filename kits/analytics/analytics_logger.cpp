@@ -17,7 +17,8 @@ void AnalyticsLogger::set_output(const std::filesystem::path& file) {
 }
 
 void AnalyticsLogger::log_event(std::string_view event, std::string_view parameter, std::string_view value) {
-    if (Trace* t = world_.trace()) t->event("analytics", {{"name", event}, {"param", parameter}, {"value", value}});
+    if (Trace* t = world_.trace())
+        t->event("analytics", {{"name", event}, {"param", parameter}, {"value", value}});
     if (out_) {
         nlohmann::ordered_json j;
         j["event"] = event;

@@ -41,8 +41,8 @@ GroundSurface FpsFootsteps::surface_underfoot() const {
     if (!physics) return default_surface;
     // From a little above the feet, so that the walker's own capsule bottom is not in the way.
     const Vec3 from = transform().position() + Vec3(0, 0.3f, 0);
-    for (const RaycastHit& hit : physics->raycast_all(from, Vec3(0, -1, 0), 0.3f + kGroundProbe, kDefaultRaycastMask,
-                                                           QueryTriggers::Ignore)) {
+    for (const RaycastHit& hit : physics->raycast_all(from, Vec3(0, -1, 0), 0.3f + kGroundProbe,
+                                                      kDefaultRaycastMask, QueryTriggers::Ignore)) {
         SceneObject* o = hit.object();
         if (!o || o == &object() || o->is_descendant_of(object())) continue;
         for (SceneObject* at = o; at; at = at->parent())

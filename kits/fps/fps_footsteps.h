@@ -35,8 +35,8 @@ public:
     AudioClipRef grass;
     AudioClipRef wood;
     GroundSurface default_surface = GroundSurface::Sand;
-    float stride = 1.6f;         // metres between two steps
-    float volume = 0.8f;         // of a step, standing
+    float stride = 1.6f;          // metres between two steps
+    float volume = 0.8f;          // of a step, standing
     float crouch_volume = 0.35f;  // of a step, crouched
 
     static void describe(TypeBuilder<FpsFootsteps>& t);

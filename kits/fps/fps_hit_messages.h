@@ -1,11 +1,12 @@
 #pragma once
 // Turns hits into messages: each contact of an object with the given tag (a thrown stone by
-// default) is logged ("Tree is hit by Stone(Clone)") and runs the on_hit bindings in order, the way a button runs its on_click. Level data uses
-// it to say what counts as a hit on something that takes hits by operation, such as a tree that
-// falls after so many blows.
+// default) is logged ("Tree is hit by Stone(Clone)") and runs the on_hit bindings in order, the way a button
+// runs its on_click. Level data uses it to say what counts as a hit on something that takes hits by
+// operation, such as a tree that falls after so many blows.
 //
 // In scene data:
-//   {"type": "FpsHitMessages", "tag": "Stone", "on_hit": [{"target": "Tree", "operation": "ApplyCustomDamage"}]}
+//   {"type": "FpsHitMessages", "tag": "Stone", "on_hit": [{"target": "Tree", "operation":
+//   "ApplyCustomDamage"}]}
 
 #include <string>
 #include <vector>

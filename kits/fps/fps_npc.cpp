@@ -14,16 +14,19 @@
 namespace si {
 
 void FpsNpc::describe(TypeBuilder<FpsNpc>& t) {
-    t.field("waypoints", &FpsNpc::waypoints).about("walked in order, round and round; empty entries are passed over");
+    t.field("waypoints", &FpsNpc::waypoints)
+        .about("walked in order, round and round; empty entries are passed over");
     t.field("walk_on_patrol", &FpsNpc::walk_on_patrol).about("patrols while set");
-    t.field("stand_watch", &FpsNpc::stand_watch).about("stops and stands while set (wins over walk_on_patrol)");
+    t.field("stand_watch", &FpsNpc::stand_watch)
+        .about("stops and stands while set (wins over walk_on_patrol)");
     t.field("attack_range", &FpsNpc::attack_range)
         .about("strikes the player within this distance, metres; 0 never strikes");
     t.field("damage_per_strike", &FpsNpc::damage_per_strike).about("melee damage, the NPC as attacker");
     t.field("strike_interval", &FpsNpc::strike_interval).about("scaled seconds between two strikes");
     t.field("field_of_view", &FpsNpc::field_of_view)
         .about("the whole cone ahead it sees in, degrees; 360 sees all round");
-    t.field("eye_height", &FpsNpc::eye_height).about("where its line of sight starts, metres above its origin");
+    t.field("eye_height", &FpsNpc::eye_height)
+        .about("where its line of sight starts, metres above its origin");
     t.field("arrive_distance", &FpsNpc::arrive_distance).about("a waypoint this near is reached, metres");
     t.field("target", &FpsNpc::target).about("the player; empty: the object tagged Player with an FpsPlayer");
 }

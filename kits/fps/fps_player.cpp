@@ -9,11 +9,13 @@
 namespace si {
 
 void FpsPlayer::describe(TypeBuilder<FpsPlayer>& t) {
-    t.field("health", &FpsPlayer::health).about("starts here; above max_health it is lowered to it, with a warning");
+    t.field("health", &FpsPlayer::health)
+        .about("starts here; above max_health it is lowered to it, with a warning");
     t.field("max_health", &FpsPlayer::max_health).about("healing stops here");
     t.operation("ApplyDamage", &FpsPlayer::ApplyDamage)
         .about("takes this much health (no attacker, not melee); at 0 the player dies, once");
-    t.operation("Heal", &FpsPlayer::Heal).about("gives this much health, up to max_health; the dead are not healed");
+    t.operation("Heal", &FpsPlayer::Heal)
+        .about("gives this much health, up to max_health; the dead are not healed");
 }
 
 void FpsPlayer::on_created() {

@@ -22,7 +22,8 @@ void FpsStoneThrower::describe(TypeBuilder<FpsStoneThrower>& t) {
         .about("metres ahead of the camera where the stone appears");
     t.field("cooldown", &FpsStoneThrower::cooldown).about("scaled seconds between throws");
     t.field("throw_key", &FpsStoneThrower::throw_key).about("the key that throws");
-    t.operation("Throw", &FpsStoneThrower::Throw).about("throws a stone now (a HUD button), unless cooling down");
+    t.operation("Throw", &FpsStoneThrower::Throw)
+        .about("throws a stone now (a HUD button), unless cooling down");
 }
 
 void FpsStoneThrower::on_created() {
@@ -85,7 +86,8 @@ SceneObject* FpsStoneThrower::throw_stone() {
 // ----- FpsStone -----
 
 void FpsStone::describe(TypeBuilder<FpsStone>& t) {
-    t.field("rest_speed", &FpsStone::rest_speed).about("metres per second below which the stone counts as resting");
+    t.field("rest_speed", &FpsStone::rest_speed)
+        .about("metres per second below which the stone counts as resting");
     t.field("rest_seconds", &FpsStone::rest_seconds).about("a stone resting this long is destroyed");
     t.field("max_lifetime", &FpsStone::max_lifetime)
         .about("seconds after which the stone is destroyed anyway; 0: never");

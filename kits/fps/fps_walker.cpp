@@ -41,15 +41,18 @@ void FpsWalker::describe(TypeBuilder<FpsWalker>& t) {
     t.field("crouch_speed", &FpsWalker::crouch_speed).about("metres per second at full axis, crouched");
     t.field("swim_speed", &FpsWalker::swim_speed).about("metres per second at full axis, in water");
     t.field("jump_speed", &FpsWalker::jump_speed).about("upward speed at take-off, metres per second");
-    t.field("stand_height", &FpsWalker::stand_height).about("the capsule's height standing, metres; the feet stay put");
+    t.field("stand_height", &FpsWalker::stand_height)
+        .about("the capsule's height standing, metres; the feet stay put");
     t.field("crouch_height", &FpsWalker::crouch_height).about("the capsule's height crouched, metres");
     t.field("eye_below_top", &FpsWalker::eye_below_top).about("metres the head sits under the capsule's top");
-    t.field("look_sensitivity", &FpsWalker::look_sensitivity).about("degrees per unit of the Mouse X / Mouse Y axes");
+    t.field("look_sensitivity", &FpsWalker::look_sensitivity)
+        .about("degrees per unit of the Mouse X / Mouse Y axes");
     t.field("touch_look_sensitivity", &FpsWalker::touch_look_sensitivity)
         .about("degrees per pixel of a finger dragged on the right half of the screen");
     t.field("min_pitch", &FpsWalker::min_pitch).about("the highest look, degrees (negative looks up)");
     t.field("max_pitch", &FpsWalker::max_pitch).about("the lowest look, degrees (positive looks down)");
-    t.operation("ToggleCrouch", &FpsWalker::ToggleCrouch).about("crouches or stands up (refused under a low ceiling)");
+    t.operation("ToggleCrouch", &FpsWalker::ToggleCrouch)
+        .about("crouches or stands up (refused under a low ceiling)");
     t.operation("Jump", &FpsWalker::Jump).about("jumps, from the ground and standing");
 }
 

@@ -12,10 +12,13 @@ namespace si {
 // ----- OnScreenStick -----
 
 void OnScreenStick::describe(TypeBuilder<OnScreenStick>& t) {
-    t.field("horizontal_axis", &OnScreenStick::horizontal_axis).about("the name of the stick's left-right axis");
+    t.field("horizontal_axis", &OnScreenStick::horizontal_axis)
+        .about("the name of the stick's left-right axis");
     t.field("vertical_axis", &OnScreenStick::vertical_axis).about("the name of the stick's up-down axis");
     t.field("area", &OnScreenStick::area)
-        .about("[x, y, w, h] as parts of the screen from the bottom left; used when the object has no RectTransform");
+        .about(
+            "[x, y, w, h] as parts of the screen from the bottom left; used when the object has no "
+            "RectTransform");
     t.field("radius", &OnScreenStick::radius)
         .about("drag for full deflection, pixels; 0: half the area's shorter side");
     t.field("dead_zone", &OnScreenStick::dead_zone)

@@ -38,10 +38,12 @@ TEST(SettingsCommand, AnUnknownKeyOrAnUnplayableValueIsWarnedAboutAndStoredAnywa
         std::string warning;           // empty: none
     };
     const std::vector<Case> cases = {
-        {{"Foo", "1"}, "warning: the game does not use the key \"Foo\" (it uses LevelsUnlocked, showConsent, "
-                       "setConsent, Coming_From_OtherScene); stored anyway"},
+        {{"Foo", "1"},
+         "warning: the game does not use the key \"Foo\" (it uses LevelsUnlocked, showConsent, "
+         "setConsent, Coming_From_OtherScene); stored anyway"},
         {{"levelsunlocked", "2"}, "does not use the key \"levelsunlocked\""},
-        {{"LevelsUnlocked", "99"}, "warning: LevelsUnlocked 99 is outside what play stores (1 to 8); stored anyway"},
+        {{"LevelsUnlocked", "99"},
+         "warning: LevelsUnlocked 99 is outside what play stores (1 to 8); stored anyway"},
         {{"setConsent", "2"}, "warning: setConsent 2 is outside what play stores (0 to 1)"},
         {{"LevelsUnlocked", "8"}, ""},
         {{"Coming_From_OtherScene", "1"}, ""},
@@ -78,8 +80,11 @@ TEST(SettingsCommand, ADamagedFileIsReportedMovedAsideAndReplaced) {
     for (auto& e : fs::directory_iterator(dir))
         if (e.path().filename().string().find("settings.sqlite3.corrupt-") == 0) ++aside;
     EXPECT_EQ(aside, 1);
-    EXPECT_EQ(run_game({"settings", "set", "LevelsUnlocked", "2", "--data-dir", dir.string()}, tmp.path).exit_code, 0);
-    EXPECT_EQ(run_game({"settings", "get", "LevelsUnlocked", "--data-dir", dir.string()}, tmp.path).out, "2\n");
+    EXPECT_EQ(
+        run_game({"settings", "set", "LevelsUnlocked", "2", "--data-dir", dir.string()}, tmp.path).exit_code,
+        0);
+    EXPECT_EQ(run_game({"settings", "get", "LevelsUnlocked", "--data-dir", dir.string()}, tmp.path).out,
+              "2\n");
 }
 
 // A value that reached only memory is lost when the command ends: set fails, and says why.
@@ -91,11 +96,13 @@ TEST(SettingsCommand, ASetThatCannotBeKeptFailsWithAnErrorLine) {
     };
     const Case cases[] = {
         {"the data folder is a file", [](TempFolder& t) { return t.write("data", "not a folder"); }, "data"},
-        {"the file is a link", [](TempFolder& t) {
+        {"the file is a link",
+         [](TempFolder& t) {
              fs::create_directories(t.path / "data");
              fs::create_symlink(t.path / "elsewhere.sqlite3", t.path / "data" / "settings.sqlite3");
              return t.path / "data";
-         }, "symbolic link"},
+         },
+         "symbolic link"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +124,8 @@ TEST(ValidateCommand, FilesThatOnceCrashedItAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {"a number too large", R"({"objects": [{"name": "A", "position": [-1, 1e400, 4]}]})", "a number out of range"},
+        {"a number too large", R"({"objects": [{"name": "A", "position": [-1, 1e400, 4]}]})",
+         "a number out of range"},
         {"deeply nested arrays", std::string(19000, '[') + std::string(19000, ']'), "nested more than"},
         {"deeply nested children",
          [] {
@@ -151,9 +159,10 @@ TEST(ValidateCommand, ShippedContentIsSoundAndABrokenFileIsRejectedWithWhereAndW
         {"name": "Panel", "components": [{"type": "SampleClickCounter", "label": "Root/Missing"}]}]}]})");
     auto r = run_game({"validate", bad.string()}, tmp.path);
     EXPECT_NE(r.exit_code, 0);
-    EXPECT_NE(r.out.find(bad.string() + ": object \"Root/Panel\": component SampleClickCounter: field \"label\": "
-                                        "reference to nothing: no object \"Root/Missing\""),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(bad.string() + ": object \"Root/Panel\": component SampleClickCounter: field \"label\": "
+                                  "reference to nothing: no object \"Root/Missing\""),
+        std::string::npos)
         << r.out;
 }
 
@@ -182,8 +191,10 @@ TEST(ValidateCommand, AFaderDrawnAboveAnOutcomePanelIsReported) {
     auto r = run_game({"validate", bad.string()}, tmp.path);
     EXPECT_NE(r.exit_code, 0);
     for (const char* panel : {"Level_Complete", "Level_Fail", "LastPanel"})
-        EXPECT_NE(r.out.find(bad.string() + ": object \"Canvas/Fade_Image\": the Fade_Image draws above the outcome "
-                                            "panel \"Canvas/" + std::string(panel) + "\""),
+        EXPECT_NE(r.out.find(bad.string() +
+                             ": object \"Canvas/Fade_Image\": the Fade_Image draws above the outcome "
+                             "panel \"Canvas/" +
+                             std::string(panel) + "\""),
                   std::string::npos)
             << r.out;
 }
@@ -214,8 +225,9 @@ TEST(CommandLine, BadOptionsGetOneClearLineAndANonZeroExit) {
 TEST(CommandLine, ABrokenInputScriptIsRefusedBeforeTheRunStarts) {
     TempFolder tmp;
     auto input = tmp.write("input.json", R"([{"at": 0, "key": "Retrun", "down": true}])");
-    auto r = run_game({"--headless", "--frames", "1", "--input", input.string(), "--data-dir", tmp.path.string()},
-                      tmp.path);
+    auto r =
+        run_game({"--headless", "--frames", "1", "--input", input.string(), "--data-dir", tmp.path.string()},
+                 tmp.path);
     EXPECT_NE(r.exit_code, 0);
     EXPECT_NE(r.err.find("Retrun"), std::string::npos) << r.err;
 }

@@ -18,11 +18,12 @@ TEST(DesktopFrameTimes, ARunOfNFramesWritesNFrameTimesAndEnds) {
     // The frame times are the machine's own: the renderer is left to choose.
     test::RunEnv env = test::desktop_env();
     env.set.erase("LIBGL_ALWAYS_SOFTWARE");
-    auto r = test::run_process(test::under_xvfb({"--build-index", "0", "--frames", "20", "--frame-times", times.string(),
-                                                 "--data-dir", (tmp.path / "data").string()},
+    auto r = test::run_process(test::under_xvfb({"--build-index", "0", "--frames", "20", "--frame-times",
+                                                 times.string(), "--data-dir", (tmp.path / "data").string()},
                                                 3),
                                tmp.path, env);
-    if (r.err.find("this build has no desktop window") != std::string::npos) GTEST_SKIP() << "no desktop front end";
+    if (r.err.find("this build has no desktop window") != std::string::npos)
+        GTEST_SKIP() << "no desktop front end";
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::ifstream in(times);
     std::vector<double> ms;

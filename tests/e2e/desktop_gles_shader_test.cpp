@@ -51,7 +51,8 @@ protected:
         if (!window_) GTEST_SKIP() << "no window: " << SDL_GetError();
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) GTEST_SKIP() << "no OpenGL ES 3.0 context: " << SDL_GetError();
-        if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) GTEST_SKIP() << "the context is not OpenGL ES 3.0";
+        if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30)
+            GTEST_SKIP() << "the context is not OpenGL ES 3.0";
     }
     void TearDown() override {
         DriverAllocations outside_our_code;
@@ -69,23 +70,28 @@ TEST_F(EsContext, EveryShaderBuildsAsItsEsVariant) {
     for (const Shader* s : Shader::all_known()) sources.emplace_back(s->vertex_file(), s->fragment_file());
     // The renderer's own.
     for (const char* own : {"gl/Error", "gl/Sky", "gl/ShadowDepth"})
-        sources.emplace_back(std::string("shaders/") + own + ".vert", std::string("shaders/") + own + ".frag");
+        sources.emplace_back(std::string("shaders/") + own + ".vert",
+                             std::string("shaders/") + own + ".frag");
     ASSERT_GT(sources.size(), 10u);
     for (const auto& [vertex, fragment] : sources) {
         const std::string vs = slurp(assets / vertex), fs_text = slurp(assets / fragment);
         ASSERT_FALSE(vs.empty()) << vertex;
         ASSERT_FALSE(fs_text.empty()) << fragment;
         std::string error;
-        auto program = desktop::GlProgram::build(desktop::gles_variant(vs), desktop::gles_variant(fs_text), vertex, &error);
+        auto program = desktop::GlProgram::build(desktop::gles_variant(vs), desktop::gles_variant(fs_text),
+                                                 vertex, &error);
         EXPECT_TRUE(program) << error;
         // The leaner copies the renderer builds for draws without a spot light, other lights or gloss.
         for (const std::vector<std::string_view>& skips :
-             {std::vector<std::string_view>{"SI_NO_SPOT_LIGHT"}, {"SI_NO_OTHER_LIGHTS"}, {"SI_NO_HIGHLIGHT"},
+             {std::vector<std::string_view>{"SI_NO_SPOT_LIGHT"},
+              {"SI_NO_OTHER_LIGHTS"},
+              {"SI_NO_HIGHLIGHT"},
               {"SI_NO_SPOT_LIGHT", "SI_NO_OTHER_LIGHTS", "SI_NO_HIGHLIGHT"}}) {
             if (fs_text.find(skips.front()) == std::string::npos) continue;
-            auto lean = desktop::GlProgram::build(desktop::gles_variant(desktop::with_defines(vs, skips)),
-                                                  desktop::gles_variant(desktop::with_defines(fs_text, skips)),
-                                                  fragment + " without " + std::string(skips.back()), &error);
+            auto lean =
+                desktop::GlProgram::build(desktop::gles_variant(desktop::with_defines(vs, skips)),
+                                          desktop::gles_variant(desktop::with_defines(fs_text, skips)),
+                                          fragment + " without " + std::string(skips.back()), &error);
             EXPECT_TRUE(lean) << error;
         }
     }

@@ -51,8 +51,8 @@ protected:
         return img;
     }
     // The game on its own content (the build list as shipped), with an input script.
-    std::optional<Image> shoot_game(const std::vector<std::string>& args, const std::string& input_json, double at,
-                                    const std::string& name) {
+    std::optional<Image> shoot_game(const std::vector<std::string>& args, const std::string& input_json,
+                                    double at, const std::string& name) {
         const fs::path in = input(name + "-input.json", input_json);
         std::vector<std::string> all = args;
         all.insert(all.end(), {"--input", in.string()});
@@ -128,8 +128,8 @@ TEST_F(IslandLook, APalmGroveShowsTrunksFrondsAndTheSkyThroughThem) {
     EXPECT_GT(count_pixels(*img, 0, 300, kWidth, kHeight, shaded_green), 30000) << "the crowns' shade";
 }
 
-// Build index 1 in play, the start panel and the story's five pages closed: a beach under the sky, green hills
-// beyond it, palms, and the sun's shadows on the sand.
+// Build index 1 in play, the start panel and the story's five pages closed: a beach under the sky, green
+// hills beyond it, palms, and the sun's shadows on the sand.
 TEST_F(IslandLook, TheDemoLevelIsPlayedOnABeachBelowGreenHills) {
     const std::string input = R"([
       {"at": 0.3, "click": "Canvas/Level_Start/Btn_Start"},
@@ -144,7 +144,8 @@ TEST_F(IslandLook, TheDemoLevelIsPlayedOnABeachBelowGreenHills) {
     EXPECT_GE(desktop_shot::distinct_colours(*img), 2000);
     auto beach = [](Px p) { return p.r > 150 && p.g > 120 && p.b > 60 && p.r > p.b + 50 && p.g > p.b + 30; };
     EXPECT_GT(count_pixels(*img, 0, 450, kWidth, kHeight, beach), kWidth * 270 / 2) << "sand underfoot";
-    EXPECT_GT(count_pixels(*img, 300, 120, 900, 200, sky_blue), 600 * 80 * 8 / 10) << "the sky above the hills";
+    EXPECT_GT(count_pixels(*img, 300, 120, 900, 200, sky_blue), 600 * 80 * 8 / 10)
+        << "the sky above the hills";
     EXPECT_GT(count_pixels(*img, 0, 220, kWidth, 400, grass_green), 30000) << "green hills";
     EXPECT_GT(count_pixels(*img, 0, 250, 400, 400, bark), 200) << "palm trunks on the left";
     auto sand_in_shade = [&](Px p) { return beach(p) && p.r < 190; };
@@ -165,7 +166,8 @@ TEST_F(IslandLook, ACampfireAtDuskLightsTheGroundAroundItAndFlickers) {
         return sum / double((b.x1 - b.x0) * (b.y1 - b.y0));
     };
     const desktop_shot::Box near_fire{440, 440, 720, 470}, far_ground{440, 660, 720, 700};
-    EXPECT_GT(brightness(*early, near_fire), 2.0 * brightness(*early, far_ground)) << "the fire lights the ground";
+    EXPECT_GT(brightness(*early, near_fire), 2.0 * brightness(*early, far_ground))
+        << "the fire lights the ground";
     EXPECT_GT(std::abs(brightness(*early, near_fire) - brightness(*later, near_fire)), 1.0) << "and wavers";
 }
 

@@ -31,7 +31,9 @@ const Level kLevels[] = {
     {4, "Chapter 4: The Radio Hut", {{17.4, false}, {42.4, false}}},
 };
 
-bool whitish(Image::Px p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+bool whitish(Image::Px p) {
+    return p.r > 200 && p.g > 200 && p.b > 200;
+}
 
 // The suite of the story levels' pictures; each level adds its row to the table above.
 class LevelShots : public Shot {};
@@ -49,12 +51,13 @@ TEST_F(LevelShots, EachLevelsStartPanelAndTwoMomentsOfItsWalkthroughAreRealPictu
             (fs::path(SI_TESTS_DIR) / "walkthroughs" / ("level" + index + "_win.json")).string();
         for (int m = 0; m < 2; ++m) {
             SCOPED_TRACE(m);
-            SHOT_WITH_OR_SKIP(play, {"--build-index", index, "--input", walkthrough, "--dt", "0.2"}, l.moments[m].at,
-                              "level" + index + "_play" + std::to_string(m));
+            SHOT_WITH_OR_SKIP(play, {"--build-index", index, "--input", walkthrough, "--dt", "0.2"},
+                              l.moments[m].at, "level" + index + "_play" + std::to_string(m));
             EXPECT_GE(distinct_colours(*play), 100) << "a blank or flat picture";
             if (l.moments[m].puzzle) {
                 // The puzzle's two lines of instructions along the bottom of the screen.
-                EXPECT_GT(count_in(*play, {200, 630, 1080, 690}, whitish), 1500) << "the puzzle's instructions";
+                EXPECT_GT(count_in(*play, {200, 630, 1080, 690}, whitish), 1500)
+                    << "the puzzle's instructions";
                 continue;
             }
             // The task at the HUD's top left, and the crouch button's label at the bottom right.

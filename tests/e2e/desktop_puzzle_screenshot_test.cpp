@@ -9,11 +9,13 @@ namespace {
 
 class PuzzleShot : public Shot {
 protected:
-    std::optional<Image> puzzle(const std::string& scene, const std::string& input, double at, const std::string& name) {
+    std::optional<Image> puzzle(const std::string& scene, const std::string& input, double at,
+                                const std::string& name) {
         const fs::path in = tmp_.write(name + ".json", input);
-        return shoot_with({"--assets", test::assets_dir(), "--scene", test::assets_dir() + "/scenes/" + scene + ".json",
-                           "--input", in.string(), "--seed", "3"},
-                          at, name);
+        return shoot_with(
+            {"--assets", test::assets_dir(), "--scene", test::assets_dir() + "/scenes/" + scene + ".json",
+             "--input", in.string(), "--seed", "3"},
+            at, name);
     }
 };
 
@@ -23,7 +25,9 @@ protected:
     ASSERT_TRUE(var)
 
 const char* kStart = R"({"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"})";
-bool light_text(Image::Px p) { return p.r > 200 && p.g > 190 && p.b > 150; }
+bool light_text(Image::Px p) {
+    return p.r > 200 && p.g > 190 && p.b > 150;
+}
 
 TEST_F(PuzzleShot, TheDoorShowsItsCaptionWhileThePlayerStandsAtIt) {
     // After the start button's dark backdrop has gone (1 s).
@@ -35,8 +39,9 @@ TEST_F(PuzzleShot, TheDoorShowsItsCaptionWhileThePlayerStandsAtIt) {
 }
 
 TEST_F(PuzzleShot, TheLockPickShowsTheLockThePickAndItsLabels) {
-    PUZZLE_SHOT_OR_SKIP(img, "puzzle_lockpick", std::string("[") + kStart + R"(, {"at": 3.5, "pointer": [900, 500]}])",
-                        4.2, "lock_pick");  // the lock trigger's fade is over
+    PUZZLE_SHOT_OR_SKIP(img, "puzzle_lockpick",
+                        std::string("[") + kStart + R"(, {"at": 3.5, "pointer": [900, 500]}])", 4.2,
+                        "lock_pick");  // the lock trigger's fade is over
     EXPECT_GE(distinct_colours(*img), 40) << "a blank or flat picture";
     // The brass housing around the middle, and the steel pick over it.
     auto brass = [](Image::Px p) { return p.r > 180 && p.g > 130 && p.g < 200 && p.b < 90; };
@@ -49,8 +54,8 @@ TEST_F(PuzzleShot, TheLockPickShowsTheLockThePickAndItsLabels) {
 }
 
 TEST_F(PuzzleShot, TheBombShowsItsCountdownColouredWiresAndTheCutter) {
-    PUZZLE_SHOT_OR_SKIP(img, "puzzle_bomb", std::string("[") + kStart + R"(, {"at": 1.6, "pointer": [640, 400]}])", 2,
-                        "bomb");
+    PUZZLE_SHOT_OR_SKIP(img, "puzzle_bomb",
+                        std::string("[") + kStart + R"(, {"at": 1.6, "pointer": [640, 400]}])", 2, "bomb");
     EXPECT_GE(distinct_colours(*img), 40) << "a blank or flat picture";
     auto display_red = [](Image::Px p) { return p.r > 180 && p.g < 80 && p.b < 80; };
     EXPECT_GT(count_in(*img, {530, 185, 750, 245}, display_red), 800) << "the countdown digits";

@@ -77,7 +77,7 @@ TEST_F(GlContext, TwoCamerasOfOneNameKeepDepthNormalsImagesOfTheirOwn) {
     }
     renderer->set_screen_size(64, 32);
     RenderFrame frame;
-    frame.passes.emplace_back(depth_normals_camera(7, {0, 0, 0.5f, 1}));     // 32 pixels wide
+    frame.passes.emplace_back(depth_normals_camera(7, {0, 0, 0.5f, 1}));      // 32 pixels wide
     frame.passes.emplace_back(depth_normals_camera(8, {0.5f, 0, 0.25f, 1}));  // 16 pixels wide
 
     frame.frame = 1;

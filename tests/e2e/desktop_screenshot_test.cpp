@@ -98,7 +98,8 @@ int area(Box b) {
 nlohmann::json read_scene(int build_index) {
     fs::path assets = test::assets_dir();
     auto build = nlohmann::json::parse(test::read_file(assets / "build.json"));
-    return nlohmann::json::parse(test::read_file(assets / build["scenes"][size_t(build_index)].get<std::string>()));
+    return nlohmann::json::parse(
+        test::read_file(assets / build["scenes"][size_t(build_index)].get<std::string>()));
 }
 
 class DesktopScreenshot : public test::ScreenshotTest {
@@ -297,7 +298,8 @@ TEST_F(DesktopScreenshot, TheMiniMapLiesUnderThePanels) {
     const Box covered{map.x0 + 4, map.y0 + 4, edge - 4, map.y1 - 4};
     EXPECT_EQ(count_in(*img, free_part, green), area(free_part)) << "the map beside the panel";
     EXPECT_EQ(count_in(*img, covered, green), 0) << "the mini-map is drawn over the panel";
-    EXPECT_EQ(count_in(*img, covered, [](Image::Px p) { return p.g > 20 && p.g < 90 && p.r < 40; }), area(covered))
+    EXPECT_EQ(count_in(*img, covered, [](Image::Px p) { return p.g > 20 && p.g < 90 && p.r < 40; }),
+              area(covered))
         << "the map seen through the panel's tint";
 }
 
@@ -321,15 +323,16 @@ TEST_F(DesktopScreenshot, TheLevelsStartPanelCoversTheMiniMapAndThePauseButtonSt
 // first.
 TEST_F(DesktopScreenshot, TheExitDialogIsAnOpaqueBoxOverADimmedMenu) {
     for (const char* data : {"data", "plain"}) {
-        auto r = test::run_game({"settings", "set", "showConsent", "1", "--data-dir", (tmp_.path / data).string()},
-                                tmp_.path);
+        auto r = test::run_game(
+            {"settings", "set", "showConsent", "1", "--data-dir", (tmp_.path / data).string()}, tmp_.path);
         ASSERT_EQ(r.exit_code, 0) << r.err;
     }
     // Entered directly, the menu scene shows its loading panel for 11 s, then the main menu.
     auto input = tmp_.write("exit.json", R"([
       {"at": 11.5, "key": "Escape", "down": true}, {"at": 11.55, "key": "Escape", "down": false},
       {"at": 11.9, "click": "AdOverlay/Card/Close"}])");
-    SHOOT_OR_SKIP(dialog, {"--build-index", "9", "--input", input.string(), "--dt", kLongShotDt}, 12.5, "exit");
+    SHOOT_OR_SKIP(dialog, {"--build-index", "9", "--input", input.string(), "--dt", kLongShotDt}, 12.5,
+                  "exit");
     // The same menu without the dialog, from a data folder of its own.
     SHOOT_OR_SKIP(plain, {"--build-index", "9", "--dt", kLongShotDt}, 12.5, "plain", {}, "plain");
 
@@ -368,8 +371,8 @@ TEST_F(DesktopScreenshot, ALevelWithoutItsSceneShowsLockedAsComingSoon) {
     if (missing == 0) GTEST_SKIP() << "every level has its scene now";
     for (const char* setting : {"showConsent", "LevelsUnlocked"}) {
         const std::string value = setting == std::string("showConsent") ? "1" : std::to_string(missing);
-        auto r = test::run_game({"settings", "set", setting, value, "--data-dir", (tmp_.path / "data").string()},
-                                tmp_.path);
+        auto r = test::run_game(
+            {"settings", "set", setting, value, "--data-dir", (tmp_.path / "data").string()}, tmp_.path);
         ASSERT_EQ(r.exit_code, 0) << r.err;
     }
     // The menu's loading panel stands 11 s; Play leads to the selection.
@@ -517,7 +520,8 @@ TEST_F(DesktopScreenshot, SoundOpensQuietlyAndSaysInOneLineWhichDriverPlays) {
     EXPECT_EQ(last_.err.find("ALSA lib"), std::string::npos) << last_.err;
     int sound_lines = 0;
     std::stringstream lines(last_.err);
-    for (std::string line; std::getline(lines, line);) sound_lines += line.find("sound:") != std::string::npos;
+    for (std::string line; std::getline(lines, line);)
+        sound_lines += line.find("sound:") != std::string::npos;
     EXPECT_EQ(sound_lines, 1) << last_.err;
 }
 
@@ -544,8 +548,8 @@ TEST(DesktopFallback, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
         env.unset = c.unset;
         auto trace = tmp.path / "t.jsonl";
         // A run that wrongly opens an invisible window would go on for ever.
-        auto r = test::run_game({"--build-index", "0", "--seconds", "0.5", "--trace", trace.string(), "--data-dir",
-                                 (tmp.path / "data").string()},
+        auto r = test::run_game({"--build-index", "0", "--seconds", "0.5", "--trace", trace.string(),
+                                 "--data-dir", (tmp.path / "data").string()},
                                 tmp.path, env, std::chrono::seconds(60));
         if (r.err.find("this build has no desktop window") != std::string::npos)
             GTEST_SKIP() << "this build has no desktop front end";
@@ -559,8 +563,9 @@ TEST(DesktopFallback, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
     test::RunEnv env = test::desktop_env();
     env.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
 
-    auto shot = test::run_game({"--screenshot", (tmp.path / "x.png").string(), "--data-dir", (tmp.path / "data").string()},
-                               tmp.path, env);
+    auto shot = test::run_game(
+        {"--screenshot", (tmp.path / "x.png").string(), "--data-dir", (tmp.path / "data").string()}, tmp.path,
+        env);
     EXPECT_EQ(shot.exit_code, 1);
     EXPECT_NE(shot.err.find("no display: cannot take a screenshot"), std::string::npos) << shot.err;
     EXPECT_FALSE(fs::exists(tmp.path / "x.png"));
@@ -612,7 +617,8 @@ TEST_F(DesktopScreenshot, ATribalEnemyInItsAttackPoseIsDrawnWithItsKnifeArmRaise
     // Head, torso and legs span most of the height.
     int top = kHeight, bottom = 0;
     for (int y = 0; y < kHeight; ++y)
-        if (count_in(*img, {kWidth / 3, y, 2 * kWidth / 3, y + 1}, skin) > 3) top = std::min(top, y), bottom = y;
+        if (count_in(*img, {kWidth / 3, y, 2 * kWidth / 3, y + 1}, skin) > 3)
+            top = std::min(top, y), bottom = y;
     EXPECT_GT(bottom - top, kHeight / 2) << "rows " << top << " to " << bottom;
     // The yellow feather stands on its head; the raised arm and the knife reach above the head.
     auto feather = [](Image::Px p) { return p.r > 180 && p.g > 140 && p.b < 80; };
@@ -621,7 +627,8 @@ TEST_F(DesktopScreenshot, ATribalEnemyInItsAttackPoseIsDrawnWithItsKnifeArmRaise
         if (count_in(*img, {kWidth / 3, y, 2 * kWidth / 3, y + 1}, feather) > 0) head_top = y;
     ASSERT_GT(head_top, 0) << "the feather";
     const Box above_head{kWidth / 3, 0, 2 * kWidth / 3, head_top - 5};
-    EXPECT_GT(count_in(*img, above_head, skin), 500) << "the arm above the head (head top at row " << head_top << ")";
+    EXPECT_GT(count_in(*img, above_head, skin), 500)
+        << "the arm above the head (head top at row " << head_top << ")";
     auto blade = [](Image::Px p) { return p.r > 190 && p.g > 190 && p.b > 200; };
     EXPECT_GT(count_in(*img, above_head, blade), 200) << "the knife held high";
 }

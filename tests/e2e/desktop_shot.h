@@ -46,7 +46,8 @@ protected:
         return shoot_with(args, at, name);
     }
     // The game started with those arguments, at `at` seconds; the run logs no error.
-    std::optional<Image> shoot_with(const std::vector<std::string>& args, double at, const std::string& name) {
+    std::optional<Image> shoot_with(const std::vector<std::string>& args, double at,
+                                    const std::string& name) {
         auto img = test::ScreenshotTest::shoot_with(args, at, name);
         if (!skipped_) {
             EXPECT_EQ(last_.err.find("[error]"), std::string::npos) << last_.err;

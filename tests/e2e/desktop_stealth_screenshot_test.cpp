@@ -3,9 +3,9 @@
 // (and the floor after F switched it off), the tree that falls after its fifth hit, the arc a
 // thrown stone leaves, and the stealth demo's caught screen.
 
-#include "desktop_shot.h"
-
 #include <algorithm>
+
+#include "desktop_shot.h"
 
 namespace si::desktop_shot {
 namespace {
@@ -52,16 +52,19 @@ TEST_F(Shot, WallVisionOutlinesTheEnemyBehindTheWallAndNothingWithoutTheEffect) 
     EXPECT_EQ(count_in(*with, {0, 0, kWidth, kHeight}, outline_green), outline) << "and nowhere else";
     // Inside the outline the wall is tinted green; the wall itself stays as it was.
     const Image::Px wall = without->at(500, 200);
-    EXPECT_EQ(count_in(*with, inside, [&](Image::Px p) { return p.g > wall.g + 60 && p.r < wall.r; }), 20 * 60);
-    EXPECT_EQ(count_in(*with, {420, 150, 560, 250}, [&](Image::Px p) { return p.g == wall.g && p.r == wall.r; }),
-              140 * 100);
+    EXPECT_EQ(count_in(*with, inside, [&](Image::Px p) { return p.g > wall.g + 60 && p.r < wall.r; }),
+              20 * 60);
+    EXPECT_EQ(
+        count_in(*with, {420, 150, 560, 250}, [&](Image::Px p) { return p.g == wall.g && p.r == wall.r; }),
+        140 * 100);
     // The scout stands in the open: it is drawn as it is, with no outline.
     const Box scout{1000, 250, 1110, 470};
     EXPECT_EQ(count_in(*with, scout, outline_green), 0);
     EXPECT_GT(count_in(*with, scout, [](Image::Px p) { return p.r > 180 && p.g < 60; }), 2000);
 
     EXPECT_EQ(count_in(*without, {0, 0, kWidth, kHeight}, outline_green), 0);
-    EXPECT_EQ(count_in(*without, inside, [&](Image::Px p) { return p.g == wall.g && p.r == wall.r; }), 20 * 60)
+    EXPECT_EQ(count_in(*without, inside, [&](Image::Px p) { return p.g == wall.g && p.r == wall.r; }),
+              20 * 60)
         << "without the effect the wall hides the enemy";
 }
 
@@ -80,7 +83,8 @@ TEST_F(Shot, TheFlashlightLightsAConeOnTheFloorUntilFSwitchesItOff) {
     scene(kTorchScene);
     SHOT_OR_SKIP(on, 1.5, "torch_on");
     // Well before the shot, in case the first frames are slow ones.
-    auto f = input("f.json", R"([{"at": 0.5, "key": "F", "down": true}, {"at": 0.6, "key": "F", "down": false}])");
+    auto f =
+        input("f.json", R"([{"at": 0.5, "key": "F", "down": true}, {"at": 0.6, "key": "F", "down": false}])");
     SHOT_OR_SKIP(off, 1.5, "torch_off", f.string());
 
     // The cone's centre is where the camera looks: the middle of the picture.
@@ -92,7 +96,8 @@ TEST_F(Shot, TheFlashlightLightsAConeOnTheFloorUntilFSwitchesItOff) {
     EXPECT_EQ(count_in(*off, centre, bright), 0) << "switched off";
     const float lit = luminance(on->at(640, 360)), dark = luminance(off->at(640, 360));
     EXPECT_GT(lit, dark * 2);
-    EXPECT_NEAR(luminance(on->at(60, 650)), luminance(off->at(60, 650)), 2) << "the rest of the floor is as it was";
+    EXPECT_NEAR(luminance(on->at(60, 650)), luminance(off->at(60, 650)), 2)
+        << "the rest of the floor is as it was";
 }
 
 // A leaning trunk in front of the camera, on a floor; a button whose every press is a hit.
@@ -122,7 +127,8 @@ TEST_F(Shot, TheTreeFallsOverAfterItsFifthHit) {
     SHOT_OR_SKIP(standing, 3, "tree_standing");
     std::string clicks = "[";
     for (int i = 0; i < 5; ++i)
-        clicks += (i ? ", " : "") + ("{\"at\": " + std::to_string(0.3 + 0.1 * i) + ", \"click\": \"Canvas/Btn_Chop\"}");
+        clicks += (i ? ", " : "") +
+                  ("{\"at\": " + std::to_string(0.3 + 0.1 * i) + ", \"click\": \"Canvas/Btn_Chop\"}");
     auto chop = input("chop.json", clicks + "]");
     SHOT_OR_SKIP(fallen, 3, "tree_fallen", chop.string());
 
@@ -170,7 +176,8 @@ TEST_F(Shot, AThrownStoneLeavesAVisibleArc) {
                 break;
             }
     ASSERT_GE(top.size(), 40u) << "a trail across a good part of the picture";
-    auto peak = std::min_element(top.begin(), top.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    auto peak =
+        std::min_element(top.begin(), top.end(), [](auto& a, auto& b) { return a.second < b.second; });
     EXPECT_GT(peak - top.begin(), 5) << "the top of the arc lies between its ends";
     EXPECT_LT(top.end() - peak, long(top.size()) - 5);
     EXPECT_GT(top.front().second - peak->second, 80) << "it rose from where it came down";

@@ -24,7 +24,8 @@ bool whitish(Image::Px p) {
     return p.r > 200 && p.g > 200 && p.b > 200;
 }
 bool near(Image::Px p, Image::Px q, int tolerance) {
-    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
+    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance &&
+           std::abs(p.b - q.b) <= tolerance;
 }
 Image::Px mean_colour(const Image& img, Box b) {
     long r = 0, g = 0, bl = 0, n = 0;
@@ -42,8 +43,8 @@ protected:
         test::ScreenshotTest::SetUp();
         if (IsSkipped()) return;
         // The consent question is answered: the menu opens on its loading panel, then the menu.
-        auto r = test::run_game({"settings", "set", "showConsent", "1", "--data-dir", (tmp_.path / "data").string()},
-                                tmp_.path);
+        auto r = test::run_game(
+            {"settings", "set", "showConsent", "1", "--data-dir", (tmp_.path / "data").string()}, tmp_.path);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         menu_ = test::read_json(fs::path(test::assets_dir()) / "scenes" / "menu.json")["objects"];
     }
@@ -57,17 +58,18 @@ protected:
     }
     std::vector<std::string> menu_args(const std::string& input_json = "") {
         std::vector<std::string> a{"--build-index", "9", "--dt", kStep};
-        if (!input_json.empty()) a.insert(a.end(), {"--input", tmp_.write("input.json", input_json).string()});
+        if (!input_json.empty())
+            a.insert(a.end(), {"--input", tmp_.write("input.json", input_json).string()});
         return a;
     }
 
     nlohmann::json menu_;
 };
 
-#define SHOOT_OR_SKIP(var, ...)                                                 \
-    auto var = shoot(__VA_ARGS__);                                              \
-    if (skipped_) GTEST_SKIP() << "this build has no desktop front end";        \
-    ASSERT_TRUE(var);                                                           \
+#define SHOOT_OR_SKIP(var, ...)                                          \
+    auto var = shoot(__VA_ARGS__);                                       \
+    if (skipped_) GTEST_SKIP() << "this build has no desktop front end"; \
+    ASSERT_TRUE(var);                                                    \
     ASSERT_EQ(var->width, 1280)
 
 TEST_F(ThemeScreenshot, TheMainMenuStandsOverTheIslandAtDuskInTheThemesShapes) {
@@ -77,12 +79,14 @@ TEST_F(ThemeScreenshot, TheMainMenuStandsOverTheIslandAtDuskInTheThemesShapes) {
     // The evening sky: warm towards the sun low on the right, darker high up, over a darker sea.
     const Image::Px glow = mean_colour(*img, {1060, 300, 1270, 390});
     EXPECT_GT(glow.r, glow.b + 50) << "no sunset glow: " << glow.r << "," << glow.g << "," << glow.b;
-    EXPECT_GT(test::mean_luma(*img, {1060, 300, 1270, 390}), test::mean_luma(*img, {1060, 110, 1270, 140}) + 15)
+    EXPECT_GT(test::mean_luma(*img, {1060, 300, 1270, 390}),
+              test::mean_luma(*img, {1060, 110, 1270, 140}) + 15)
         << "the sky does not brighten towards the horizon";
     EXPECT_LT(test::mean_luma(*img, {0, 620, 250, 720}), test::mean_luma(*img, {1060, 300, 1270, 390}) - 30)
         << "the sea is not darker than the sky at the horizon";
 
-    EXPECT_GT(test::count_in(*img, test::ui_box(menu_, "Canvas/MainMenuPanel/Title"), whitish), 2000) << "the title";
+    EXPECT_GT(test::count_in(*img, test::ui_box(menu_, "Canvas/MainMenuPanel/Title"), whitish), 2000)
+        << "the title";
 
     // The Play button: its fill in the middle, the background in its rounded corner.
     const Box play = test::ui_box(menu_, "Canvas/MainMenuPanel/BtnPlay");
@@ -101,8 +105,9 @@ TEST_F(ThemeScreenshot, TheMainMenuStandsOverTheIslandAtDuskInTheThemesShapes) {
 TEST_F(ThemeScreenshot, AButtonUnderThePointerLightensAndGetsAWarmOutline) {
     const Box play = test::ui_box(menu_, "Canvas/MainMenuPanel/BtnPlay");
     const int cx = (play.x0 + play.x1) / 2, cy_up = 720 - (play.y0 + play.y1) / 2;  // pointer y is up
-    SHOOT_OR_SKIP(hovered, menu_args(R"([{"at": 12.5, "pointer": [)" + std::to_string(cx) + ", " +
-                                     std::to_string(cy_up) + "]}]"),
+    SHOOT_OR_SKIP(hovered,
+                  menu_args(R"([{"at": 12.5, "pointer": [)" + std::to_string(cx) + ", " +
+                            std::to_string(cy_up) + "]}]"),
                   13, "hover");
     SHOOT_OR_SKIP(plain, menu_args(), 13, "plain");
     auto warm = [](Image::Px p) { return p.r > 200 && p.g > 140 && p.b < 160; };
@@ -110,19 +115,20 @@ TEST_F(ThemeScreenshot, AButtonUnderThePointerLightensAndGetsAWarmOutline) {
     EXPECT_GT(test::count_in(*hovered, frame_top, warm), (play.x1 - play.x0) / 2) << "the warm outline";
     EXPECT_EQ(test::count_in(*plain, frame_top, warm), 0);
     const Box inside{play.x0 + 20, play.y0 + 12, play.x0 + 60, play.y0 + 20};
-    EXPECT_GT(test::mean_luma(*hovered, inside), test::mean_luma(*plain, inside) + 10) << "lighter under the pointer";
+    EXPECT_GT(test::mean_luma(*hovered, inside), test::mean_luma(*plain, inside) + 10)
+        << "lighter under the pointer";
 }
 
 TEST_F(ThemeScreenshot, TheExitDialogStandsOverTheMenuAsAShapedPanel) {
     // Quit opens the dialog and asks for an interstitial; the advert is closed first.
-    SHOOT_OR_SKIP(img,
-                  menu_args(R"([{"at": 12, "click": "Canvas/MainMenuPanel/Quit"},
+    SHOOT_OR_SKIP(img, menu_args(R"([{"at": 12, "click": "Canvas/MainMenuPanel/Quit"},
                                {"at": 12.5, "click": "AdOverlay/Card/Close"}])"),
                   13.5, "exit");
-    const nlohmann::json dialog = nlohmann::json::array(
-        {test::read_json(fs::path(test::assets_dir()) / "templates" / "frontend" / "exit_dialog.json")["object"]});
+    const nlohmann::json dialog = nlohmann::json::array({test::read_json(
+        fs::path(test::assets_dir()) / "templates" / "frontend" / "exit_dialog.json")["object"]});
     const Box panel = test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Box");
-    EXPECT_GT(test::count_in(*img, test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Box/Question"), whitish), 800)
+    EXPECT_GT(test::count_in(*img, test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Box/Question"), whitish),
+              800)
         << "the question in the title face";
     const Box yes = test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Box/Quit");
     const Box no = test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Box/exitclose");
@@ -151,14 +157,16 @@ TEST_F(ThemeScreenshot, TheLevelSelectionsBackButtonShowsItsArrowBesideItsLabel)
     // An arrow to the left: its head, at the left, stands taller than its shaft at the right.
     auto column_height = [&](int x) { return test::count_in(*img, {x, back.y0, x + 1, back.y1}, whitish); };
     int head = 0;
-    for (int x = back.x0 + w * 10 / 100; x < back.x0 + w * 20 / 100; ++x) head = std::max(head, column_height(x));
+    for (int x = back.x0 + w * 10 / 100; x < back.x0 + w * 20 / 100; ++x)
+        head = std::max(head, column_height(x));
     EXPECT_GT(head, column_height(back.x0 + w * 27 / 100) + 8);
     EXPECT_GT(test::count_in(*img, {back.x0 + w * 45 / 100, back.y0, back.x1, back.y1}, whitish), 150)
         << "the label \"Back\"";
 }
 
 TEST_F(ThemeScreenshot, TheLevelsStartPanelHasItsTitleFaceAndAThemedButtonOverTheScene) {
-    const nlohmann::json level = test::read_json(fs::path(test::assets_dir()) / "scenes" / "demo_level.json")["objects"];
+    const nlohmann::json level =
+        test::read_json(fs::path(test::assets_dir()) / "scenes" / "demo_level.json")["objects"];
     SHOOT_OR_SKIP(img, {"--build-index", "1"}, 1.0, "start");
     EXPECT_GE(test::distinct_colours(*img), 100);
     EXPECT_GT(test::count_in(*img, test::ui_box(level, "Canvas/Level_Start/Txt_Chapter"), whitish), 500)

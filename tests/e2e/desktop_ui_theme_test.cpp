@@ -48,7 +48,8 @@ TEST(UiTheme, AnImageTakesItsRoleFromWhatItIsOnScreen) {
     const Case cases[] = {
         {"a button's image", button, theme::Role::Button},
         {"an image with children inside the screen", item(&panel, {100, 100, 400, 300}), theme::Role::Panel},
-        {"one that fills the screen (a backdrop, a fader)", item(&panel, {0, 0, 1280, 720}), theme::Role::Plain},
+        {"one that fills the screen (a backdrop, a fader)", item(&panel, {0, 0, 1280, 720}),
+         theme::Role::Plain},
         {"one without children (a bar, a picture)", item(&bar, {100, 100, 400, 300}), theme::Role::Plain},
         {"a sprite or an icon", sprite, theme::Role::Plain},
         {"a partly filled image", bar_half, theme::Role::Plain},

@@ -49,9 +49,10 @@ std::vector<Case> cases() {
     if (build.is_object() && build["scenes"].is_array())
         for (size_t i = 0; i < build["scenes"].size(); ++i)
             if (build["scenes"][i].is_string())
-                out.push_back({"build_index_" + std::to_string(i) + "_" +
-                                   test_name(fs::path(build["scenes"][i].get<std::string>()).stem().string()),
-                               {"--build-index", std::to_string(i), "--seconds", std::to_string(kSceneSeconds)}});
+                out.push_back(
+                    {"build_index_" + std::to_string(i) + "_" +
+                         test_name(fs::path(build["scenes"][i].get<std::string>()).stem().string()),
+                     {"--build-index", std::to_string(i), "--seconds", std::to_string(kSceneSeconds)}});
 
     std::vector<fs::path> scripts;
     for (auto& e : fs::recursive_directory_iterator(SI_TESTS_DIR))
@@ -66,17 +67,20 @@ std::vector<Case> cases() {
         for (auto& e : events)
             if (e.is_object() && e["at"].is_number()) last = std::max(last, e["at"].get<double>());
         std::string stem = script.stem().string();
-        std::string scene = stem.size() > 6 && stem.ends_with("_input") ? stem.substr(0, stem.size() - 6) : stem;
+        std::string scene =
+            stem.size() > 6 && stem.ends_with("_input") ? stem.substr(0, stem.size() - 6) : stem;
         // A level's walkthrough (walkthroughs/levelN_...) plays that build index.
         if (script.parent_path().filename() == "walkthroughs" && stem.rfind("level", 0) == 0) {
             out.push_back({"script_" + test_name(stem),
                            {"--build-index", stem.substr(5, stem.find('_') - 5), "--dt", "0.05", "--input",
-                            script.string(), "--seconds", std::to_string(std::min(last + kScriptSecondsAfterLast, kLongestRun))}});
+                            script.string(), "--seconds",
+                            std::to_string(std::min(last + kScriptSecondsAfterLast, kLongestRun))}});
             continue;
         }
-        out.push_back({"script_" + test_name(stem),
-                       {"--scene", (assets / "scenes" / (scene + ".json")).string(), "--input", script.string(),
-                        "--seconds", std::to_string(std::min(last + kScriptSecondsAfterLast, kLongestRun))}});
+        out.push_back(
+            {"script_" + test_name(stem),
+             {"--scene", (assets / "scenes" / (scene + ".json")).string(), "--input", script.string(),
+              "--seconds", std::to_string(std::min(last + kScriptSecondsAfterLast, kLongestRun))}});
     }
     return out;
 }

@@ -36,12 +36,12 @@ TEST(EnemyLevel, ThePatrolSeesThePlayerShoutsChasesAndStabsHimToDeathAndTheLevel
     int oye = test::find_from(trace, i, "anim", {{"path", "Tribal"}, {"parameter", "Oye"}, {"value", true}});
     ASSERT_GE(oye, 0);
     EXPECT_EQ(trace[oye]["t"].get<double>(), seen) << "the shout starts with the chase";
-    int detected =
-        test::find_from(trace, oye, "anim", {{"path", "Tribal"}, {"parameter", "PlayerDetected"}, {"value", 1.0}});
+    int detected = test::find_from(trace, oye, "anim",
+                                   {{"path", "Tribal"}, {"parameter", "PlayerDetected"}, {"value", 1.0}});
     ASSERT_GE(detected, 0);
     EXPECT_NEAR(trace[detected]["t"].get<double>() - seen, 1.0, 1.0 / 60 + 1e-6) << "one second of shouting";
-    int attack =
-        test::find_from(trace, detected, "anim", {{"path", "Tribal"}, {"parameter", "Attack"}, {"value", true}});
+    int attack = test::find_from(trace, detected, "anim",
+                                 {{"path", "Tribal"}, {"parameter", "Attack"}, {"value", true}});
     ASSERT_GE(attack, 0);
 
     // One hit per strike of the knife, each taking 25 of his 100, then death and the fail panel.
@@ -60,7 +60,7 @@ TEST(EnemyLevel, ThePatrolSeesThePlayerShoutsChasesAndStabsHimToDeathAndTheLevel
     EXPECT_EQ(test::find_from(trace, 0, "damage", {}), test::find_from(trace, attack, "damage", {}))
         << "no hit before the attack";
     int cause = test::find_from(trace, attack, "text",
-                          {{"path", "Canvas/Level_Fail/Cause"}, {"value", "You have been detected"}});
+                                {{"path", "Canvas/Level_Fail/Cause"}, {"value", "You have been detected"}});
     ASSERT_GE(cause, 0);
     int panel = test::find_from(trace, cause, "active", {{"path", "Canvas/Level_Fail"}, {"value", true}});
     ASSERT_GE(panel, 0);

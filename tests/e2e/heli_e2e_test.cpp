@@ -42,10 +42,10 @@ struct Flight {
 Flight fly(const test::TempFolder& tmp, const std::string& name, const char* input) {
     auto script = tmp.write(name + ".json", input);
     auto trace = tmp.path / (name + ".jsonl");
-    auto r = test::run_game({"--headless", "--scene", test::assets_dir() + "/scenes/heli_demo.json", "--seconds", "20",
-                       "--input", script.string(), "--trace", trace.string(), "--data-dir",
-                       (tmp.path / "data").string()},
-                      tmp.path);
+    auto r = test::run_game(
+        {"--headless", "--scene", test::assets_dir() + "/scenes/heli_demo.json", "--seconds", "20", "--input",
+         script.string(), "--trace", trace.string(), "--data-dir", (tmp.path / "data").string()},
+        tmp.path);
     Flight f{r.exit_code, r.err, test::read_trace(trace), {}};
     std::ifstream in(trace);
     std::stringstream ss;
@@ -58,7 +58,8 @@ Flight fly(const test::TempFolder& tmp, const std::string& name, const char* inp
 json at_z(const std::vector<json>& route, double z) {
     json best;
     for (const json& e : route)
-        if (best.is_null() || std::abs(e["z"].get<double>() - z) < std::abs(best["z"].get<double>() - z)) best = e;
+        if (best.is_null() || std::abs(e["z"].get<double>() - z) < std::abs(best["z"].get<double>() - z))
+            best = e;
     return best;
 }
 
@@ -69,7 +70,8 @@ TEST(HeliDemo, FliesFromThePadOverTheObstaclesIntoTheCruiseTriggerByKeysAndBySti
         SCOPED_TRACE(name);
         Flight f = fly(tmp, name, input);
         ASSERT_EQ(f.exit_code, 0) << f.err;
-        for (const json& e : test::events(f.trace, "log")) EXPECT_EQ(e.value("level", ""), "info") << e.dump();
+        for (const json& e : test::events(f.trace, "log"))
+            EXPECT_EQ(e.value("level", ""), "info") << e.dump();
 
         const auto route = test::events(f.trace, "vehicle", {{"path", "Helicopter"}});
         ASSERT_GE(route.size(), 38u) << "a position every half second for 20 s";
@@ -96,8 +98,10 @@ TEST(HeliDemo, FliesFromThePadOverTheObstaclesIntoTheCruiseTriggerByKeysAndBySti
         // The last traced position before the entry and the first after it.
         json before, after;
         for (const json& e : route) {
-            if (e["t"].get<double>() <= entered) before = e;
-            else if (after.is_null()) after = e;
+            if (e["t"].get<double>() <= entered)
+                before = e;
+            else if (after.is_null())
+                after = e;
         }
         ASSERT_FALSE(before.is_null() || after.is_null());
         // The body's nose (2.6 m ahead of its origin) reaches the volume's near face at z 75.

@@ -48,7 +48,8 @@ TEST(DemoLevel, WalkingIntoTheWinTriggerCompletesTheLevelStoresProgressAndNextLo
     i = find_from(trace, i, "timescale", {{"value", 0.0}});
     ASSERT_GE(i, 0);
     EXPECT_NEAR(trace[i]["t"].get<double>() - faded_at, 2.0, 0.02);
-    i = find_from(trace, i, "analytics", {{"name", "LevelProgression"}, {"param", "Completed"}, {"value", "Level1"}});
+    i = find_from(trace, i, "analytics",
+                  {{"name", "LevelProgression"}, {"param", "Completed"}, {"value", "Level1"}});
     ASSERT_GE(i, 0);
     i = find_from(trace, i, "ad", {{"op", "ShowBigBanner"}, {"arg", 9}});
     ASSERT_GE(i, 0);
@@ -181,12 +182,13 @@ TEST(DemoLevel, ATouchOnTheMiniMapDoesNotPauseTheGame) {
       {"at": 15.0, "key": "Return", "down": true}, {"at": 15.0, "key": "Return", "down": false}
     ])");
     // Touch positions have their origin at the bottom left.
-    const std::vector<std::pair<float, float>> on_map = {
-        {1139, 584}, {1027, 681}, {1251, 681}, {1027, 485}, {1251, 485}, {1230, 660}};
+    const std::vector<std::pair<float, float>> on_map = {{1139, 584}, {1027, 681}, {1251, 681},
+                                                         {1027, 485}, {1251, 485}, {1230, 660}};
     double at = 16.0;
     for (auto [x, y] : on_map) {
         script.push_back({{"at", at}, {"touch", {{"index", 0}, {"phase", "began"}, {"x", x}, {"y", y}}}});
-        script.push_back({{"at", at + 0.05}, {"touch", {{"index", 0}, {"phase", "ended"}, {"x", x}, {"y", y}}}});
+        script.push_back(
+            {{"at", at + 0.05}, {"touch", {{"index", 0}, {"phase", "ended"}, {"x", x}, {"y", y}}}});
         at += 0.2;
     }
     // Then the pause button itself, where the level puts it (0.75 W, 0.92 H).
@@ -194,7 +196,8 @@ TEST(DemoLevel, ATouchOnTheMiniMapDoesNotPauseTheGame) {
     script.push_back({{"at", 17.55}, {"touch", {{"index", 0}, {"phase", "ended"}, {"x", 960}, {"y", 662}}}});
     auto [r, trace] = test::play_headless(tmp, "touches", {"--build-index", "1"}, "18", script.dump());
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    ASSERT_GE(find_from(trace, 0, "active", {{"path", "Canvas/In_Game"}, {"value", true}}), 0) << "play was on";
+    ASSERT_GE(find_from(trace, 0, "active", {{"path", "Canvas/In_Game"}, {"value", true}}), 0)
+        << "play was on";
     int paused = find_from(trace, 0, "active", {{"path", "Canvas/Level_Pause"}, {"value", true}});
     ASSERT_GE(paused, 0) << "the pause button took its touch";
     EXPECT_NEAR(trace[paused]["rt"].get<double>(), 17.55, 0.02) << "no touch on the map paused the game";

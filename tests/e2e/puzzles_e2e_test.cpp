@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/camera.h"
-#include "engine/scene/world.h"
 #include <set>
 
+#include "engine/render/camera.h"
+#include "engine/scene/world.h"
 #include "support/run_game.h"
 
 namespace si {
@@ -18,21 +18,24 @@ using nlohmann::json;
 
 struct PuzzleRun {
     std::vector<json> trace;
-    bool has(const std::string& ev, const json& having) const { return !test::events(trace, ev, having).empty(); }
+    bool has(const std::string& ev, const json& having) const {
+        return !test::events(trace, ev, having).empty();
+    }
     double first_t(const std::string& ev, const json& having) const {
         auto e = test::events(trace, ev, having);
         return e.empty() ? -1 : e.front()["t"].get<double>();
     }
 };
 
-PuzzleRun play(const test::TempFolder& tmp, const std::string& scene, const std::string& name, const std::string& input,
-         double seconds, int seed = 3) {
+PuzzleRun play(const test::TempFolder& tmp, const std::string& scene, const std::string& name,
+               const std::string& input, double seconds, int seed = 3) {
     auto in = tmp.write(name + ".json", input);
     auto trace = tmp.path / (name + ".jsonl");
-    auto r = test::run_game({"--headless", "--scene", test::assets_dir() + "/scenes/" + scene + ".json", "--seconds",
-                       std::to_string(seconds), "--input", in.string(), "--trace", trace.string(), "--data-dir",
-                       (tmp.path / name).string(), "--seed", std::to_string(seed)},
-                      tmp.path);
+    auto r = test::run_game(
+        {"--headless", "--scene", test::assets_dir() + "/scenes/" + scene + ".json", "--seconds",
+         std::to_string(seconds), "--input", in.string(), "--trace", trace.string(), "--data-dir",
+         (tmp.path / name).string(), "--seed", std::to_string(seed)},
+        tmp.path);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return {test::read_trace(trace)};
 }
@@ -53,7 +56,9 @@ Vec2 screen_point(Vec3 position, Vec3 euler, float fov, Vec3 point) {
 std::string touch(double at, Vec2 p, const char* phase) {
     return json({{"at", at}, {"touch", {{"index", 0}, {"phase", phase}, {"x", p.x}, {"y", p.y}}}}).dump();
 }
-std::string tap(double at, Vec2 p) { return touch(at, p, "began") + ", " + touch(at + 0.05, p, "ended"); }
+std::string tap(double at, Vec2 p) {
+    return touch(at, p, "began") + ", " + touch(at + 0.05, p, "ended");
+}
 const char* kStart = R"({"at": 0.5, "click": "Canvas/Level_Start/Btn_Start"})";
 
 // --- The lock pick -----------------------------------------------------------------------------
@@ -69,15 +74,16 @@ TEST(PuzzlesE2E, TheLockPickOpensAtTheSweetSpotAndCompletesTheLevel) {
         << "the lock trigger switched its list while the screen was black";
 
     const double x = 640 + spot / 90 * 640;
-    const std::string input = std::string("[") + kStart + R"(, {"at": 3.5, "pointer": [)" + std::to_string(x) +
-                              R"(, 500]}, )" + touch(4.0, {640, 100}, "began") + "]";
+    const std::string input = std::string("[") + kStart + R"(, {"at": 3.5, "pointer": [)" +
+                              std::to_string(x) + R"(, 500]}, )" + touch(4.0, {640, 100}, "began") + "]";
     PuzzleRun win = play(tmp, "puzzle_lockpick", "win", input, 10);
     EXPECT_EQ(test::events(win.trace, "puzzle", {{"event", "started"}})[0]["sweetspot"], spot);
     const double opened = win.first_t("puzzle", {{"event", "opened"}, {"path", "LockPick(Clone)"}});
     ASSERT_GT(opened, 4.9);
     EXPECT_LT(opened, 5.3);
     EXPECT_TRUE(win.has("puzzle", {{"event", "message"}, {"path", "Door"}, {"op", "AnimateContainer"}}));
-    EXPECT_TRUE(win.has("text", {{"path", "LockPick(Clone)/LockCanvas/Txt_PinLeft"}, {"value", "Bobbypins Left: 3"}}));
+    EXPECT_TRUE(win.has(
+        "text", {{"path", "LockPick(Clone)/LockCanvas/Txt_PinLeft"}, {"value", "Bobbypins Left: 3"}}));
     EXPECT_TRUE(win.has("active", {{"path", "Canvas/Level_Complete"}, {"value", true}}));
     EXPECT_FALSE(win.has("puzzle", {{"event", "pick broken"}}));
     EXPECT_TRUE(win.has("sound", {{"path", "LockPick(Clone)"}, {"clip", "lock_click"}}))
@@ -89,14 +95,17 @@ TEST(PuzzlesE2E, BreakingEveryPickFailsTheLockAndTheLevel) {
     PuzzleRun look = play(tmp, "puzzle_lockpick", "look", std::string("[") + kStart + "]", 4);
     const double spot = test::events(look.trace, "puzzle", {{"event", "started"}})[0]["sweetspot"];
     const double x = spot > 0 ? 0 : 1280;  // as far from the sweet spot as the pick goes
-    std::string input = std::string("[") + kStart + R"(, {"at": 3.5, "pointer": [)" + std::to_string(x) + ", 500]}";
-    for (double at : {4.0, 8.0, 12.0}) input += ", " + touch(at, {640, 100}, "began") + ", " + touch(at + 3, {640, 100}, "ended");
+    std::string input =
+        std::string("[") + kStart + R"(, {"at": 3.5, "pointer": [)" + std::to_string(x) + ", 500]}";
+    for (double at : {4.0, 8.0, 12.0})
+        input += ", " + touch(at, {640, 100}, "began") + ", " + touch(at + 3, {640, 100}, "ended");
     PuzzleRun lose = play(tmp, "puzzle_lockpick", "lose", input + "]", 20);
     auto broken = test::events(lose.trace, "puzzle", {{"event", "pick broken"}});
     ASSERT_EQ(broken.size(), 3u);
     EXPECT_TRUE(lose.has("puzzle", {{"event", "failed"}, {"path", "LockPick(Clone)"}}));
     EXPECT_TRUE(lose.has("puzzle", {{"event", "fail message"}, {"path", "Door"}, {"op", "Play"}}));
-    EXPECT_TRUE(lose.has("text", {{"path", "LockPick(Clone)/LockCanvas/Txt_PinLeft"}, {"value", "Bobbypins Left: 1"}}));
+    EXPECT_TRUE(lose.has(
+        "text", {{"path", "LockPick(Clone)/LockCanvas/Txt_PinLeft"}, {"value", "Bobbypins Left: 1"}}));
     EXPECT_TRUE(lose.has("active", {{"path", "Canvas/Level_Fail"}, {"value", true}}));
     EXPECT_FALSE(lose.has("puzzle", {{"event", "opened"}}));
 }
@@ -164,8 +173,9 @@ PuzzleRun cut_bomb_wire(const test::TempFolder& tmp, const std::string& role, co
     const int wire = wire_with_role(look, role);
     EXPECT_GE(wire, 0);
     const Vec2 p = wire_point(std::max(wire, 0));
-    const std::string input = std::string("[") + kStart + R"(, {"at": 2.0, "pointer": [)" + std::to_string(p.x) + ", " +
-                              std::to_string(p.y) + R"(]}, {"at": 2.5, "button": "Fire1", "down": true},
+    const std::string input = std::string("[") + kStart + R"(, {"at": 2.0, "pointer": [)" +
+                              std::to_string(p.x) + ", " + std::to_string(p.y) +
+                              R"(]}, {"at": 2.5, "button": "Fire1", "down": true},
         {"at": 4.0, "button": "Fire1", "down": false}])";
     return play(tmp, "puzzle_bomb", name, input, 7);
 }
@@ -176,8 +186,9 @@ TEST(PuzzlesE2E, CuttingAWinWireDefusesTheBombAndTheDoorOpens) {
     EXPECT_TRUE(win.has("puzzle", {{"event", "wire cut"}, {"path", "Bomb"}, {"role", "winWire"}}));
     const double opened = win.first_t("puzzle", {{"event", "opened"}, {"path", "Bomb"}});
     ASSERT_GT(opened, 0);
-    EXPECT_NEAR(win.first_t("puzzle", {{"event", "message"}, {"path", "Door"}, {"op", "AnimateContainer"}}) - opened, 2.0,
-                0.05);
+    EXPECT_NEAR(
+        win.first_t("puzzle", {{"event", "message"}, {"path", "Door"}, {"op", "AnimateContainer"}}) - opened,
+        2.0, 0.05);
     EXPECT_TRUE(win.has("active", {{"path", "Player"}, {"value", true}}));
     EXPECT_TRUE(win.has("destroy", {{"path", "Bomb"}}));
     EXPECT_TRUE(win.has("sound", {{"path", "Bomb"}, {"clip", "wire_snip"}})) << "the cutters snip the wire";
@@ -191,7 +202,9 @@ TEST(PuzzlesE2E, CuttingAFailWireSetsTheBombOff) {
     const double failed = lose.first_t("puzzle", {{"event", "failed"}, {"path", "Bomb"}});
     ASSERT_GT(failed, 0);
     EXPECT_TRUE(lose.has("text", {{"path", "Bomb/Display/Timer"}, {"value", "BYE BYE"}}));
-    EXPECT_NEAR(lose.first_t("puzzle", {{"event", "fail message"}, {"path", "Door"}, {"op", "Play"}}) - failed, 1.0, 0.05);
+    EXPECT_NEAR(
+        lose.first_t("puzzle", {{"event", "fail message"}, {"path", "Door"}, {"op", "Play"}}) - failed, 1.0,
+        0.05);
     EXPECT_FALSE(lose.has("puzzle", {{"event", "opened"}}));
 }
 
@@ -200,7 +213,8 @@ TEST(PuzzlesE2E, TheSeedDealsTheBombsColoursAndTheSameSeedDealsThemAgain) {
     auto deal = [&](int seed, const std::string& name) {
         PuzzleRun r = play(tmp, "puzzle_bomb", name, std::string("[") + kStart + "]", 1.5, seed);
         std::string out;
-        for (auto& e : test::events(r.trace, "puzzle", {{"event", "wire role"}})) out += e["wire"].get<std::string>() + " ";
+        for (auto& e : test::events(r.trace, "puzzle", {{"event", "wire role"}}))
+            out += e["wire"].get<std::string>() + " ";
         return out;
     };
     const std::string a = deal(3, "a"), b = deal(3, "b");

@@ -62,7 +62,8 @@ TEST(SampleScene, ARoutineSwitchesObjectsEverySecondAndClicksChangeTheText) {
     EXPECT_NEAR(texts[0]["rt"].get<double>(), 0.5, 1.0 / 60 + 1e-6);
     bool logged = false;
     for (auto& l : events(trace, "log"))
-        logged |= l["msg"].get<std::string>().find("click on \"Canvas/Nothing\" ignored") != std::string::npos;
+        logged |=
+            l["msg"].get<std::string>().find("click on \"Canvas/Nothing\" ignored") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 

@@ -98,7 +98,8 @@ std::optional<Image> ScreenshotTest::shoot_with(const std::vector<std::string>& 
         return std::nullopt;
     }
     EXPECT_EQ(last_.exit_code, 0) << last_.err;
-    EXPECT_TRUE(shot.picture) << (tmp_.path / (name + ".png")) << " was not written; the game said:\n" << last_.err;
+    EXPECT_TRUE(shot.picture) << (tmp_.path / (name + ".png")) << " was not written; the game said:\n"
+                              << last_.err;
     return shot.picture;
 }
 
@@ -145,7 +146,8 @@ Box ui_box(const nlohmann::json& root, const std::string& path) {
         const float nhx = lo_x + amax[0] * w + omax[0] * scale, nhy = lo_y + amax[1] * h + omax[1] * scale;
         lo_x = nlx, lo_y = nly, hi_x = nhx, hi_y = nhy;
     }
-    return {int(std::lround(lo_x)), int(std::lround(kH - hi_y)), int(std::lround(hi_x)), int(std::lround(kH - lo_y))};
+    return {int(std::lround(lo_x)), int(std::lround(kH - hi_y)), int(std::lround(hi_x)),
+            int(std::lround(kH - lo_y))};
 }
 
 int distinct_colours(const Image& img) {

@@ -43,9 +43,9 @@ TEST(DrivenLevel, AFileAtIndexEightEndsOnTheFinalPanelAndRestartsItselfThroughMe
       {"at": 5.5, "send": "Canvas", "message": "Btn_Restart"}
     ])");
     auto trace_file = tmp.path / "t.jsonl";
-    auto r = run_game({"--headless", "--scene", test::assets_dir() + "/scenes/demo_level.json", "--as-index", "8",
-                       "--seconds", "6.5", "--input", input.string(), "--trace", trace_file.string(), "--data-dir",
-                       (tmp.path / "data").string()},
+    auto r = run_game({"--headless", "--scene", test::assets_dir() + "/scenes/demo_level.json", "--as-index",
+                       "8", "--seconds", "6.5", "--input", input.string(), "--trace", trace_file.string(),
+                       "--data-dir", (tmp.path / "data").string()},
                       tmp.path);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto trace = test::read_trace(trace_file);
@@ -56,11 +56,14 @@ TEST(DrivenLevel, AFileAtIndexEightEndsOnTheFinalPanelAndRestartsItselfThroughMe
     EXPECT_EQ(loaded[0]["name"], loaded[1]["name"]);
     EXPECT_EQ(loaded[1]["async"], true);
 
-    EXPECT_TRUE(logged(trace, "warning", "send \"ReturnFromLock\" to \"Nobody\" ignored: no object \"Nobody\""));
+    EXPECT_TRUE(
+        logged(trace, "warning", "send \"ReturnFromLock\" to \"Nobody\" ignored: no object \"Nobody\""));
+    EXPECT_TRUE(
+        logged(trace, "warning",
+               "send \"NoSuchMessage\" to \"GameManager\" ignored: no component on \"GameManager\" has the "
+               "operation \"NoSuchMessage\""));
     EXPECT_TRUE(logged(trace, "warning",
-                       "send \"NoSuchMessage\" to \"GameManager\" ignored: no component on \"GameManager\" has the "
-                       "operation \"NoSuchMessage\""));
-    EXPECT_TRUE(logged(trace, "warning", "ignored: \"arg\": the operation \"ReturnFromLock\" takes a boolean, got string"));
+                       "ignored: \"arg\": the operation \"ReturnFromLock\" takes a boolean, got string"));
 
     // Complete: a fade to black over 2 s, then the last level's panel, never the ordinary one.
     const auto last = events(trace, "active", {{"path", "Canvas/LastPanel"}, {"value", true}});
@@ -100,8 +103,9 @@ TEST(DrivenLevel, ABuildListOfItsOwnReplacesTheGamesForTheRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name_or_error);
         auto trace_file = tmp.path / "t.jsonl";
-        std::vector<std::string> args{"--headless", "--build",  build.string(), "--frames", "3",
-                                      "--trace",    trace_file.string(), "--data-dir", (tmp.path / "data").string()};
+        std::vector<std::string> args{"--headless",        "--build",    build.string(),
+                                      "--frames",          "3",          "--trace",
+                                      trace_file.string(), "--data-dir", (tmp.path / "data").string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = run_game(args, tmp.path);
         if (c.index < 0) {
@@ -152,21 +156,29 @@ TEST(DrivenLevel, FaultyBuildListsScenesAndIndicesAreRefusedWithWhereAndWhat) {
          {"--scene", "@bad.json", "--as-index", "3"},
          {"bad.json", "Hud/Bar", "fill_amount"}},
         {"an index without a scene", {}, {"--as-index", "3"}, {"--as-index requires --scene"}},
-        {"an index past the levels", {{"good.json", R"({"objects": []})"}}, {"--scene", "@good.json", "--as-index", "12"},
+        {"an index past the levels",
+         {{"good.json", R"({"objects": []})"}},
+         {"--scene", "@good.json", "--as-index", "12"},
          {"--as-index", "12"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder tmp;
         for (auto& [name, text] : c.files) tmp.write(name, text);
-        std::vector<std::string> args{"--headless", "--frames", "2", "--trace", (tmp.path / "t.jsonl").string(),
-                                      "--data-dir", (tmp.path / "data").string()};
+        std::vector<std::string> args{"--headless",
+                                      "--frames",
+                                      "2",
+                                      "--trace",
+                                      (tmp.path / "t.jsonl").string(),
+                                      "--data-dir",
+                                      (tmp.path / "data").string()};
         for (auto& a : c.args) args.push_back(a[0] == '@' ? (tmp.path / a.substr(1)).string() : a);
         auto r = run_game(args, tmp.path);
         EXPECT_NE(r.exit_code, 0);
         for (auto& m : c.messages) EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
         // Nothing of a refused run was loaded.
-        for (auto& e : test::read_trace(tmp.path / "t.jsonl")) EXPECT_NE(e.value("op", ""), "loaded") << e.dump();
+        for (auto& e : test::read_trace(tmp.path / "t.jsonl"))
+            EXPECT_NE(e.value("op", ""), "loaded") << e.dump();
     }
 }
 
@@ -184,8 +196,8 @@ TEST(ScriptedInspection, ShowsTheObjectsStatePoseAndEveryFieldOfEveryComponent) 
     auto input = tmp.write("in.json", R"([
       {"at": 0, "inspect": "Rig/Btn"}, {"at": 0, "inspect": "Rig/Hidden"}, {"at": 0, "inspect": "Nope"}])");
     auto trace_file = tmp.path / "t.jsonl";
-    auto r = run_game({"--headless", "--scene", scene.string(), "--frames", "2", "--input", input.string(), "--trace",
-                       trace_file.string(), "--data-dir", (tmp.path / "data").string()},
+    auto r = run_game({"--headless", "--scene", scene.string(), "--frames", "2", "--input", input.string(),
+                       "--trace", trace_file.string(), "--data-dir", (tmp.path / "data").string()},
                       tmp.path);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto trace = test::read_trace(trace_file);

@@ -18,9 +18,9 @@ TEST(StealthDemoScene, TheTraceShowsTheHidingTheEscapeAndTheCatchInOrder) {
     test::TempFolder tmp;
     const auto trace_file = tmp.path / "t.jsonl";
     const auto input = std::filesystem::path(SI_TESTS_DIR) / "e2e" / "data" / "stealth_demo_input.json";
-    auto r = test::run_game({"--headless", "--scene", test::assets_dir() + "/scenes/stealth_demo.json", "--seconds",
-                             "7", "--input", input.string(), "--trace", trace_file.string(), "--data-dir",
-                             (tmp.path / "data").string()},
+    auto r = test::run_game({"--headless", "--scene", test::assets_dir() + "/scenes/stealth_demo.json",
+                             "--seconds", "7", "--input", input.string(), "--trace", trace_file.string(),
+                             "--data-dir", (tmp.path / "data").string()},
                             tmp.path);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto trace = test::read_trace(trace_file);

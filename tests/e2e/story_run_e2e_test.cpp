@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 constexpr int kLastLevelOfTheRun = 4;
 
 json walkthrough(int level) {
-    std::ifstream in(fs::path(SI_TESTS_DIR) / "walkthroughs" / ("level" + std::to_string(level) + "_win.json"));
+    std::ifstream in(fs::path(SI_TESTS_DIR) / "walkthroughs" /
+                     ("level" + std::to_string(level) + "_win.json"));
     return json::parse(in);
 }
 
@@ -48,10 +49,10 @@ struct PlayerRun {
         const auto script = tmp.write(name + ".json", input.dump(1));
         const auto trace = tmp.path / (name + ".jsonl");
         // Every attempt starts from an empty folder, so that each is the same first-time player.
-        auto r = test::run_game({"--headless", "--dt", "0.05", "--seconds", std::to_string(seconds), "--input",
-                                 script.string(), "--trace", trace.string(), "--data-dir",
-                                 (tmp.path / ("data_" + name)).string()},
-                                tmp.path);
+        auto r = test::run_game(
+            {"--headless", "--dt", "0.05", "--seconds", std::to_string(seconds), "--input", script.string(),
+             "--trace", trace.string(), "--data-dir", (tmp.path / ("data_" + name)).string()},
+            tmp.path);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         return test::read_trace(trace);
     }
@@ -81,7 +82,9 @@ TEST(StoryRun, FromTheLaunchSceneThroughTheMenuIntoLevelOneAndOnToLevelFour) {
         SCOPED_TRACE("level " + std::to_string(level));
         if (!built(level)) {
             // The level selection offers the unlocked level as one that is still to come.
-            auto label = events(trace, "text", {{"path", "Canvas/LevelSelectPanel/Level" + std::to_string(level) + "/Label"}});
+            auto label =
+                events(trace, "text",
+                       {{"path", "Canvas/LevelSelectPanel/Level" + std::to_string(level) + "/Label"}});
             ASSERT_FALSE(label.empty());
             EXPECT_EQ(label.back()["value"], "Level " + std::to_string(level) + "\nComing soon");
             GTEST_SKIP() << "level " << level << " is not built yet: the run ends at its Coming soon button";

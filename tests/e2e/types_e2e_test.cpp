@@ -56,7 +56,8 @@ TEST(TypesCommand, ListsEveryTypeWithFieldsDefaultsDescriptionsOperationsAndRout
 
     const json* gm = find_named(types, "GameManager");
     ASSERT_NE(gm, nullptr);
-    for (auto [kind, name, arg] : {std::tuple{"operations", "ReturnFromLock", "bool"}, {"routines", "LevelComplete", "none"}}) {
+    for (auto [kind, name, arg] :
+         {std::tuple{"operations", "ReturnFromLock", "bool"}, {"routines", "LevelComplete", "none"}}) {
         SCOPED_TRACE(name);
         const json* call = find_named((*gm)[kind], name);
         ASSERT_NE(call, nullptr);
@@ -71,7 +72,8 @@ TEST(TypesCommand, ListsEveryTypeWithFieldsDefaultsDescriptionsOperationsAndRout
 
     auto text = test::run_game({"types"}, tmp.path);
     ASSERT_EQ(text.exit_code, 0) << text.err;
-    EXPECT_NE(text.out.find("\nButton\n  interactable: bool = true - whether it can be pressed"), std::string::npos);
+    EXPECT_NE(text.out.find("\nButton\n  interactable: bool = true - whether it can be pressed"),
+              std::string::npos);
     EXPECT_NE(text.out.find("  uicontroller: UIController (the object that carries it) = null (required) - "),
               std::string::npos);
     EXPECT_NE(text.out.find("  operation ReturnFromLock(bool) - "), std::string::npos);

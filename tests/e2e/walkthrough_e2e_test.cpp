@@ -27,7 +27,9 @@ struct Walkthrough {
     bool wins = false;
 };
 
-void PrintTo(const Walkthrough& w, std::ostream* os) { *os << w.file.filename().string(); }
+void PrintTo(const Walkthrough& w, std::ostream* os) {
+    *os << w.file.filename().string();
+}
 
 std::vector<Walkthrough> walkthroughs() {
     std::vector<Walkthrough> all;
@@ -48,7 +50,8 @@ std::vector<std::string> fail_causes(int level) {
     bool in_level = false;
     std::vector<std::string> causes;
     while (std::getline(in, line)) {
-        if (line.rfind("## Level ", 0) == 0) in_level = line.rfind("## Level " + std::to_string(level) + " ", 0) == 0;
+        if (line.rfind("## Level ", 0) == 0)
+            in_level = line.rfind("## Level " + std::to_string(level) + " ", 0) == 0;
         if (in_level && line.rfind("- Fail causes:", 0) == 0) {
             const std::regex quoted("\"([^\"]+)\"");
             for (std::sregex_iterator i(line.begin(), line.end(), quoted), end; i != end; ++i)
@@ -77,14 +80,14 @@ Played play(const test::TempFolder& tmp, const Walkthrough& w, const std::string
     const double seconds = last_event_time(w.file) + 6;
     // A later level is played as by someone who has reached it: the levels before are won.
     if (w.level > 1) {
-        auto seeded = test::run_game({"settings", "set", "LevelsUnlocked", std::to_string(w.level), "--data-dir",
-                                      p.data.string()},
-                                     tmp.path);
+        auto seeded = test::run_game(
+            {"settings", "set", "LevelsUnlocked", std::to_string(w.level), "--data-dir", p.data.string()},
+            tmp.path);
         EXPECT_EQ(seeded.exit_code, 0) << seeded.err;
     }
-    auto r = test::run_game({"--headless", "--build-index", std::to_string(w.level), "--dt", "0.05", "--seconds",
-                             std::to_string(seconds), "--input", w.file.string(), "--trace", trace_file.string(),
-                             "--data-dir", p.data.string()},
+    auto r = test::run_game({"--headless", "--build-index", std::to_string(w.level), "--dt", "0.05",
+                             "--seconds", std::to_string(seconds), "--input", w.file.string(), "--trace",
+                             trace_file.string(), "--data-dir", p.data.string()},
                             tmp.path);
     EXPECT_EQ(r.exit_code, 0) << w.file << "\n" << r.err;
     p.trace = test::read_trace(trace_file);
@@ -101,7 +104,8 @@ TEST_P(Walkthroughs, WinsOrLosesAsNamedAndReplaysTheSameTrace) {
     const Played first = play(tmp, w, "first");
     const std::string level = "Level" + std::to_string(w.level);
     ASSERT_EQ(events(first.trace, "scene", {{"op", "loaded"}, {"index", w.level}}).size(), 1u);
-    const auto completed = events(first.trace, "active", {{"path", "Canvas/Level_Complete"}, {"value", true}});
+    const auto completed =
+        events(first.trace, "active", {{"path", "Canvas/Level_Complete"}, {"value", true}});
     const auto failed = events(first.trace, "active", {{"path", "Canvas/Level_Fail"}, {"value", true}});
     const auto unlocked = events(first.trace, "setting", {{"key", "LevelsUnlocked"}});
     if (w.wins) {
@@ -110,7 +114,8 @@ TEST_P(Walkthroughs, WinsOrLosesAsNamedAndReplaysTheSameTrace) {
         EXPECT_EQ(events(first.trace, "analytics", {{"param", "Completed"}, {"value", level}}).size(), 1u);
         ASSERT_EQ(unlocked.size(), 1u);
         EXPECT_EQ(unlocked[0]["value"], w.level + 1);
-        auto stored = test::run_game({"settings", "get", "LevelsUnlocked", "--data-dir", first.data.string()}, tmp.path);
+        auto stored = test::run_game({"settings", "get", "LevelsUnlocked", "--data-dir", first.data.string()},
+                                     tmp.path);
         EXPECT_EQ(stored.exit_code, 0) << stored.err;
         EXPECT_NE(stored.out.find(std::to_string(w.level + 1)), std::string::npos) << stored.out;
     } else {
@@ -132,13 +137,16 @@ TEST_P(Walkthroughs, WinsOrLosesAsNamedAndReplaysTheSameTrace) {
     for (size_t i = 0; i < first.trace.size(); ++i)
         if (first.trace[i] != second.trace[i]) {
             ADD_FAILURE() << "the replay differs at line " << i + 1 << ":\n"
-                          << first.trace[i].dump() << "\n" << second.trace[i].dump();
+                          << first.trace[i].dump() << "\n"
+                          << second.trace[i].dump();
             break;
         }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, Walkthroughs, testing::ValuesIn(walkthroughs()),
-                         [](const testing::TestParamInfo<Walkthrough>& i) { return i.param.file.stem().string(); });
+                         [](const testing::TestParamInfo<Walkthrough>& i) {
+                             return i.param.file.stem().string();
+                         });
 
 TEST(WalkthroughFiles, LevelOneHasAWinningAndALosingWalkthrough) {
     bool level1_win = false, level1_lose = false;
@@ -162,7 +170,8 @@ TEST(WalkthroughFiles, AWinningWalkthroughLetsGoOfEveryStickAndKey) {
             if (e.contains("key")) held["key " + e["key"].get<std::string>()] = e["down"];
         }
         for (const auto& [input, last] : held)
-            EXPECT_TRUE(last == 0 || last == false) << w.file.filename() << " leaves " << input << " at " << last;
+            EXPECT_TRUE(last == 0 || last == false)
+                << w.file.filename() << " leaves " << input << " at " << last;
     }
 }
 
@@ -182,9 +191,12 @@ TEST(Autoplay, HeadlessTellsTheLevelsTextsInOrderAndEndsAtTheOutcome) {
                              (tmp.path / "data").string()},
                             tmp.path);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const char* in_order[] = {"Chapter 1: The Shore", "Reach the palm grove unseen",
-                              "Salt in your mouth. Sand in your hair.", "Stay low under his tower. Hide if he turns.",
-                              "Crouch. He watches the open sand.", "Outcome: level complete"};
+    const char* in_order[] = {"Chapter 1: The Shore",
+                              "Reach the palm grove unseen",
+                              "Salt in your mouth. Sand in your hair.",
+                              "Stay low under his tower. Hide if he turns.",
+                              "Crouch. He watches the open sand.",
+                              "Outcome: level complete"};
     size_t at = 0;
     for (const char* line : in_order) {
         const size_t found = r.out.find(std::string(line) + "\n", at);
@@ -196,13 +208,15 @@ TEST(Autoplay, HeadlessTellsTheLevelsTextsInOrderAndEndsAtTheOutcome) {
     const auto trace = test::read_trace(trace_file);
     ASSERT_FALSE(events(trace, "active", {{"path", "Canvas/Level_Complete"}, {"value", true}}).empty());
     EXPECT_TRUE(events(trace, "scene", {{"op", "load"}, {"index", 9}}).empty());
-    auto stored = test::run_game({"settings", "get", "LevelsUnlocked", "--data-dir", (tmp.path / "data").string()},
-                                 tmp.path);
+    auto stored = test::run_game(
+        {"settings", "get", "LevelsUnlocked", "--data-dir", (tmp.path / "data").string()}, tmp.path);
     EXPECT_NE(stored.out.find("2"), std::string::npos) << stored.out << stored.err;
 
-    auto missing = test::run_game({"--autoplay", "8", "--headless", "--data-dir", (tmp.path / "data").string()}, tmp.path);
+    auto missing = test::run_game(
+        {"--autoplay", "8", "--headless", "--data-dir", (tmp.path / "data").string()}, tmp.path);
     EXPECT_EQ(missing.exit_code, 2);
-    EXPECT_NE(missing.err.find("--autoplay 8: level 8 has no winning walkthrough"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("--autoplay 8: level 8 has no winning walkthrough"), std::string::npos)
+        << missing.err;
 }
 
 }  // namespace

@@ -132,17 +132,18 @@ TEST(AnimatorTrace, ChangesAndTriggersAreWrittenRepeatsAndFloatNoiseAreNot) {
     Animator& a = enemy.add_component<Animator>();
     a.controller = graph_from(kEnemy, w);
     a.set_trigger("Oye");
-    a.set_trigger("Oye");          // pulled again: written again
+    a.set_trigger("Oye");  // pulled again: written again
     a.set_bool("Attack", true);
-    a.set_bool("Attack", true);    // no change
+    a.set_bool("Attack", true);  // no change
     a.set_bool("Attack", false);
-    a.set_integer("Hits", 2);      // its default: no change
+    a.set_integer("Hits", 2);  // its default: no change
     a.set_integer("Hits", 3);
     a.set_float("PlayerDetected", 1.0f);
     a.set_float("PlayerDetected", 0.99999994f);  // float noise
     a.set_float("PlayerDetected", 1.0f);
-    for (int i = 1; i <= 4; ++i) a.set_float("PlayerDetected", 1.0f - 0.00004f * float(i));  // a slow drift adds up
-    a.set_float("Nope", 1.0f);     // no such parameter: a warning, no event
+    for (int i = 1; i <= 4; ++i)
+        a.set_float("PlayerDetected", 1.0f - 0.00004f * float(i));  // a slow drift adds up
+    a.set_float("Nope", 1.0f);                                      // no such parameter: a warning, no event
     std::vector<std::string> seen;
     for (const std::string& l : trace.lines()) {
         auto j = nlohmann::json::parse(l);

@@ -64,10 +64,10 @@ TEST(Log, ControlCharactersAreEscapedSoAMessageStaysOneLine) {
     struct Case {
         std::string message, written;
     };
-    for (const Case& c : {Case{"plain", "plain"}, Case{"two\nlines", "two\\nlines"},
-                          Case{"tab\there\r", "tab\\there\\r"}, Case{std::string("nul\0x", 5), "nul\\x00x"},
-                          Case{"esc\x1b[31m", "esc\\x1b[31m"}, Case{"del\x7f", "del\\x7f"},
-                          Case{"caf\xc3\xa9", "caf\xc3\xa9"}}) {
+    for (const Case& c :
+         {Case{"plain", "plain"}, Case{"two\nlines", "two\\nlines"}, Case{"tab\there\r", "tab\\there\\r"},
+          Case{std::string("nul\0x", 5), "nul\\x00x"}, Case{"esc\x1b[31m", "esc\\x1b[31m"},
+          Case{"del\x7f", "del\\x7f"}, Case{"caf\xc3\xa9", "caf\xc3\xa9"}}) {
         LogCapture log;
         current_log().write(LogLevel::Info, c.message);
         ASSERT_EQ(log.lines().size(), 1u);

@@ -517,7 +517,8 @@ TEST(AudioEvents, PlaySoundByNumberCuesThatSoundAndAWrongNumberIsNamedOnce) {
     guard.send_message("PlaySound", Arg(2));
     EXPECT_EQ(w.system<AudioSystem>().voices().size(), 1u);
     int said = 0;
-    for (const LogLine& l : log.lines()) said += l.message == R"(AudioEvents on "Guard": no sound 2 (it has 2))";
+    for (const LogLine& l : log.lines())
+        said += l.message == R"(AudioEvents on "Guard": no sound 2 (it has 2))";
     EXPECT_EQ(said, 1) << "the same fault is said once";
 }
 

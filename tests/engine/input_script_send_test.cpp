@@ -53,7 +53,8 @@ TEST(InputScriptSendAndInspect, FaultsNameTheEventAndWhatIsWrong) {
          R"(input.json: event 0: unexpected field "message" in this "inspect" event)"},
         {R"([{"at": 0, "inspect": "A", "send": "B", "message": "Go"}])",
          R"(input.json: event 0: more than one event kind: "send" and "inspect")"},
-        {R"([{"at": 0, "click": "A", "arg": 1}])", R"(input.json: event 0: unexpected field "arg" in this "click" event)"},
+        {R"([{"at": 0, "click": "A", "arg": 1}])",
+         R"(input.json: event 0: unexpected field "arg" in this "click" event)"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -176,7 +176,8 @@ TEST(InputScriptParse, HostileTextIsRefusedWithAMessage) {
     };
     const Case cases[] = {
         {R"([{"at": 1e400, "quit": true}])", "input.json: bad JSON: a number out of range"},
-        {std::string(R"([{"at": 0, "quit": true}])") + "\n" + '\0' + "\x01junk", "input.json: line 2: bad JSON: a NUL byte"},
+        {std::string(R"([{"at": 0, "quit": true}])") + "\n" + '\0' + "\x01junk",
+         "input.json: line 2: bad JSON: a NUL byte"},
         {"[" + std::string(100000, '[') + std::string(100000, ']') + "]",
          "input.json: line 1: bad JSON: nested more than 256 levels deep"},
         {"[{\"at\": 0, \"quit\": true, \"comment\": " + std::string(300, '[') + std::string(300, ']') + "}]",

@@ -20,11 +20,11 @@ struct Size {
 };
 
 const Size kSizes[] = {
-    {PropKind::Palm, 5.0f, 7.5f, 10.0f, 0.01f},   {PropKind::Bush, 0.8f, 2.2f, 3.0f, 0.3f},
+    {PropKind::Palm, 5.0f, 7.5f, 10.0f, 0.01f},       {PropKind::Bush, 0.8f, 2.2f, 3.0f, 0.3f},
     {PropKind::GrassClump, 0.4f, 0.85f, 1.4f, 0.01f}, {PropKind::Rock, 0.5f, 1.6f, 3.2f, 0.4f},
-    {PropKind::Hut, 3.5f, 4.5f, 7.0f, 0.01f},     {PropKind::Fence, 1.0f, 1.4f, 4.3f, 0.01f},
-    {PropKind::Crate, 0.99f, 1.01f, 1.01f, 0.01f}, {PropKind::Watchtower, 8.5f, 10.0f, 5.5f, 0.01f},
-    {PropKind::Jetty, 0.6f, 1.0f, 12.1f, 3.01f},  {PropKind::Campfire, 0.2f, 0.6f, 1.6f, 0.1f},
+    {PropKind::Hut, 3.5f, 4.5f, 7.0f, 0.01f},         {PropKind::Fence, 1.0f, 1.4f, 4.3f, 0.01f},
+    {PropKind::Crate, 0.99f, 1.01f, 1.01f, 0.01f},    {PropKind::Watchtower, 8.5f, 10.0f, 5.5f, 0.01f},
+    {PropKind::Jetty, 0.6f, 1.0f, 12.1f, 3.01f},      {PropKind::Campfire, 0.2f, 0.6f, 1.6f, 0.1f},
 };
 
 TEST(Props, EveryKindIsAColouredFacetedMeshOfItsSizeStandingOnTheGround) {
@@ -56,13 +56,16 @@ TEST(Props, TheSameSeedBuildsTheSameBytesAndSharesOneMeshAnotherSeedADifferentOn
         SCOPED_TRACE(std::string(enum_name(s.kind)));
         auto a = build_prop_mesh(s.kind, 5), b = build_prop_mesh(s.kind, 5);
         ASSERT_EQ(a->vertices.size(), b->vertices.size());
-        EXPECT_EQ(std::memcmp(a->vertices.data(), b->vertices.data(), a->vertices.size() * sizeof(Vertex)), 0);
+        EXPECT_EQ(std::memcmp(a->vertices.data(), b->vertices.data(), a->vertices.size() * sizeof(Vertex)),
+                  0);
         EXPECT_EQ(std::memcmp(a->colors.data(), b->colors.data(), a->colors.size() * sizeof(Color)), 0);
         EXPECT_EQ(a->indices, b->indices);
         auto other = build_prop_mesh(s.kind, 6);
-        bool differs = other->vertices.size() != a->vertices.size() ||
-                       std::memcmp(other->vertices.data(), a->vertices.data(), a->vertices.size() * sizeof(Vertex)) != 0 ||
-                       std::memcmp(other->colors.data(), a->colors.data(), a->colors.size() * sizeof(Color)) != 0;
+        bool differs =
+            other->vertices.size() != a->vertices.size() ||
+            std::memcmp(other->vertices.data(), a->vertices.data(), a->vertices.size() * sizeof(Vertex)) !=
+                0 ||
+            std::memcmp(other->colors.data(), a->colors.data(), a->colors.size() * sizeof(Color)) != 0;
         EXPECT_TRUE(differs);
         EXPECT_EQ(prop_mesh(s.kind, 5).get(), prop_mesh(s.kind, 5).get()) << "copies share one mesh";
     }

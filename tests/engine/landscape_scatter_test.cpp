@@ -130,7 +130,8 @@ TEST(Scatter, TheSameSeedPlacesTheSameAndAnotherSeedElsewhere) {
             s.seed = seed;
         });
     };
-    auto a = with_seed("A", 8).placements(), b = with_seed("B", 8).placements(), c = with_seed("C", 9).placements();
+    auto a = with_seed("A", 8).placements(), b = with_seed("B", 8).placements(),
+         c = with_seed("C", 9).placements();
     ASSERT_EQ(a.size(), b.size());
     ASSERT_FALSE(a.empty());
     for (size_t i = 0; i < a.size(); ++i) {

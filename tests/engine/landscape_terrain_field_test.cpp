@@ -43,7 +43,8 @@ struct Placement {
     if (index < 0 || size_t(index) * 3 + 2 >= tris.size())
         return ::testing::AssertionFailure() << "no triangle " << index;
     const Mat4 to_world = t.transform().local_to_world();
-    const Vec3 a = transform_point(to_world, tris[index * 3]), b = transform_point(to_world, tris[index * 3 + 1]),
+    const Vec3 a = transform_point(to_world, tris[index * 3]),
+               b = transform_point(to_world, tris[index * 3 + 1]),
                c = transform_point(to_world, tris[index * 3 + 2]);
     const Vec3 up = glm::normalize(glm::cross(b - a, c - a));
     if (std::abs(glm::dot(point - a, up)) > 1e-3f)
@@ -94,7 +95,8 @@ TEST(TerrainField, RaysMeetTheHeightFieldWhereTheyMeetTheTriangleList) {
             for (float z = -50; z <= 50; z += 5.3f)
                 for (Vec3 dir : directions) {
                     const Vec3 from(x, 40, z);
-                    const std::string where = std::string(at.what) + " from " + to_string(from) + " along " + to_string(dir);
+                    const std::string where =
+                        std::string(at.what) + " from " + to_string(from) + " along " + to_string(dir);
                     RaycastHit a, b;
                     const bool met_field = field.raycast(from, dir, &a);
                     const bool met_list = list.raycast(from, dir, &b);
@@ -106,7 +108,8 @@ TEST(TerrainField, RaysMeetTheHeightFieldWhereTheyMeetTheTriangleList) {
                     EXPECT_TRUE(on_triangle(field_ground, a.triangle_index, a.point, a.normal)) << where;
                     EXPECT_TRUE(on_triangle(list_ground, b.triangle_index, b.point, b.normal)) << where;
                     // Straight up from under the ground the ray goes through: only the top is solid.
-                    EXPECT_FALSE(field.raycast(a.point - Vec3(0, 30, 0), Vec3(0, 1, 0), nullptr, 29.9f)) << where;
+                    EXPECT_FALSE(field.raycast(a.point - Vec3(0, 30, 0), Vec3(0, 1, 0), nullptr, 29.9f))
+                        << where;
                 }
         EXPECT_GT(hits, 0) << at.what << ": the rays were aimed at the ground";
     }

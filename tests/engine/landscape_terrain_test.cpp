@@ -77,7 +77,8 @@ TEST(Terrain, TheMeshFacesUpAndIsColouredSandGrassAndRockByHeightAndSlope) {
     ASSERT_EQ(mesh->colors.size(), mesh->vertices.size());
     // Mesh convention: the outward normal of (a, b, c) is cross(c - a, b - a).
     for (size_t i = 0; i < mesh->indices.size(); i += 3) {
-        const Vec3 a = mesh->vertices[mesh->indices[i]].position, b = mesh->vertices[mesh->indices[i + 1]].position,
+        const Vec3 a = mesh->vertices[mesh->indices[i]].position,
+                   b = mesh->vertices[mesh->indices[i + 1]].position,
                    c = mesh->vertices[mesh->indices[i + 2]].position;
         ASSERT_GT(cross(c - a, b - a).y, 0) << "triangle " << i / 3;
     }
@@ -109,7 +110,8 @@ TEST(Terrain, AGreyImageGivesTheHeightsWithItsTopRowFarthestAlongZ) {
     ASSERT_TRUE(stbi_write_png((dir.path / "textures/hills.png").c_str(), 2, 2, 1, px, 2));
     Heightmap map;
     std::string error;
-    ASSERT_TRUE(Heightmap::from_png(dir.path / "textures/hills.png", 8, Vec2(10, 10), -2, 6, &map, &error)) << error;
+    ASSERT_TRUE(Heightmap::from_png(dir.path / "textures/hills.png", 8, Vec2(10, 10), -2, 6, &map, &error))
+        << error;
     EXPECT_FLOAT_EQ(map.height(5, 5), 6.0f) << "white: far (+z), right (+x)";
     EXPECT_FLOAT_EQ(map.height(-5, 5), -2.0f);
     EXPECT_FLOAT_EQ(map.height(5, -5), -2.0f);
@@ -142,7 +144,9 @@ TEST(Terrain, AGreyImageGivesTheHeightsWithItsTopRowFarthestAlongZ) {
     t2.heightmap = "../textures/hills.png";
     t2.cells = 4;
     o2.set_active(true);
-    EXPECT_TRUE(log2.contains("Terrain on \"Ground\": heightmap \"../textures/hills.png\": ../textures/hills.png: outside the assets folder"))
+    EXPECT_TRUE(
+        log2.contains("Terrain on \"Ground\": heightmap \"../textures/hills.png\": ../textures/hills.png: "
+                      "outside the assets folder"))
         << (log2.lines().empty() ? "" : log2.lines().back().message);
     for (float h : t2.heights().heights()) EXPECT_EQ(h, 0.0f);
 
@@ -197,7 +201,8 @@ TEST(Terrain, AColliderWithoutATerrainIsLeftOutWithOneError) {
     LogCapture log;
     SceneObject& o = w.create_object("Lonely");
     auto& c = o.add_component<TerrainCollider>();
-    EXPECT_TRUE(log.contains("TerrainCollider on \"Lonely\": there is no Terrain on this object; it is left out"));
+    EXPECT_TRUE(
+        log.contains("TerrainCollider on \"Lonely\": there is no Terrain on this object; it is left out"));
     EXPECT_FALSE(c.registered());
 }
 
@@ -219,7 +224,8 @@ TEST(Water, TheShoreMapIsShallowAtTheBeachDeepOffshoreAndEmptyOverLand) {
     ASSERT_TRUE(map);
     ASSERT_EQ(map->width(), 64);
     auto depth_at = [&](float x, float z) {
-        int px = std::clamp(int((x + 50) / 100 * 64), 0, 63), py = std::clamp(int((z + 50) / 100 * 64), 0, 63);
+        int px = std::clamp(int((x + 50) / 100 * 64), 0, 63),
+            py = std::clamp(int((z + 50) / 100 * 64), 0, 63);
         return int(const_cast<PixelTexture&>(*map).pixel(px, py)[0]);
     };
     EXPECT_EQ(depth_at(0, 0), 0) << "the plateau stands above the water";

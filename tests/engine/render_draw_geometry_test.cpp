@@ -44,8 +44,10 @@ TEST_P(TextQuads, TheAnchorPlacesTheBlockAndTheAlignmentItsShorterLine) {
     // Each quad: bottom left, bottom right, top right, bottom left, top right, top left.
     expect_near(out[5].position, Vec3(c.first, 0), "first glyph, top left");
     expect_near(out[11].position, Vec3(c.second, 0), "second glyph, top left");
-    expect_near(out[0].position, Vec3(c.first.x, c.first.y - 1.6f, 0), "first glyph, bottom left: 16 pixels down");
-    expect_near(out[2].position, Vec3(c.first.x + 1.0f, c.first.y, 0), "first glyph, top right: 10 pixels on");
+    expect_near(out[0].position, Vec3(c.first.x, c.first.y - 1.6f, 0),
+                "first glyph, bottom left: 16 pixels down");
+    expect_near(out[2].position, Vec3(c.first.x + 1.0f, c.first.y, 0),
+                "first glyph, top right: 10 pixels on");
     for (const StreamVertex& v : out) {
         expect_near(v.normal, Vec3(0, 0, -1), "text faces -z");
         EXPECT_EQ(v.color.r, 1.0f);
@@ -121,9 +123,8 @@ TEST(LineStrip, EachSegmentIsTwoTrianglesAsWideAsAskedAndTurnedToTheCamera) {
 }
 
 TEST(ParticleQuads, AreSquaresOfTheirSizeFacingTheCameraFarthestFirst) {
-    std::vector<ParticleDraw> particles{{{0, 0, 0}, 1.0f, Color::white},
-                                        {{2, 0, 5}, 2.0f, Color::white},
-                                        {{-2, 0, -5}, 0.5f, Color::white}};
+    std::vector<ParticleDraw> particles{
+        {{0, 0, 0}, 1.0f, Color::white}, {{2, 0, 5}, 2.0f, Color::white}, {{-2, 0, -5}, 0.5f, Color::white}};
     std::vector<StreamVertex> out;
     build_particle_quads(particles, from_the_front(), out);
     ASSERT_EQ(out.size(), 18u);

@@ -24,7 +24,8 @@ TEST(RenderEnvironment, TheFrameCarriesTheFirstEnabledEnvironmentElseTheDefaults
     run_frames(w, 1);
     const EnvironmentState defaults;
     EXPECT_EQ(w.system<RenderSystem>().last_frame().environment.fog_density, defaults.fog_density);
-    EXPECT_EQ(w.system<RenderSystem>().last_frame().environment.shadow_strength, 0.0f) << "no shadows by default";
+    EXPECT_EQ(w.system<RenderSystem>().last_frame().environment.shadow_strength, 0.0f)
+        << "no shadows by default";
 
     SceneObject& dusk = w.create_object("Dusk");
     auto& e = dusk.add_component<Environment>();
@@ -43,7 +44,8 @@ TEST(RenderEnvironment, TheFrameCarriesTheFirstEnabledEnvironmentElseTheDefaults
 
     dusk.set_active(false);
     run_frames(w, 1);
-    EXPECT_FLOAT_EQ(w.system<RenderSystem>().last_frame().environment.fog_density, 0.5f) << "the next one counts";
+    EXPECT_FLOAT_EQ(w.system<RenderSystem>().last_frame().environment.fog_density, 0.5f)
+        << "the next one counts";
     second.set_enabled(false);
     run_frames(w, 1);
     EXPECT_EQ(w.system<RenderSystem>().last_frame().environment.fog_density, defaults.fog_density);

@@ -25,7 +25,8 @@ std::vector<Triangle> triangles(const Mesh& m) {
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
         Triangle tri;
         for (int c = 0; c < 3; ++c)
-            for (int k = 0; k < 3; ++k) tri[size_t(c * 3 + k)] = m.vertices[m.indices[t + size_t(c)]].position[k];
+            for (int k = 0; k < 3; ++k)
+                tri[size_t(c * 3 + k)] = m.vertices[m.indices[t + size_t(c)]].position[k];
         out.push_back(tri);
     }
     std::sort(out.begin(), out.end());

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/core/trace.h"
 #include "engine/engine_types.h"
@@ -162,8 +162,10 @@ class BrokenScenes : public SceneLoading, public ::testing::WithParamInterface<B
 TEST_P(BrokenScenes, AreRefusedWithFileObjectPathAndFieldAndLeaveTheCurrentSceneAlone) {
     const BrokenCase& c = GetParam();
     std::string text = c.scene;
-    if (std::string_view(c.name) == "NestedTooDeeply") text = std::string(19000, '[') + std::string(19000, ']');
-    if (std::string_view(c.name) == "TrailingBytesAfterANul") text = std::string(R"({"objects": []})") + '\0' + "junk";
+    if (std::string_view(c.name) == "NestedTooDeeply")
+        text = std::string(19000, '[') + std::string(19000, ']');
+    if (std::string_view(c.name) == "TrailingBytesAfterANul")
+        text = std::string(R"({"objects": []})") + '\0' + "junk";
     auto file = dir.write("broken.json", text);
     WorldOptions wo;
     wo.assets_dir = dir.path.string();
@@ -183,26 +185,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"UnknownComponent", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                    "object \"A\": unknown component \"Nope\""},
-        BrokenCase{"UnknownField",
-                   R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "TestFixture", "cuont": 1}]}]}]})",
-                   "object \"A/B\": component TestFixture: unknown field \"cuont\""},
-        BrokenCase{"WrongType", R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "count": "four"}]}]})",
-                   "field \"count\": expected number, got string"},
+        BrokenCase{
+            "UnknownField",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "TestFixture", "cuont": 1}]}]}]})",
+            "object \"A/B\": component TestFixture: unknown field \"cuont\""},
+        BrokenCase{
+            "WrongType",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "count": "four"}]}]})",
+            "field \"count\": expected number, got string"},
         BrokenCase{"NotAWholeNumber",
                    R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "count": 1.5}]}]})",
                    "field \"count\": expected a whole number"},
-        BrokenCase{"ReferenceToNothing",
-                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "target": "Ghost"}]}]})",
-                   "field \"target\": reference to nothing: no object \"Ghost\""},
+        BrokenCase{
+            "ReferenceToNothing",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "target": "Ghost"}]}]})",
+            "field \"target\": reference to nothing: no object \"Ghost\""},
         BrokenCase{"ComponentMissingOnTarget",
                    R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "spy": "A"}]}]})",
                    "field \"spy\": object \"A\" has no TestSpy component"},
-        BrokenCase{"BadEnum", R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "mood": "Angry"}]}]})",
-                   "unknown value \"Angry\" (one of \"Calm\", \"Alert\", \"Hunting\")"},
-        BrokenCase{"BadRecordField",
-                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "entries": [{"key": "k", "valu": 1}]}]}]})",
-                   "field \"entries\": [0]: unknown field \"valu\""},
-        BrokenCase{"UnknownLayer", R"({"objects": [{"name": "A", "layer": "Nowhere"}]})", "unknown layer \"Nowhere\""},
+        BrokenCase{
+            "BadEnum",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "mood": "Angry"}]}]})",
+            "unknown value \"Angry\" (one of \"Calm\", \"Alert\", \"Hunting\")"},
+        BrokenCase{
+            "BadRecordField",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "entries": [{"key": "k", "valu": 1}]}]}]})",
+            "field \"entries\": [0]: unknown field \"valu\""},
+        BrokenCase{"UnknownLayer", R"({"objects": [{"name": "A", "layer": "Nowhere"}]})",
+                   "unknown layer \"Nowhere\""},
         BrokenCase{"MissingTemplate", R"({"objects": [{"name": "A", "template": "templates/none.json"}]})",
                    "cannot read the file"},
         BrokenCase{"BadJson", "{\n  \"objects\": [\n    {\"name\": \"A\",,}\n  ]\n}", "line 3: bad JSON"},
@@ -217,9 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"EmptyWhereAValueIsNeeded",
                    R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "names": []}]}]})",
                    "field \"names\": must not be empty"},
-        BrokenCase{"WholeNumberTooLargeForTheField",
-                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "count": 3000000000}]}]})",
-                   "field \"count\": 3000000000 is out of range"},
+        BrokenCase{
+            "WholeNumberTooLargeForTheField",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "count": 3000000000}]}]})",
+            "field \"count\": 3000000000 is out of range"},
         BrokenCase{"EnumNumberPastItsNames",
                    R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "mood": 7}]}]})",
                    "field \"mood\": 7 is not one of the values 0 to 2"},
@@ -232,21 +243,25 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"TextAlignmentNotWhole",
                    R"({"objects": [{"name": "A", "components": [{"type": "Text", "alignment": 1.5}]}]})",
                    "field \"alignment\": 1.5 is not one of the values"},
-        BrokenCase{"FontSizePastAnInt",
-                   R"({"objects": [{"name": "A", "components": [{"type": "Text", "font_size": 3000000000}]}]})",
-                   "field \"font_size\": 3000000000 is outside 1 to 1024"},
-        BrokenCase{"NavMeshPolygonOfTooManyCorners",
-                   R"({"objects": [{"name": "N", "components": [{"type": "NavMeshSettings", "verts_per_poly": 99}]}]})",
-                   "component NavMeshSettings: field \"verts_per_poly\": 99 is outside 3 to 6"},
-        BrokenCase{"NavMeshCellOfNoSize",
-                   R"({"objects": [{"name": "N", "components": [{"type": "NavMeshSettings", "cell_size": 0}]}]})",
-                   "field \"cell_size\": 0 is not above 0"},
+        BrokenCase{
+            "FontSizePastAnInt",
+            R"({"objects": [{"name": "A", "components": [{"type": "Text", "font_size": 3000000000}]}]})",
+            "field \"font_size\": 3000000000 is outside 1 to 1024"},
+        BrokenCase{
+            "NavMeshPolygonOfTooManyCorners",
+            R"({"objects": [{"name": "N", "components": [{"type": "NavMeshSettings", "verts_per_poly": 99}]}]})",
+            "component NavMeshSettings: field \"verts_per_poly\": 99 is outside 3 to 6"},
+        BrokenCase{
+            "NavMeshCellOfNoSize",
+            R"({"objects": [{"name": "N", "components": [{"type": "NavMeshSettings", "cell_size": 0}]}]})",
+            "field \"cell_size\": 0 is not above 0"},
         BrokenCase{"CanvasMatchOutsideItsRange",
                    R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "match": 2}]}]})",
                    "component Canvas: field \"match\": 2 is outside 0 to 1"},
-        BrokenCase{"CanvasOfNoSize",
-                   R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "reference_resolution": [800, 0]}]}]})",
-                   "field \"reference_resolution\": [1]: 0 is not above 0"},
+        BrokenCase{
+            "CanvasOfNoSize",
+            R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "reference_resolution": [800, 0]}]}]})",
+            "field \"reference_resolution\": [1]: 0 is not above 0"},
         BrokenCase{"PositionTooLargeForAFloat", R"({"objects": [{"name": "A", "position": [1, 1e39, 0]}]})",
                    "object \"A\": \"position\": [1]: 1e+39 is out of range"},
         // Files that once ended the process.
@@ -256,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"TrailingBytesAfterANul", "", "line 1: bad JSON: a NUL byte"},
         BrokenCase{"AbsoluteTemplatePath", R"({"objects": [{"name": "A", "template": "/dev/zero"}]})",
                    "object \"A\": \"template\": /dev/zero: outside the assets folder"},
-        BrokenCase{"TemplatePathOutOfTheFolder", R"({"objects": [{"name": "A", "template": "../../etc/shadow"}]})",
+        BrokenCase{"TemplatePathOutOfTheFolder",
+                   R"({"objects": [{"name": "A", "template": "../../etc/shadow"}]})",
                    "\"template\": ../../etc/shadow: outside the assets folder"},
         BrokenCase{"TemplatePathThatIsAFolder", R"({"objects": [{"name": "A", "template": "."}]})",
                    "not a regular file"}),
@@ -272,7 +288,9 @@ TEST_F(SceneLoading, SceneTextIsAddedWholeOrRefusedWithItsFaultsNamed) {
         const char* fault;  // empty: accepted
     };
     const Case cases[] = {
-        {"accepted", R"({"objects": [{"name": "A", "components": [{"type": "TestSpy"}], "children": [{"name": "B"}]}]})", ""},
+        {"accepted",
+         R"({"objects": [{"name": "A", "components": [{"type": "TestSpy"}], "children": [{"name": "B"}]}]})",
+         ""},
         {"a bad field",
          R"({"objects": [{"name": "A", "components": [{"type": "TestSpy"}]},
                          {"name": "C", "components": [{"type": "TestFixture", "laps": 0}]}]})",
@@ -312,8 +330,11 @@ TEST_F(SceneLoading, TemplatesThatMultiplyWithoutEndAreRefused) {
     for (int level = 0; level < 6; ++level) {
         std::string children;
         for (int i = 0; i < 8; ++i)
-            children += fmt::format("{}{{\"template\": \"t{}.json\", \"name\": \"C{}\"}}", i ? ", " : "", level + 1, i);
-        wide.emplace_back(fmt::format("t{}.json", level), fmt::format(R"({{"object": {{"name": "L{}", "children": [{}]}}}})", level, children));
+            children += fmt::format("{}{{\"template\": \"t{}.json\", \"name\": \"C{}\"}}", i ? ", " : "",
+                                    level + 1, i);
+        wide.emplace_back(
+            fmt::format("t{}.json", level),
+            fmt::format(R"({{"object": {{"name": "L{}", "children": [{}]}}}})", level, children));
     }
     wide.emplace_back("t6.json", R"({"object": {"name": "Leaf"}})");
     const Case cases[] = {
@@ -347,7 +368,8 @@ TEST_F(SceneLoading, TemplatesThatMultiplyWithoutEndAreRefused) {
 TEST_F(SceneLoading, BuildListLoadsByIndexAndNameAtTheEndOfTheFrameReplacingAllButKeptObjects) {
     dir.write("build.json", R"({"scenes": ["scenes/zero.json", "scenes/one.json"]})");
     dir.write("scenes/zero.json", R"({"name": "Launch", "objects": [{"name": "Splash"}]})");
-    dir.write("scenes/one.json", R"({"name": "Level1", "objects": [{"name": "Hero", "components": [{"type": "TestSpy"}]}]})");
+    dir.write("scenes/one.json",
+              R"({"name": "Level1", "objects": [{"name": "Hero", "components": [{"type": "TestSpy"}]}]})");
     Trace trace;
     WorldOptions wo;
     wo.assets_dir = dir.path.string();
@@ -378,7 +400,8 @@ TEST_F(SceneLoading, BuildListLoadsByIndexAndNameAtTheEndOfTheFrameReplacingAllB
     for (auto& l : trace.lines())
         if (l.find("\"ev\":\"scene\"") != std::string::npos) scene_lines.push_back(l);
     ASSERT_EQ(scene_lines.size(), 4u);
-    EXPECT_NE(scene_lines[2].find("\"op\":\"load\",\"index\":1,\"name\":\"Level1\",\"async\":true"), std::string::npos);
+    EXPECT_NE(scene_lines[2].find("\"op\":\"load\",\"index\":1,\"name\":\"Level1\",\"async\":true"),
+              std::string::npos);
     EXPECT_NE(scene_lines[3].find("\"op\":\"loaded\",\"index\":1"), std::string::npos);
 }
 
@@ -407,7 +430,8 @@ TEST_F(SceneLoading, ABackgroundLoadThatFailsIsDoneFailedAndSaysWhy) {
     dir.write("build.json", R"({"scenes": ["scenes/zero.json", "scenes/bad.json", "scenes/torn.json",
                                            null, "scenes/gone.json", "scenes/one.json"]})");
     dir.write("scenes/zero.json", R"({"name": "Launch", "objects": [{"name": "Splash"}]})");
-    dir.write("scenes/bad.json", R"({"name": "Bad", "objects": [{"name": "X", "components": [{"type": "Ghost"}]}]})");
+    dir.write("scenes/bad.json",
+              R"({"name": "Bad", "objects": [{"name": "X", "components": [{"type": "Ghost"}]}]})");
     dir.write("scenes/torn.json", R"({"name": "Torn", "objects": [)");
     dir.write("scenes/one.json", R"({"name": "One", "objects": [{"name": "Hero"}]})");
     struct Case {
@@ -451,8 +475,8 @@ TEST_F(SceneLoading, ObjectsOfALoadedSceneGetCreatedAndEnabledInOrderAfterTheOld
     test::Spy::global_log = &log;
     ASSERT_TRUE(w.scenes().load_file_now(b, 1, nullptr));
     test::Spy::global_log = nullptr;
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"Old.disabled", "Old.destroyed", "New1.created", "New1.enabled",
-                                                   "New2.created", "New2.enabled"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"Old.disabled", "Old.destroyed", "New1.created",
+                                                   "New1.enabled", "New2.created", "New2.enabled"}));
     EXPECT_NE(w.find("New1"), nullptr);
     EXPECT_NE(w.find("New2"), nullptr);
 }

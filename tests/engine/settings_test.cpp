@@ -398,9 +398,10 @@ TEST(SqliteSettings, ZeroLengthFileIsAnEmptyStore) {
     }
     // Said, since a file cut to nothing may be progress lost to a crash; with no backup to bring
     // anything back it is no fault, as when the first write of a new store never came.
-    EXPECT_EQ(count_level(capture, LogLevel::Warning) + count_level(capture, LogLevel::Error), 0u) << dump(capture);
-    EXPECT_TRUE(has_line(capture, LogLevel::Info,
-                         fmt::format("'{}' is empty (zero length)", dir.file().string())))
+    EXPECT_EQ(count_level(capture, LogLevel::Warning) + count_level(capture, LogLevel::Error), 0u)
+        << dump(capture);
+    EXPECT_TRUE(
+        has_line(capture, LogLevel::Info, fmt::format("'{}' is empty (zero length)", dir.file().string())))
         << dump(capture);
     EXPECT_TRUE(aside_files(dir.path()).empty());
     EXPECT_EQ(SqliteSettings::open(dir.path())->get_int("showConsent", 0), 1);
@@ -410,7 +411,8 @@ TEST(SqliteSettings, ZeroLengthFileIsAnEmptyStore) {
 void make_real_database(const fs::path& dir) {
     ASSERT_TRUE(SqliteSettings::open(dir));
     std::string sql = "BEGIN;";
-    for (int i = 0; i < 2000; ++i) sql += fmt::format("INSERT INTO settings VALUES('key-number-{}', {});", i, i);
+    for (int i = 0; i < 2000; ++i)
+        sql += fmt::format("INSERT INTO settings VALUES('key-number-{}', {});", i, i);
     exec_sql(dir / "settings.sqlite3", sql + "COMMIT;");
 }
 
@@ -566,13 +568,15 @@ TEST(SqliteSettings, ProgressComesBackFromTheBackupWhenTheFileIsDamaged) {
         {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 3); }},
         {"header zero-filled", [&](const fs::path& f) { zero_fill(f, 0, 100); }},
         {"pages zero-filled", [&](const fs::path& f) { zero_fill(f, 4096, 8192); }},
-        {"the WAL's tail lost", [](const fs::path& f) {
+        {"the WAL's tail lost",
+         [](const fs::path& f) {
              // The last writes are in the WAL when the writer dies; losing them leaves the file
              // sound but behind.
              fs::path wal = with_suffix(f, "-wal");
              ASSERT_TRUE(fs::exists(wal));
              fs::resize_file(wal, 0);
-         }, true},
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -590,7 +594,8 @@ TEST(SqliteSettings, ProgressComesBackFromTheBackupWhenTheFileIsDamaged) {
         for (const char* suffix : {"", "-wal"}) {
             if (!c.while_open) break;
             fs::remove(with_suffix(dir.file(), suffix));
-            if (fs::exists(with_suffix(copy, suffix))) fs::rename(with_suffix(copy, suffix), with_suffix(dir.file(), suffix));
+            if (fs::exists(with_suffix(copy, suffix)))
+                fs::rename(with_suffix(copy, suffix), with_suffix(dir.file(), suffix));
         }
         c.damage(dir.file());
         LogCapture capture;
@@ -712,13 +717,18 @@ TEST(SqliteSettings, ALinkOrFifoInPlaceOfTheFileIsNotUsed) {
         const char* message;
     };
     const Case cases[] = {
-        {"a dangling link", [](const TempDir& d, const fs::path& elsewhere) {
+        {"a dangling link",
+         [](const TempDir& d, const fs::path& elsewhere) {
              fs::create_symlink(elsewhere / "made-here.sqlite3", d.file());
-         }, "is a symbolic link, which is not followed"},
-        {"a link to another database", [](const TempDir& d, const fs::path& elsewhere) {
-             exec_sql(elsewhere / "other.sqlite3", "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+         },
+         "is a symbolic link, which is not followed"},
+        {"a link to another database",
+         [](const TempDir& d, const fs::path& elsewhere) {
+             exec_sql(elsewhere / "other.sqlite3",
+                      "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
              fs::create_symlink(elsewhere / "other.sqlite3", d.file());
-         }, "is a symbolic link, which is not followed"},
+         },
+         "is a symbolic link, which is not followed"},
         {"a FIFO", [](const TempDir& d, const fs::path&) { ASSERT_EQ(::mkfifo(d.file().c_str(), 0600), 0); },
          "is not a regular file"},
     };
@@ -726,7 +736,9 @@ TEST(SqliteSettings, ALinkOrFifoInPlaceOfTheFileIsNotUsed) {
         SCOPED_TRACE(c.name);
         TempDir dir, elsewhere;
         c.make(dir, elsewhere.path());
-        const auto before = fs::exists(elsewhere.path() / "other.sqlite3") ? read_file(elsewhere.path() / "other.sqlite3") : "";
+        const auto before = fs::exists(elsewhere.path() / "other.sqlite3")
+                                ? read_file(elsewhere.path() / "other.sqlite3")
+                                : "";
         LogCapture capture;
         auto store = SqliteSettings::open(dir.path());
         EXPECT_TRUE(has_line(capture, LogLevel::Error, c.message)) << dump(capture);
@@ -743,7 +755,8 @@ TEST(SqliteSettings, ALinkOrFifoInPlaceOfTheFileIsNotUsed) {
 TEST(SqliteSettings, TheDataFolderIsMadeForItsUserOnly) {
     TempDir dir;
     ASSERT_TRUE(SqliteSettings::open(dir.path() / "share" / "silent-isle"));
-    EXPECT_EQ(fs::status(dir.path() / "share" / "silent-isle").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dir.path() / "share" / "silent-isle").permissions() & fs::perms::all,
+              fs::perms::owner_all);
 }
 
 // A folder named relative to the working folder with nothing above it (`--data-dir saves`).
@@ -783,7 +796,8 @@ TEST(SqliteSettings, AStoreThatMayNotBeWrittenIsOpenedReadOnlyWithItsValues) {
                     if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(3);
                 }
                 if (c.file_read_only) fs::permissions(dir.file(), fs::perms::owner_read);
-                if (c.folder_read_only) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+                if (c.folder_read_only)
+                    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
                 LogCapture capture;
                 auto store = SqliteSettings::open(dir.path());
                 bool ok = has_line(capture, LogLevel::Error, "read-only") && !store->persistent() &&

@@ -2,6 +2,7 @@
 // and fill amount, a background load's progress; and how the trace writes numbers.
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/trace.h"
@@ -79,7 +80,8 @@ TEST(TraceOfSeenChanges, InteractableAndFillShowOnlyChangesAlphaEverySetAndTheEn
 
     for (auto& line : ui.trace.lines()) {
         json j = json::parse(line);
-        if (j["ev"] == "alpha" || j["ev"] == "fill" || j["ev"] == "interactable") EXPECT_EQ(j["path"], "Canvas/Btn");
+        if (j["ev"] == "alpha" || j["ev"] == "fill" || j["ev"] == "interactable")
+            EXPECT_EQ(j["path"], "Canvas/Btn");
     }
 }
 
@@ -114,7 +116,8 @@ TEST(TraceOfSeenChanges, NumbersAreRoundedToSixPlacesWithoutNegativeZero) {
         double in;
         double out;
     };
-    const Case cases[] = {{double(0.3f), 0.3}, {1.23456789, 1.234568}, {-1e-9, 0.0}, {-2.5, -2.5}, {1e12 + 0.25, 1e12 + 0.25}};
+    const Case cases[] = {
+        {double(0.3f), 0.3}, {1.23456789, 1.234568}, {-1e-9, 0.0}, {-2.5, -2.5}, {1e12 + 0.25, 1e12 + 0.25}};
     for (const Case& c : cases) {
         Trace trace;
         trace.event("probe", {{"value", c.in}});

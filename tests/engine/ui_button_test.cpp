@@ -83,7 +83,9 @@ TEST_F(UiButtonBindings, RunInOrderWithTheirArgumentsOnEveryComponentThatHasTheO
         {"target": "Target", "operation": "Say", "arg": "hi"},
         {"target": "Target", "operation": "Toggle", "arg": true},
         {"target": "Target", "operation": "Show", "arg": "Canvas/Overlay"},
-        {"target": "Target", "operation": "Blink"}])"), "ui_test.json").errors;
+        {"target": "Target", "operation": "Blink"}])"),
+                                  "ui_test.json")
+                      .errors;
     ASSERT_TRUE(errors.empty()) << errors[0];
     Button* btn = w.find("Canvas/Btn")->get_component<Button>();
     ASSERT_NE(btn, nullptr);
@@ -148,7 +150,9 @@ TEST_F(UiButtonBindings, FollowTheCopyWhenTheButtonIsInstantiated) {
     auto errors = load_scene_text(w, R"({"objects": [{"name": "Panel", "children": [
         {"name": "Btn", "components": [{"type": "Button", "on_click": [
             {"target": "Panel/Handler", "operation": "Show", "arg": "Panel/Handler"}]}]},
-        {"name": "Handler", "components": [{"type": "TestUiReceiver"}]}]}]})", "ui_test.json").errors;
+        {"name": "Handler", "components": [{"type": "TestUiReceiver"}]}]}]})",
+                                  "ui_test.json")
+                      .errors;
     ASSERT_TRUE(errors.empty()) << errors[0];
     SceneObject& copy = w.instantiate(*w.find("Panel"));
     copy.get_component_in_children<Button>()->click();
@@ -423,7 +427,9 @@ TEST_F(UiButtonBindings, AClickSoundsOnceThroughTheCanvasSourceAndARefusedClickI
             {"type": "AudioSource", "play_on_awake": false, "ignore_time_scale": true},
             {"type": "ButtonClickSound", "clip": "tone:880hz:0.05s", "volume": 0.5}], "children": [
             {"name": "Panel", "children": [{"name": "Btn", "components": [{"type": "Image"}, {"type": "Button"}]}]}]},
-        {"name": "Elsewhere", "components": [{"type": "Button"}]}]})", "ui_test.json").errors;
+        {"name": "Elsewhere", "components": [{"type": "Button"}]}]})",
+                                  "ui_test.json")
+                      .errors;
     ASSERT_TRUE(errors.empty()) << errors[0];
     auto& audio = w.system<AudioSystem>();
     auto* btn = w.find("Canvas/Panel/Btn")->get_component<Button>();

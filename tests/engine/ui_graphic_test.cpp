@@ -149,7 +149,9 @@ TEST(UiText, WritesATraceEventOnlyWhenTheTextChangesAndNotForSceneData) {
     World w(wo);
     auto errors = load_scene_text(w, R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
         "children": [{"name": "Txt_Task", "components": [{"type": "Text", "text": "Find the key",
-                      "font_size": 32, "alignment": "MiddleCenter", "color": [1, 0, 0, 0.5]}]}]}]})", "ui_test.json").errors;
+                      "font_size": 32, "alignment": "MiddleCenter", "color": [1, 0, 0, 0.5]}]}]}]})",
+                                  "ui_test.json")
+                      .errors;
     ASSERT_TRUE(errors.empty()) << errors[0];
     run_frames(w, 2);
     Text* txt = w.find("Canvas/Txt_Task")->get_component<Text>();

@@ -1,6 +1,7 @@
+#include "engine/scene/world.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/scene/world.h"
 #include "engine/scene/world_loading.h"
 #include "support/spy.h"
 
@@ -37,7 +38,8 @@ TEST(Lifecycle, InactiveObjectIsCreatedOnlyWhenFirstActivated) {
     obj.set_active(true);
     obj.set_active(false);
     obj.set_active(true);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"Panel.created", "Panel.enabled", "Panel.disabled", "Panel.enabled"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"Panel.created", "Panel.enabled", "Panel.disabled",
+                                                   "Panel.enabled"}));
 }
 
 TEST(Lifecycle, DeactivatingAParentDisablesChildrenAndDestroyCallsDisabledThenDestroyed) {
@@ -121,7 +123,8 @@ TEST(Lifecycle, EachPassCallsTheComponentsWithItsHookInTheOrderTheyWentLive) {
     const double one_step = Time::kPhysicsStep;  // one physics step a frame
     w.step(one_step);
     std::erase_if(log.calls, [](const std::string& c) { return c.find("first_frame") != std::string::npos; });
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"A.physics", "C.physics", "A.frame", "B.frame", "A.after_frame"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"A.physics", "C.physics", "A.frame", "B.frame", "A.after_frame"}));
 
     // Switched off and on again, a component goes to the end of every pass it has a hook in.
     a.set_enabled(false);
@@ -133,9 +136,9 @@ TEST(Lifecycle, EachPassCallsTheComponentsWithItsHookInTheOrderTheyWentLive) {
     b.set_enabled(true);
     log.clear();
     run_frames(w, 2, one_step);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"C.physics", "A.physics", "A.frame", "B.frame", "A.after_frame",
-                                                   "C.physics", "A.physics", "A.frame", "B.frame",
-                                                   "A.after_frame"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"C.physics", "A.physics", "A.frame", "B.frame", "A.after_frame",
+                                        "C.physics", "A.physics", "A.frame", "B.frame", "A.after_frame"}));
 }
 
 TEST(Lifecycle, ApplicationQuitReachesLiveComponentsOnce) {

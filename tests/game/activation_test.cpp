@@ -17,9 +17,9 @@
 #include "game/level/game_manager.h"
 #include "game/player/radar.h"
 #include "game/scripting/scripting_types.h"
+#include "stage_fixture.h"
 #include "support/run_game.h"
 #include "support/spy.h"
-#include "stage_fixture.h"
 
 namespace game {
 namespace {

@@ -53,7 +53,8 @@ struct Ads : ::testing::Test {
     si::Trace trace;
     si::MemorySettings settings;
     si::test::TempFolder content;  // a build list with every level, for the menu's level buttons
-    si::World w{si::WorldOptions{.settings = &settings, .trace = &trace, .assets_dir = content.path.string()}};
+    si::World w{
+        si::WorldOptions{.settings = &settings, .trace = &trace, .assets_dir = content.path.string()}};
     si::AdNetworkSim& sim = si::AdNetworkSim::of(w);
     AdsManager* ads = nullptr;
 
@@ -278,9 +279,11 @@ TEST_F(Ads, NoAdvertAndNoNetworkIsAskedBeforeTheConsentAnswer) {
     ads->ShowInterstitial(7);
     EXPECT_TRUE(sim.shows().empty());
     EXPECT_TRUE(sim.requests().empty());
-    EXPECT_FALSE(si::placement_network::is_initialized()) << "a fail-over initialized a network before consent";
+    EXPECT_FALSE(si::placement_network::is_initialized())
+        << "a fail-over initialized a network before consent";
     EXPECT_FALSE(ads->adfail());
-    EXPECT_TRUE(log.contains("AdsManager: interstitial before Initialize; no advert before the consent answer"));
+    EXPECT_TRUE(
+        log.contains("AdsManager: interstitial before Initialize; no advert before the consent answer"));
 
     initialize(false, true, true);
     ads->ShowInterstitial(7);

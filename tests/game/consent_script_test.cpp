@@ -113,11 +113,29 @@ TEST(Consent, EachAnswerStoresItsValuesInitializesAdsAndDecidesTheNextStart) {
         std::vector<std::string> steps;
     };
     const Case cases[] = {
-        {"Yes", 1, 1, "Consent: Yes pressed Consent Given 1", true, false, "Consent Given as True",
+        {"Yes",
+         1,
+         1,
+         "Consent: Yes pressed Consent Given 1",
+         true,
+         false,
+         "Consent Given as True",
          {"dialog off", "showConsent=1", "setConsent=1", "Initialize(true)", "timescale 1", "log"}},
-        {"No", 1, 0, "Consent: No pressed Consent Given 0", false, false, "Consent Given as False",
+        {"No",
+         1,
+         0,
+         "Consent: No pressed Consent Given 0",
+         false,
+         false,
+         "Consent Given as False",
          {"dialog off", "showConsent=1", "setConsent=0", "log", "timescale 1", "Initialize(false)"}},
-        {"Decline", -1, 0, "Consent: Decline pressed Consent Given 0", false, true, "",
+        {"Decline",
+         -1,
+         0,
+         "Consent: Decline pressed Consent Given 0",
+         false,
+         true,
+         "",
          {"dialog off", "setConsent=0", "log", "Initialize(false)", "timescale 1"}},
     };
     for (const Case& c : cases) {

@@ -21,9 +21,9 @@
 #include "game/scripting/scripting_types.h"
 #include "kits/kit_types.h"
 #include "kits/tween/tween_panel.h"
+#include "stage_fixture.h"
 #include "support/run_game.h"
 #include "support/spy.h"
-#include "stage_fixture.h"
 
 namespace game {
 namespace {

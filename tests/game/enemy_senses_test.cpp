@@ -14,10 +14,10 @@
 #include "game/enemies/ai_weapon.h"
 #include "game/enemies/enemy_.h"
 #include "game/game_types.h"
+#include "game_world_fixture.h"
 #include "kits/fps/fps_npc.h"
 #include "kits/fps/fps_player.h"
 #include "support/spy.h"
-#include "game_world_fixture.h"
 
 namespace game {
 namespace {

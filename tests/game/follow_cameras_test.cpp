@@ -100,7 +100,10 @@ TEST(SmoothFollow, ThePitchLiftsOrLowersTheCameraByPointZeroNineNineNineAUnitPer
         float lift;   // wanted height less `height`
     };
     const Case cases[] = {
-        {0, 0, 0}, {10, 10, -0.999f}, {350, -10, 0.999f}, {39.9f, 39.9f, -3.98601f},
+        {0, 0, 0},
+        {10, 10, -0.999f},
+        {350, -10, 0.999f},
+        {39.9f, 39.9f, -3.98601f},
         // A rotation of exactly 40 degrees reads back a hair under 40; just over it shows the jump.
         {40.5f, -319.5f, 31.91805f},
     };
@@ -170,7 +173,8 @@ TEST(SmoothFollow, AnUnsetTargetIsReportedOnceAndTheCameraStays) {
     run_frames(r.w, 30);
     EXPECT_EQ(r.cam_pos(), Vec3(1, 2, 3));
     int lines = 0;
-    for (auto& l : log.lines()) lines += l.message.find("SmoothFollow on \"Cam\": target is not set") != std::string::npos;
+    for (auto& l : log.lines())
+        lines += l.message.find("SmoothFollow on \"Cam\": target is not set") != std::string::npos;
     EXPECT_EQ(lines, 1);
 }
 

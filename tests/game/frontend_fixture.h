@@ -65,7 +65,8 @@ struct FrontEndRun {
         folder.write("tiny_level.json", kTinyLevel);
         nlohmann::json scenes = nlohmann::json::array({"scenes/launch.json"});
         for (int level = 1; level <= 8; ++level)
-            scenes.push_back(level <= levels_with_scenes ? nlohmann::json("tiny_level.json") : nlohmann::json());
+            scenes.push_back(level <= levels_with_scenes ? nlohmann::json("tiny_level.json")
+                                                         : nlohmann::json());
         scenes.push_back("scenes/menu.json");
         folder.write("build.json", nlohmann::json({{"scenes", scenes}}).dump());
         si::WorldOptions wo;
@@ -84,7 +85,8 @@ struct FrontEndRun {
         std::vector<std::string> errors;
         const si::BuildEntry* e = world->scenes().entry(build_index);
         EXPECT_NE(e, nullptr);
-        bool ok = e && world->scenes().load_file_now(world->assets().resolve(e->path).value(), build_index, &errors);
+        bool ok = e && world->scenes().load_file_now(world->assets().resolve(e->path).value(), build_index,
+                                                     &errors);
         EXPECT_TRUE(ok) << (errors.empty() ? "" : errors.front());
     }
 

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/object_template.h"
 #include "engine/core/log.h"
+#include "engine/scene/object_template.h"
 #include "engine/settings/settings.h"
-#include "engine/ui/click.h"
 #include "engine/ui/button.h"
+#include "engine/ui/click.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"

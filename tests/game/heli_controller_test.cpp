@@ -34,7 +34,8 @@ TEST(HeliFlight, WithNoInputTheHoverCancelsGravityAndTheDampingBringsItToRest) {
         int param;
         Vec3 start_velocity;
     };
-    const Case cases[] = {{"at rest", 1, Vec3(0.0f)}, {"moving", 1, Vec3(4, -3, 2)}, {"no hover", 0, Vec3(0.0f)}};
+    const Case cases[] = {
+        {"at rest", 1, Vec3(0.0f)}, {"moving", 1, Vec3(4, -3, 2)}, {"no hover", 0, Vec3(0.0f)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HeliWorld h;
@@ -162,7 +163,8 @@ TEST(HeliFlight, TheVisualBodyTiltsWithTheThrustAndLevelsOutAfterwards) {
     ASSERT_GT(pitch, 0);
     h.hold(Key::W);
     h.steps(400);
-    EXPECT_NEAR(si::angle_between(visual.local_rotation(), si::euler(Vec3(pitch, 0, 0))), 0, 0.1f) << "nose down";
+    EXPECT_NEAR(si::angle_between(visual.local_rotation(), si::euler(Vec3(pitch, 0, 0))), 0, 0.1f)
+        << "nose down";
     h.hold(Key::W, false);
     h.hold(Key::J);
     h.steps(400);
@@ -174,7 +176,8 @@ TEST(HeliFlight, TheVisualBodyTiltsWithTheThrustAndLevelsOutAfterwards) {
     EXPECT_NEAR(si::delta_angle(0, visual.local_euler_angles().x), 0, 0.1f);
     h.hold(Key::J, false);
     h.steps(400);
-    EXPECT_NEAR(si::angle_between(visual.rotation(), h.heli.transform().rotation()), 0, 0.1f) << "level again";
+    EXPECT_NEAR(si::angle_between(visual.rotation(), h.heli.transform().rotation()), 0, 0.1f)
+        << "level again";
     EXPECT_NEAR(si::angle_between(h.heli.transform().rotation(), si::quat_identity()), 0, 1e-3f)
         << "the physics body is never tilted";
 }
@@ -359,7 +362,8 @@ TEST(HeliFlight, AnUnsetFullForceIsReportedAndNothingTurnsInfinite) {
     si::LogCapture log;
     h.hold(Key::Y);
     h.steps(5);
-    EXPECT_TRUE(log.contains("simpleHeliController on \"Helicopter\": maxEngineForce must be greater than 0, got 0"));
+    EXPECT_TRUE(
+        log.contains("simpleHeliController on \"Helicopter\": maxEngineForce must be greater than 0, got 0"));
     EXPECT_EQ(h.ctl.GetEngineForceValue(), 0);
     const si::Quat blades = h.rotor("MainRotor").HeliBlades->transform().local_rotation();
     EXPECT_TRUE(std::isfinite(blades.w) && std::isfinite(blades.y)) << "the rotors stand still";

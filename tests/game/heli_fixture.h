@@ -33,7 +33,9 @@ struct HeliWorld {
 
     // flying: the body is dynamic and not held, as after the first climb input.
     explicit HeliWorld(si::Vec3 at = {0, 20, 0}, bool flying = true)
-        : heli(copy()), ctl(*heli.get_component<simpleHeliController>()), body(*heli.get_component<si::PhysicsBody>()) {
+        : heli(copy()),
+          ctl(*heli.get_component<simpleHeliController>()),
+          body(*heli.get_component<si::PhysicsBody>()) {
         heli.set_name("Helicopter");  // as the scenes name their copy
         heli.transform().set_position(at);
         if (flying) {
@@ -56,7 +58,9 @@ struct HeliWorld {
     }
     void hold(si::Key k, bool down = true) { world.input().key_event(k, down); }
 
-    simpleHeliPropeller& rotor(const char* name) { return *heli.find_child(name)->get_component<simpleHeliPropeller>(); }
+    simpleHeliPropeller& rotor(const char* name) {
+        return *heli.find_child(name)->get_component<simpleHeliPropeller>();
+    }
     si::OnScreenStick& stick(const char* name) {
         return *heli.find_child(std::string("Controls/") + name)->get_component<si::OnScreenStick>();
     }

@@ -154,7 +154,8 @@ TEST(HeliRotor, BladesSpinAndBlurDiscsFadeInWithTheEngineRatio) {
             const si::Quat before = blades.local_rotation();
             h.steps(1);
             const si::Quat turn = si::inverse(before) * blades.local_rotation();
-            EXPECT_NEAR(si::angle_between(before, blades.local_rotation()), ratio * 600 * float(kStep), 1e-2f);
+            EXPECT_NEAR(si::angle_between(before, blades.local_rotation()), ratio * 600 * float(kStep),
+                        1e-2f);
             // About its own y for the main rotor, its own z for the tail rotor.
             const Vec3 axis = rotor.RotorType == RotorType::MainRotor ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
             if (ratio > 0) {

@@ -4,13 +4,13 @@
 #include "engine/settings/settings.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/game_types.h"
 #include "game/level/fade_.h"
 #include "game/level/game_manager.h"
 #include "game/level/progress.h"
 #include "game/level/ui_controller.h"
 #include "kits/fps/fps_player.h"
 #include "kits/fps/fps_walker.h"
-#include "game/game_types.h"
 #include "level_fixture.h"
 
 namespace game {
@@ -18,7 +18,9 @@ namespace {
 
 using test::LevelRun;
 
-std::string text_of(LevelRun& run, const char* path) { return run.find(path).get_component<si::Text>()->text(); }
+std::string text_of(LevelRun& run, const char* path) {
+    return run.find(path).get_component<si::Text>()->text();
+}
 
 TEST(LevelStart, TheLevelStateIsPublishedAndTheStartPanelFilled) {
     LevelRun run(2);
@@ -69,7 +71,9 @@ TEST(LevelComplete, StoresProgressOnlyForTheHighestUnlockedLevelAndShowsTheRight
         EXPECT_TRUE(run.find(c.panel).active_self());
         EXPECT_FALSE(run.find(c.level == 8 ? "Canvas/Level_Complete" : "Canvas/LastPanel").active_self());
         std::string value = "Level" + std::to_string(c.unlocked_before);
-        EXPECT_EQ(run.count("analytics", {{"name", "LevelProgression"}, {"param", "Completed"}, {"value", value}}), 1);
+        EXPECT_EQ(
+            run.count("analytics", {{"name", "LevelProgression"}, {"param", "Completed"}, {"value", value}}),
+            1);
         EXPECT_EQ(run.count("ad", {{"op", "ShowBigBanner"}, {"arg", 9}}), 1);
         EXPECT_EQ(run.count("ad", {{"op", "ShowInterstitial"}, {"arg", 4}}), 1);
         EXPECT_EQ(run.count("setting"), c.unlocked_after != c.unlocked_before ? 1 : 0);
@@ -194,7 +198,8 @@ TEST(LeavingButtons, EachSetsTheMenuScreenSendsItsEventAndLoadsItsScene) {
 }
 
 TEST(LoadProgress, IsCutToAWholePercentNotRounded) {
-    const std::pair<float, const char*> cases[] = {{0.0f, "0%"}, {0.999f, "99%"}, {0.5f, "50%"}, {1.0f, "100%"}};
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0%"}, {0.999f, "99%"}, {0.5f, "50%"}, {1.0f, "100%"}};
     for (auto [p, text] : cases) EXPECT_EQ(UIController::progress_text(p), text);
 }
 
@@ -354,7 +359,8 @@ TEST(LevelData, AHudOrLevelStateWithAnUnsetReferenceIsRefusedAtLoadNamingTheFiel
     std::vector<std::string> errors;
     EXPECT_FALSE(w.scenes().load_file_now(scene, 1, &errors));
     auto has = [&](const std::string& text) {
-        return std::any_of(errors.begin(), errors.end(), [&](auto& e) { return e.find(text) != std::string::npos; });
+        return std::any_of(errors.begin(), errors.end(),
+                           [&](auto& e) { return e.find(text) != std::string::npos; });
     };
     EXPECT_TRUE(has("object \"Game\": component GameManager: field \"uicontroller\" must be set"));
     EXPECT_TRUE(has("object \"Game\": component GameManager: field \"Player\" must be set"));

@@ -1,8 +1,9 @@
+#include "game/scripting/level_triggers.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
 #include "game/level/game_manager.h"
-#include "game/scripting/level_triggers.h"
 #include "support/spy.h"
 
 namespace game {
@@ -36,8 +37,10 @@ TEST(TriggerSystem, FlagCombinations) {
         {"lose writes its cause first", false, true, false, "Player", false, true, false, false, "Drowned"},
         {"neither switches the lists", false, false, false, "Player", false, false, true, false, "before"},
         {"destroy after a match", false, false, true, "Player", false, false, true, true, "before"},
-        {"win with lists does not switch them", true, false, true, "Player", true, false, false, true, "before"},
-        {"wrong tag does nothing and stays", true, false, true, "Enemy", false, false, false, false, "before"},
+        {"win with lists does not switch them", true, false, true, "Player", true, false, false, true,
+         "before"},
+        {"wrong tag does nothing and stays", true, false, true, "Enemy", false, false, false, false,
+         "before"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

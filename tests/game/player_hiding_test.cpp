@@ -156,7 +156,8 @@ TEST(CrouchZone, AZoneThatCanHoldNobodyIsReported) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"type": "BoxCollider", "is_trigger": true, "size": [3, 0, 3]})", "its trigger volume has no size"},
+        {R"({"type": "BoxCollider", "is_trigger": true, "size": [3, 0, 3]})",
+         "its trigger volume has no size"},
         {R"({"type": "SphereCollider", "is_trigger": true, "radius": 0})", "its trigger volume has no size"},
         {R"({"type": "BoxCollider", "size": [3, 3, 3]})", "it has no trigger collider"},
     };
@@ -167,7 +168,8 @@ TEST(CrouchZone, AZoneThatCanHoldNobodyIsReported) {
         ASSERT_TRUE(run.load_errors.empty()) << run.load_errors.front();
         si::LogCapture log;
         run.frames(2);
-        EXPECT_TRUE(log.contains(std::string("Crouch_Checker on \"Zone\": ") + c.message + "; nobody is ever caught here"))
+        EXPECT_TRUE(log.contains(std::string("Crouch_Checker on \"Zone\": ") + c.message +
+                                 "; nobody is ever caught here"))
             << c.collider;
     }
     ZoneRun fine(zone_at(5));

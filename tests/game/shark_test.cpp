@@ -12,10 +12,10 @@
 #include "game/enemies/animal_trigger.h"
 #include "game/game_types.h"
 #include "game/vehicles/move_towards.h"
+#include "game_world_fixture.h"
 #include "kits/fps/fps_player.h"
 #include "kits/fps/fps_walker.h"
 #include "support/spy.h"
-#include "game_world_fixture.h"
 
 namespace game {
 namespace {

@@ -52,7 +52,9 @@ struct Stage {
 
     // "Path on 2.00" for every switch of an object since trace line `from`, in order, with the
     // scaled time it happened at, counted from `since`.
-    std::vector<std::string> switches(size_t from = 0, double since = 0) const { return read(from, since, false); }
+    std::vector<std::string> switches(size_t from = 0, double since = 0) const {
+        return read(from, since, false);
+    }
     // The switches and "Path destroyed 4.50" for every object destroyed.
     std::vector<std::string> events(size_t from) const { return read(from, 0, true); }
 

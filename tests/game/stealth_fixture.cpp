@@ -23,7 +23,8 @@ StealthLevel::StealthLevel(const std::string& extra, bool start_crouched) {
     for (auto& o : scene["objects"]) {
         if (o["name"] == "Game") o["components"][0]["StartCrouch"] = start_crouched;
     }
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Floor", "static": true, "position": [0, -0.5, 0],
+    scene["objects"].push_back(
+        nlohmann::json::parse(R"({"name": "Floor", "static": true, "position": [0, -0.5, 0],
         "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]})"));
     for (auto& o : nlohmann::json::parse(extra)) scene["objects"].push_back(o);
     auto file = folder.write("scenes/level.json", scene.dump(2));
@@ -51,7 +52,8 @@ std::vector<std::pair<std::string, bool>> StealthLevel::stealth_events() const {
     std::vector<std::pair<std::string, bool>> out;
     for (auto& l : trace.lines()) {
         auto j = nlohmann::json::parse(l);
-        if (j.value("ev", "") == "stealth") out.emplace_back(j["what"].get<std::string>(), j["value"].get<bool>());
+        if (j.value("ev", "") == "stealth")
+            out.emplace_back(j["what"].get<std::string>(), j["value"].get<bool>());
     }
     return out;
 }

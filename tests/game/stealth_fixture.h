@@ -2,9 +2,8 @@
 // The fixture level with a floor and the objects a stealth test adds: the level state, the HUD and
 // the real player template, standing at the origin facing +z on a wide static floor.
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

@@ -301,8 +301,7 @@ TEST(StoryInGameInstructions, AnEmptyListEntryIsReportedAndSkipped) {
     s.ins.ObjectToDeActivate.push_back({});
     si::LogCapture log;
     s.panel.set_active(true);
-    EXPECT_TRUE(
-        log.contains("In_Game_Instructions on \"Panel\": ObjectToDeActivate[1] is not set"));
+    EXPECT_TRUE(log.contains("In_Game_Instructions on \"Panel\": ObjectToDeActivate[1] is not set"));
     EXPECT_FALSE(s.hidden_after.active_self());
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 using test::StealthLevel;
 
-const char* kBreath = R"([{"name": "Breath", "active": false, "children": [{"name": "Clock", "components": [{"type": "Text"}]}],
+const char* kBreath =
+    R"([{"name": "Breath", "active": false, "children": [{"name": "Clock", "components": [{"type": "Text"}]}],
                            "components": [{"type": "Suffocation_Timer", "Timer_Text": "Breath/Clock", "TimeRemaining": 60}]}])";
 
 struct BreathRun : StealthLevel {
@@ -45,7 +46,8 @@ private:
             auto j = nlohmann::json::parse(l);
             if (j["ev"] != ev || (*path && j.value("path", "") != path)) continue;
             double t = j["t"].get<double>() - enabled_at;
-            if (t > -1e-9) out.emplace_back(t, j.contains("value") ? j["value"].get<std::string>() : j.value("msg", ""));
+            if (t > -1e-9)
+                out.emplace_back(t, j.contains("value") ? j["value"].get<std::string>() : j.value("msg", ""));
         }
         return out;
     }
@@ -88,7 +90,7 @@ TEST(SuffocationTimer, StartValuesGiveTheirFirstTextAndDamageInterval) {
         int damage_time;
     };
     const Case cases[] = {
-        {95, "01 : 35", 9}, {5, "00 : 05", 0},       {0, "00 : 00", 0},
+        {95, "01 : 35", 9},     {5, "00 : 05", 0},       {0, "00 : 00", 0},
         {5999, "99 : 59", 599}, {6000, "100 : 00", 600}, {60061, "1001 : 01", 6006},
     };
     for (const Case& c : cases) {

@@ -17,7 +17,8 @@ namespace {
 
 // What a type declares itself; inherited entries are the base type's to describe.
 template <typename List>
-void note_blank(const si::TypeInfo& t, const char* kind, const List& list, std::vector<std::string>& missing) {
+void note_blank(const si::TypeInfo& t, const char* kind, const List& list,
+                std::vector<std::string>& missing) {
     for (const auto& e : list)
         if (e.description.empty()) missing.push_back(t.name + " " + kind + " " + e.name);
 }
@@ -47,7 +48,9 @@ struct Described : si::Component {
         t.routine("Wander", &Described::Wander).about("walks about until stopped");
     }
 };
-si::Routine Described::Wander() { co_return; }
+si::Routine Described::Wander() {
+    co_return;
+}
 
 TEST(TypeDescriptions, AboutDescribesTheFieldOperationOrRoutineAddedLast) {
     const si::TypeInfo& t = si::TypeRegistry::global().of<Described>();

@@ -315,9 +315,11 @@ TEST_F(AdSdk, InManualModeTheTestDecidesLoadsAndVideos) {
 TEST_F(AdSdk, SettingsFromSceneDataAreCheckedAtLoadAndApplied) {
     TypeRegistry::global().add<AdNetworkSettings>();
     auto build = [&](const std::string& fields) {
-        return load_scene_text(w, R"({"objects": [{"name": "Ads", "components": [{"type": "AdNetworkSettings", )" +
-                                      fields + "}]}]}",
-                               "ads.json")
+        return load_scene_text(
+                   w,
+                   R"({"objects": [{"name": "Ads", "components": [{"type": "AdNetworkSettings", )" + fields +
+                       "}]}]}",
+                   "ads.json")
             .errors;
     };
     struct Bad {

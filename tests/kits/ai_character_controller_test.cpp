@@ -133,12 +133,14 @@ namespace {
 
 TEST(AiCharacterController, WritesTheWalkingSpeedItselfIntoTheSpeedParameterWhenNamed) {
     Scene s(true, false);
-    auto graph = parse_json(R"({"parameters": [{"name": "Speed", "type": "Float"}, {"name": "Forward", "type": "Float"}],
+    auto graph = parse_json(
+        R"({"parameters": [{"name": "Speed", "type": "Float"}, {"name": "Forward", "type": "Float"}],
                                 "states": [{"name": "Move"}]})",
-                            "graph", nullptr);
+        "graph", nullptr);
     std::string err;
     s.enemy->set_active(false);
-    s.enemy->add_component<Animator>().controller = AnimatorController::from_value(*graph, s.w.assets(), &err);
+    s.enemy->add_component<Animator>().controller =
+        AnimatorController::from_value(*graph, s.w.assets(), &err);
     s.ai->speed_parameter = "Speed";
     s.ai->forward_parameter = "";
     s.enemy->set_active(true);

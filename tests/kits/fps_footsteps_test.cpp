@@ -88,7 +88,8 @@ TEST(FpsFootsteps, EachStrideSoundsTheSurfaceUnderfootInTheOrderWalked) {
     std::string order;
     for (auto& [name, volume] : heard) {
         ++count[name];
-        if (order.empty() || order.substr(order.rfind(' ') + 1) != name) order += (order.empty() ? "" : " ") + name;
+        if (order.empty() || order.substr(order.rfind(' ') + 1) != name)
+            order += (order.empty() ? "" : " ") + name;
         EXPECT_FLOAT_EQ(volume, s.steps->volume);
     }
     EXPECT_EQ(order, "sand grass wood");

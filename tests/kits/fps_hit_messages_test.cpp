@@ -45,9 +45,9 @@ TEST(FpsHitMessages, AContactWithTheTaggedThingRunsTheBindingsOnce) {
         float left;
     };
     const Case cases[] = {
-        {"Stone", "Stone", 70},     // the default: a thrown stone
-        {"Stone", "Untagged", 100}, // anything else is no hit
-        {"Log", "Log", 70},         // another tag the level chose
+        {"Stone", "Stone", 70},      // the default: a thrown stone
+        {"Stone", "Untagged", 100},  // anything else is no hit
+        {"Log", "Log", 70},          // another tag the level chose
         {"Log", "Stone", 100},
     };
     for (const Case& c : cases) {
@@ -78,7 +78,8 @@ TEST(FpsHitMessages, ABindingWhoseTargetIsGoneOrTakesNothingIsAWarningAndTheRest
         if (l.level == LogLevel::Warning) warnings.push_back(l.message);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0], "FpsHitMessages on \"Post\": the target of \"ApplyDamage\" is gone");
-    EXPECT_EQ(warnings[1], "FpsHitMessages on \"Post\": no component on \"Deaf\" has the operation \"ApplyDamage\"");
+    EXPECT_EQ(warnings[1],
+              "FpsHitMessages on \"Post\": no component on \"Deaf\" has the operation \"ApplyDamage\"");
 }
 
 }  // namespace

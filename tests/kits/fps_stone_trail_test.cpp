@@ -61,19 +61,22 @@ TEST(FpsStoneTrail, TheLineFollowsTheArcUpOverTheTopAndDown) {
     run_frames(t.world, 60 * 3);
     const auto& p = t.points();
     ASSERT_GT(p.size(), 50u);
-    EXPECT_NEAR(distance(p.front(), Vec3(0, 1.5f, 0)), 0.8f, 0.05f) << "it starts where the stone left the hand";
+    EXPECT_NEAR(distance(p.front(), Vec3(0, 1.5f, 0)), 0.8f, 0.05f)
+        << "it starts where the stone left the hand";
     auto top = std::max_element(p.begin(), p.end(), [](Vec3 a, Vec3 b) { return a.y < b.y; });
     EXPECT_GT(top->y, p.front().y + 2) << "a 15 m/s throw 40 degrees up climbs some metres";
     EXPECT_LT(p.back().y, 0.5f) << "and comes down to the ground";
     EXPECT_GT(p.back().z, top->z);
     EXPECT_GT(top->z, p.front().z);
     for (size_t i = 1; i < p.size(); ++i)
-        if (p[i].y > 0.3f) EXPECT_GE(p[i].z, p[i - 1].z - 1e-4f) << "forward all the way through the air, point " << i;
+        if (p[i].y > 0.3f)
+            EXPECT_GE(p[i].z, p[i - 1].z - 1e-4f) << "forward all the way through the air, point " << i;
 }
 
 TEST(FpsStoneTrail, ItStopsGrowingWhenTheStoneComesDownAndKeepsItsNewestPoints) {
     Throw t;
-    for (int i = 0; i < 60 * 4 && !t.thrown->get_component<FpsStoneTrail>()->landed(); ++i) run_frames(t.world, 1);
+    for (int i = 0; i < 60 * 4 && !t.thrown->get_component<FpsStoneTrail>()->landed(); ++i)
+        run_frames(t.world, 1);
     ASSERT_TRUE(t.thrown->get_component<FpsStoneTrail>()->landed());
     const size_t landed = t.points().size();
     EXPECT_LT(t.points().back().y, 0.3f) << "the last point is where it came down";
@@ -83,7 +86,8 @@ TEST(FpsStoneTrail, ItStopsGrowingWhenTheStoneComesDownAndKeepsItsNewestPoints) 
     Throw few(true, 10);
     run_frames(few.world, 60);
     ASSERT_EQ(few.points().size(), 10u);
-    EXPECT_NEAR(distance(few.points().back(), few.thrown->transform().position()), 0, 0.5f) << "the newest kept";
+    EXPECT_NEAR(distance(few.points().back(), few.thrown->transform().position()), 0, 0.5f)
+        << "the newest kept";
 }
 
 TEST(FpsStoneTrail, AStoneWithoutALineIsReportedAndStillFlies) {

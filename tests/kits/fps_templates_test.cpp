@@ -69,7 +69,8 @@ TEST(FpsTemplates, ThePlayerHasHisCapsuleHealthWalkerCameraAndStones) {
     // Stones start clear of his own capsule.
     EXPECT_GT(thrower->spawn_distance, mover->radius + 0.15f);
     ASSERT_TRUE(thrower->stone_template);
-    EXPECT_EQ(thrower->stone_template->source(), c.world.assets().resolve("templates/stone.json").value().string());
+    EXPECT_EQ(thrower->stone_template->source(),
+              c.world.assets().resolve("templates/stone.json").value().string());
 }
 
 TEST(FpsTemplates, AStoneIsTaggedAndHasABodyAndItsRestingRule) {
@@ -96,7 +97,8 @@ TEST(FpsTemplates, AnNpcHasItsAgentColliderAndPatrol) {
 TEST(FpsTemplates, TheDemoSceneLoadsWithItsPondCrateGuardAndPlayer) {
     Content c;
     std::vector<std::string> errors;
-    ASSERT_TRUE(c.world.scenes().load_file_now(c.world.assets().resolve("scenes/fps_demo.json").value(), -1, &errors))
+    ASSERT_TRUE(
+        c.world.scenes().load_file_now(c.world.assets().resolve("scenes/fps_demo.json").value(), -1, &errors))
         << (errors.empty() ? "" : errors.front());
     SceneObject* pond = c.world.find("Pond");
     ASSERT_NE(pond, nullptr);

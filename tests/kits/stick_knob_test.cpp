@@ -35,8 +35,8 @@ TEST(StickKnob, FollowsTheDragUpToItsReachAndReturnsToTheCentreOnRelease) {
     };
     const Step steps[] = {
         {TouchPhase::Began, {200, 100}, {0, 0}},
-        {TouchPhase::Moved, {250, 100}, {20, 0}},     // half way
-        {TouchPhase::Moved, {200, -200}, {0, -40}},   // far past the radius: held at the reach
+        {TouchPhase::Moved, {250, 100}, {20, 0}},    // half way
+        {TouchPhase::Moved, {200, -200}, {0, -40}},  // far past the radius: held at the reach
         {TouchPhase::Ended, {200, -200}, {0, 0}},
     };
     for (const Step& s : steps) {

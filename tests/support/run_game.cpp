@@ -109,19 +109,22 @@ GameRun run_game(const std::vector<std::string>& args, const fs::path& work_dir,
     return run_process(all, work_dir, env, timeout);
 }
 
-HeadlessRun play_headless(const TempFolder& folder, const std::string& name, const std::vector<std::string>& start,
-                          const std::string& seconds, const std::string& input_json) {
+HeadlessRun play_headless(const TempFolder& folder, const std::string& name,
+                          const std::vector<std::string>& start, const std::string& seconds,
+                          const std::string& input_json) {
     const fs::path input = folder.write(name + ".json", input_json);
     const fs::path trace = folder.path / (name + ".jsonl");
     std::vector<std::string> args{"--headless"};
     args.insert(args.end(), start.begin(), start.end());
-    args.insert(args.end(), {"--seconds", seconds, "--input", input.string(), "--trace", trace.string(), "--data-dir",
-                             (folder.path / "data").string()});
+    args.insert(args.end(), {"--seconds", seconds, "--input", input.string(), "--trace", trace.string(),
+                             "--data-dir", (folder.path / "data").string()});
     HeadlessRun r{run_game(args, folder.path), {}};
     r.trace = read_trace(trace);
     return r;
 }
 
-std::string assets_dir() { return SI_ASSETS_DIR; }
+std::string assets_dir() {
+    return SI_ASSETS_DIR;
+}
 
 }  // namespace si::test

@@ -57,8 +57,9 @@ struct HeadlessRun {
 // The game headless from `start` ({"--build-index", "1"}, {"--scene", FILE}) for `seconds` with the
 // input script `input_json`, written to folder/<name>.json; the trace (folder/<name>.jsonl) read
 // back. Stored settings live in folder/data.
-HeadlessRun play_headless(const TempFolder& folder, const std::string& name, const std::vector<std::string>& start,
-                          const std::string& seconds, const std::string& input_json);
+HeadlessRun play_headless(const TempFolder& folder, const std::string& name,
+                          const std::vector<std::string>& start, const std::string& seconds,
+                          const std::string& input_json);
 
 std::string assets_dir();
 std::string read_file(const std::filesystem::path& file);

@@ -3,9 +3,9 @@
 // matches (ev, having) when it is of that kind and has each field of `having` with that value.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

@@ -56,12 +56,17 @@ struct Faults : si::LogSink {
     }
 };
 
-std::string key_of(long long i) { return i % 8 == 0 ? "LevelsUnlocked" : "k" + std::to_string(i % 8); }
-int value_of(long long i) { return int(i % 2000000000); }
+std::string key_of(long long i) {
+    return i % 8 == 0 ? "LevelsUnlocked" : "k" + std::to_string(i % 8);
+}
+int value_of(long long i) {
+    return int(i % 2000000000);
+}
 
 int aside_count(const fs::path& dir) {
     int n = 0;
-    for (auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().find(".corrupt-") != std::string::npos;
+    for (auto& e : fs::directory_iterator(dir))
+        n += e.path().filename().string().find(".corrupt-") != std::string::npos;
     return n;
 }
 
@@ -106,13 +111,14 @@ int run_kills(const fs::path& dir, int kills, std::mt19937& rng) {
         Faults faults;
         {
             auto store = SqliteSettings::open(dir);
-            if (!faults.lines.empty()) broken("kill " + std::to_string(k + 1) + ": opening reported" + faults.all());
+            if (!faults.lines.empty())
+                broken("kill " + std::to_string(k + 1) + ": opening reported" + faults.all());
             for (auto& [key, value] : known) {
                 int got = store->get_int(key, -1);
                 bool flight = key == key_of(in_flight) && got == value_of(in_flight);
                 if (got != value && !flight)
-                    broken("kill " + std::to_string(k + 1) + ": \"" + key + "\" reads " + std::to_string(got) +
-                           ", acknowledged " + std::to_string(value));
+                    broken("kill " + std::to_string(k + 1) + ": \"" + key + "\" reads " +
+                           std::to_string(got) + ", acknowledged " + std::to_string(value));
                 if (flight) known[key] = got;
             }
             if (key_of(in_flight) != "" && !known.contains(key_of(in_flight))) {
@@ -126,7 +132,8 @@ int run_kills(const fs::path& dir, int kills, std::mt19937& rng) {
         if (aside_count(dir) != 0) broken("kill " + std::to_string(k + 1) + ": a file was moved aside");
         for (auto& e : fs::directory_iterator(dir))
             if (e.path().filename().string().find(".tmp") != std::string::npos)
-                broken("kill " + std::to_string(k + 1) + ": a half-made backup copy was left: " + e.path().string());
+                broken("kill " + std::to_string(k + 1) +
+                       ": a half-made backup copy was left: " + e.path().string());
         next = in_flight + 1;
     }
     std::printf("kills survived: %d (values written: %lld)\n", kills, next - 1);
@@ -140,8 +147,12 @@ void damage(const fs::path& file, std::mt19937& rng) {
     std::uniform_int_distribution<int> mode(0, 2);
     std::uniform_int_distribution<uintmax_t> at(0, size ? size - 1 : 0);
     switch (mode(rng)) {
-        case 0: fs::resize_file(file, at(rng)); break;
-        case 1: fs::resize_file(file, 0); break;
+        case 0:
+            fs::resize_file(file, at(rng));
+            break;
+        case 1:
+            fs::resize_file(file, 0);
+            break;
         default: {
             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
             uintmax_t from = at(rng);
@@ -167,7 +178,8 @@ int run_power_cuts(const fs::path& dir, int rounds, std::mt19937& rng) {
                 broken("round " + std::to_string(level) + ": a write failed");
             if (while_open)
                 for (const char* s : {"", "-wal"})
-                    if (fs::exists(fs::path(file.string() + s))) fs::copy_file(file.string() + s, shot.string() + s);
+                    if (fs::exists(fs::path(file.string() + s)))
+                        fs::copy_file(file.string() + s, shot.string() + s);
         }
         if (while_open)
             for (const char* s : {"", "-wal"}) {
@@ -184,13 +196,13 @@ int run_power_cuts(const fs::path& dir, int rounds, std::mt19937& rng) {
         auto store = SqliteSettings::open(dir);
         int got = store->get_int("LevelsUnlocked", 1);
         if (got < level)
-            broken("round " + std::to_string(level) + ": " + victim.filename().string() + " damaged, LevelsUnlocked went down to " +
-                   std::to_string(got) + faults.all());
+            broken("round " + std::to_string(level) + ": " + victim.filename().string() +
+                   " damaged, LevelsUnlocked went down to " + std::to_string(got) + faults.all());
         reported += !faults.lines.empty();
         for (auto& l : faults.lines) restored += l.find("restored") != std::string::npos;
     }
-    std::printf("power cuts survived: %d (damage reported in %d, values restored from the backup in %d)\n", rounds,
-                reported, restored);
+    std::printf("power cuts survived: %d (damage reported in %d, values restored from the backup in %d)\n",
+                rounds, reported, restored);
     return 0;
 }
 
@@ -206,11 +218,17 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) broken("missing value after " + a);
             return std::string(argv[++i]);
         };
-        if (a == "kills") kills = std::stoi(value());
-        else if (a == "power-cuts") cuts = std::stoi(value());
-        else if (a == "--dir") dir = value();
-        else if (a == "--seed") seed = unsigned(std::stoul(value()));
-        else broken("unknown argument " + a + " (si-durability kills N [power-cuts M] [--dir DIR] [--seed S])");
+        if (a == "kills")
+            kills = std::stoi(value());
+        else if (a == "power-cuts")
+            cuts = std::stoi(value());
+        else if (a == "--dir")
+            dir = value();
+        else if (a == "--seed")
+            seed = unsigned(std::stoul(value()));
+        else
+            broken("unknown argument " + a +
+                   " (si-durability kills N [power-cuts M] [--dir DIR] [--seed S])");
     }
     si::current_log().set_echo(false);
     const bool own_dir = dir.empty();

@@ -63,12 +63,13 @@ void collect_buttons(si::SceneObject& o, std::vector<std::string>& out) {
     for (int i = 0; i < o.child_count(); ++i) collect_buttons(*o.child(i), out);
 }
 
-const si::Key kKeys[] = {si::Key::Return, si::Key::Escape, si::Key::Space, si::Key::W, si::Key::A, si::Key::S,
-                         si::Key::D,      si::Key::C,      si::Key::E,     si::Key::LeftShift, si::Key::UpArrow,
-                         si::Key::DownArrow, si::Key::LeftArrow, si::Key::RightArrow};
+const si::Key kKeys[] = {si::Key::Return,    si::Key::Escape,    si::Key::Space,   si::Key::W,
+                         si::Key::A,         si::Key::S,         si::Key::D,       si::Key::C,
+                         si::Key::E,         si::Key::LeftShift, si::Key::UpArrow, si::Key::DownArrow,
+                         si::Key::LeftArrow, si::Key::RightArrow};
 
-SceneFigures soak_scene(int index, const fs::path& assets, double seconds, std::mt19937& rng, const fs::path& data,
-                        const std::vector<std::string>& allowed_errors) {
+SceneFigures soak_scene(int index, const fs::path& assets, double seconds, std::mt19937& rng,
+                        const fs::path& data, const std::vector<std::string>& allowed_errors) {
     SceneFigures f;
     f.index = index;
     fs::remove_all(data);
@@ -99,7 +100,8 @@ SceneFigures soak_scene(int index, const fs::path& assets, double seconds, std::
             ++f.inputs;
         }
         if (chance(0.03)) {
-            si::Vec2 p(float(pick(size_t(in.screen_width()) + 1)), float(pick(size_t(in.screen_height()) + 1)));
+            si::Vec2 p(float(pick(size_t(in.screen_width()) + 1)),
+                       float(pick(size_t(in.screen_height()) + 1)));
             static const si::TouchPhase phases[] = {si::TouchPhase::Began, si::TouchPhase::Moved,
                                                     si::TouchPhase::Stationary, si::TouchPhase::Ended,
                                                     si::TouchPhase::Cancelled};
@@ -107,7 +109,8 @@ SceneFigures soak_scene(int index, const fs::path& assets, double seconds, std::
             ++f.inputs;
         }
         if (chance(0.03)) {
-            in.pointer_position(si::Vec2(float(pick(size_t(in.screen_width()) + 1)), float(pick(size_t(in.screen_height()) + 1))));
+            in.pointer_position(si::Vec2(float(pick(size_t(in.screen_width()) + 1)),
+                                         float(pick(size_t(in.screen_height()) + 1))));
             in.pointer_button(0, chance(0.5));
             ++f.inputs;
         }
@@ -134,8 +137,10 @@ SceneFigures soak_scene(int index, const fs::path& assets, double seconds, std::
                 size_t n = w.objects().size();
                 // What is alive 30 frames in varies with what the random input did; the first ten
                 // loads set the mark that later ones must stay under.
-                if (++f.samples <= 10) f.first_objects = std::max(f.first_objects, n);
-                else f.most_objects = std::max(f.most_objects, n);
+                if (++f.samples <= 10)
+                    f.first_objects = std::max(f.first_objects, n);
+                else
+                    f.most_objects = std::max(f.most_objects, n);
             }
         }
         auto& pool = w.system<si::RenderSystem>().texture_pool();
@@ -146,12 +151,15 @@ SceneFigures soak_scene(int index, const fs::path& assets, double seconds, std::
     // Still answering: a restart of the scene must come through.
     w.scenes().load(index);
     for (int i = 0; i < 3; ++i) w.step(kFrame);
-    if (w.scenes().active_build_index() != index) f.faults.push_back("the scene no longer reloads when asked");
+    if (w.scenes().active_build_index() != index)
+        f.faults.push_back("the scene no longer reloads when asked");
     for (auto& e : errors.lines) {
         bool allowed = false;
         for (auto& a : allowed_errors) allowed |= e.find(a) != std::string::npos;
-        if (allowed) ++f.allowed_errors;
-        else f.faults.push_back("error line: " + e);
+        if (allowed)
+            ++f.allowed_errors;
+        else
+            f.faults.push_back("error line: " + e);
     }
     if (f.most_objects > f.first_objects + kObjectSlack)
         f.faults.push_back("live objects grew from " + std::to_string(f.first_objects) + " to " +
@@ -171,11 +179,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> allowed;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
-        if (a == "--seconds") seconds = std::stod(v);
-        else if (a == "--seed") seed = unsigned(std::stoul(v));
-        else if (a == "--assets") assets = v;
-        else if (a == "--only") only = std::stoi(v);
-        else if (a == "--allow-error") allowed.push_back(v);
+        if (a == "--seconds")
+            seconds = std::stod(v);
+        else if (a == "--seed")
+            seed = unsigned(std::stoul(v));
+        else if (a == "--assets")
+            assets = v;
+        else if (a == "--only")
+            only = std::stoi(v);
+        else if (a == "--allow-error")
+            allowed.push_back(v);
         else {
             std::fprintf(stderr, "si-soak: unknown option %s\n", a.c_str());
             return 2;
@@ -203,10 +216,11 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (int index : indices) {
         SceneFigures f = soak_scene(index, assets, seconds, rng, data, allowed);
-        std::printf("scene %d: %.1f min, %lld frames, %lld inputs, %lld clicks, %lld restarts, live objects at "
-                    "most %zu then %zu, pooled textures at most %d, %lld allowed error line(s): %s\n",
-                    f.index, f.seconds / 60, f.frames, f.inputs, f.clicks, f.restarts, f.first_objects,
-                    f.most_objects, f.most_pooled, f.allowed_errors, f.faults.empty() ? "ok" : "FAILED");
+        std::printf(
+            "scene %d: %.1f min, %lld frames, %lld inputs, %lld clicks, %lld restarts, live objects at "
+            "most %zu then %zu, pooled textures at most %d, %lld allowed error line(s): %s\n",
+            f.index, f.seconds / 60, f.frames, f.inputs, f.clicks, f.restarts, f.first_objects,
+            f.most_objects, f.most_pooled, f.allowed_errors, f.faults.empty() ? "ok" : "FAILED");
         for (size_t i = 0; i < f.faults.size() && i < 10; ++i) std::printf("  %s\n", f.faults[i].c_str());
         failed += !f.faults.empty();
     }

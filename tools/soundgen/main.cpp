@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
                 errno = 0;
                 seed = std::strtoull(v.c_str(), &end, 10);
                 if (v.empty() || v[0] == '-' || *end != '\0' || errno == ERANGE)
-                    return usage(("--seed: expected a whole number from 0 to 2^64-1, got \"" + v + "\"").c_str());
+                    return usage(
+                        ("--seed: expected a whole number from 0 to 2^64-1, got \"" + v + "\"").c_str());
             }
         } else {
             return usage(("unknown option \"" + a + "\"").c_str());

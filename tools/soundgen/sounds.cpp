@@ -30,7 +30,8 @@ struct Partial {
 
 float partials_at(const std::vector<Partial>& ps, double t) {
     float v = 0;
-    for (const Partial& p : ps) v += float(p.level * std::sin(kTau * p.frequency * t) * std::exp(-t / p.decay));
+    for (const Partial& p : ps)
+        v += float(p.level * std::sin(kTau * p.frequency * t) * std::exp(-t / p.decay));
     return v;
 }
 
@@ -69,7 +70,8 @@ Samples wind(Rng& rng) {
     const double p1 = rng.range(0, kTau), p2 = rng.range(0, kTau);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = seconds_of(int(i));
-        const double gust = 0.5 + 0.3 * std::sin(kTau * t / loop + p1) + 0.2 * std::sin(kTau * 3 * t / loop + p2);
+        const double gust =
+            0.5 + 0.3 * std::sin(kTau * t / loop + p1) + 0.2 * std::sin(kTau * 3 * t / loop + p2);
         if (i % 32 == 0) band.retune_band_pass(kRate, 300 + 700 * gust, 2.5);
         s[i] = band.process(rng.bipolar()) * float(0.2 + 0.8 * gust) + low.process(rng.bipolar()) * 0.25f;
     }
@@ -169,7 +171,8 @@ Samples lock_click(Rng& rng) {
         const double t = seconds_of(int(i));
         float v = partials_at(metal, t) * hit_envelope(t, 0.0005, 1e9);
         if (t >= second) v += partials_at(metal, t - second) * hit_envelope(t - second, 0.0005, 1e9) * 0.35f;
-        v += tick.process(rng.bipolar()) * (hit_envelope(t, 0.0003, 0.002) + 0.4f * hit_envelope(t - second, 0.0003, 0.002));
+        v += tick.process(rng.bipolar()) *
+             (hit_envelope(t, 0.0003, 0.002) + 0.4f * hit_envelope(t - second, 0.0003, 0.002));
         s[i] = v;
     }
     fade_ends(s, 16);
@@ -216,7 +219,9 @@ Samples alarm_shout(Rng& rng) {
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = seconds_of(int(i));
         // Pitch: up to the call, held, falling away.
-        double f0 = base * (t < 0.12 ? 1.0 + 0.55 * t / 0.12 : t < 0.45 ? 1.55 : 1.55 - 0.5 * (t - 0.45) / 0.3);
+        double f0 = base * (t < 0.12   ? 1.0 + 0.55 * t / 0.12
+                            : t < 0.45 ? 1.55
+                                       : 1.55 - 0.5 * (t - 0.45) / 0.3);
         f0 *= 1.0 + 0.015 * std::sin(kTau * 5.5 * t) + 0.01 * rng.bipolar();
         phase += f0 / kRate;
         phase -= std::floor(phase);
@@ -255,7 +260,8 @@ Samples menu_music(Rng& rng) {
         for (int i = 0; i < count; ++i) s[size_t((first + i) % length)] += voice(seconds_of(i));
     };
     // Chords as MIDI notes: A minor, F, G, E minor, each a bar long.
-    const std::array<std::array<int, 3>, 4> chords = {{{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 55, 59}}};
+    const std::array<std::array<int, 3>, 4> chords = {
+        {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 55, 59}}};
     for (size_t bar = 0; bar < chords.size(); ++bar) {
         const double start = double(bar) * 4 * beat;
         for (int note : chords[bar]) {

@@ -16,8 +16,8 @@ class Rng {
 public:
     explicit Rng(uint64_t seed) : state_(seed) {}
     uint64_t next();
-    double uniform();           // [0, 1)
-    float bipolar();            // [-1, 1)
+    double uniform();  // [0, 1)
+    float bipolar();   // [-1, 1)
     double range(double a, double b) { return a + (b - a) * uniform(); }
 
 private:

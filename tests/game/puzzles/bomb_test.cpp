@@ -35,10 +35,13 @@ bool near(si::Color a, si::Color b) {
 }
 
 struct BombRun : PuzzleRun {
-    explicit BombRun(const std::string& fields = "", uint32_t seed = 1) : PuzzleRun(bomb_scene(fields), "[]", seed) {
+    explicit BombRun(const std::string& fields = "", uint32_t seed = 1)
+        : PuzzleRun(bomb_scene(fields), "[]", seed) {
         frames(1);
     }
-    LHbombLockTest* bomb() { return find_or_null("Bomb") ? find("Bomb").get_component<LHbombLockTest>() : nullptr; }
+    LHbombLockTest* bomb() {
+        return find_or_null("Bomb") ? find("Bomb").get_component<LHbombLockTest>() : nullptr;
+    }
     std::vector<si::SceneObject*> wires() {
         std::vector<si::SceneObject*> out;
         for (auto& w : bomb()->wires) out.push_back(w.get());
@@ -131,7 +134,8 @@ TEST(Bomb, TheSeedDecidesTheRolesAndColours) {
 TEST(Bomb, TooFewWiresOrColoursAreWarnedAndThePuzzleGoesOn) {
     {
         BombRun r(R"(, "winWiresCount": 3, "failWiresCount": 3, "timerWiresCount": 3)");
-        EXPECT_TRUE(r.log->contains("The number of win/fail/timer wires is larger than the total number of wires available"));
+        EXPECT_TRUE(r.log->contains(
+            "The number of win/fail/timer wires is larger than the total number of wires available"));
         std::map<std::string, int> roles;
         for (auto* w : r.wires()) roles[w->name()]++;
         EXPECT_EQ(roles, (std::map<std::string, int>{{"failWire", 3}, {"winWire", 3}}));
@@ -152,7 +156,8 @@ TEST(Bomb, TheCountdownShowsMinutesSecondsAndTenths) {
     struct Case {
         float t;
         const char* shown;
-    } cases[] = {{99, "01:39:0"}, {9.75f, "00:09:7"}, {60, "01:00:0"}, {0.05f, "00:00:0"}, {125.5f, "02:05:5"}};
+    } cases[] = {
+        {99, "01:39:0"}, {9.75f, "00:09:7"}, {60, "01:00:0"}, {0.05f, "00:00:0"}, {125.5f, "02:05:5"}};
     for (const Case& c : cases) EXPECT_EQ(LHbombLockTest::CountdownText(c.t), c.shown) << c.t;
 }
 
@@ -242,11 +247,12 @@ TEST(Bomb, TurningSlowlyIsFreeAndTurningTooFastForASecondSetsItOff) {
     BombRun r;
     si::SceneObject& cam = r.find("Bomb/Camera");
     const float distance = glm::length(cam.transform().position() - r.find("Bomb").transform().position());
-    r.input().pointer_button(2, true);  // the middle button
+    r.input().pointer_button(2, true);         // the middle button
     r.input().axis_override("Mouse X", 0.3f);  // 1.5 degrees a frame
     r.seconds(2);
     EXPECT_FLOAT_EQ(r.bomb()->rotateFailTime, 1);
-    EXPECT_NEAR(glm::length(cam.transform().position() - r.find("Bomb").transform().position()), distance, 1e-3);
+    EXPECT_NEAR(glm::length(cam.transform().position() - r.find("Bomb").transform().position()), distance,
+                1e-3);
     r.input().axis_override("Mouse X", 1.0f);  // 5 degrees a frame
     r.seconds(0.5);
     EXPECT_NEAR(r.bomb()->rotateFailTime, 0.5f, 0.02f);

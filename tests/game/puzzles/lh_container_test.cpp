@@ -1,11 +1,12 @@
 // The lock container: captions and hints, taps, opening its puzzle from a template, the unlock
 // and failure messages; and the lock trigger that fades into it.
 
+#include "game/puzzles/lh_container.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
 #include "engine/ui/gui.h"
-#include "game/puzzles/lh_container.h"
 #include "game/puzzles/lh_inventory.h"
 #include "game/puzzles/lock_pick.h"
 #include "game/puzzles/open_lock_trigger.h"
@@ -37,15 +38,24 @@ TEST(LHContainer, CaptionsAndHintsWhileThePlayerIsInRange) {
         std::string inventory;
         std::vector<std::string> shown;
     } cases[] = {
-        {"locked, with the tool", kWithLockPick, R"([{"tool": "Bobbypin", "count": 1}])",
+        {"locked, with the tool",
+         kWithLockPick,
+         R"([{"tool": "Bobbypin", "count": 1}])",
          {"Locked Door", "Press Fire1 to unlock"}},
-        {"locked, without the tool", kWithLockPick, R"([{"tool": "Bobbypin", "count": 0}])",
+        {"locked, without the tool",
+         kWithLockPick,
+         R"([{"tool": "Bobbypin", "count": 0}])",
          {"Locked Door", "You don't have Bobbypin"}},
         {"locked, no tool needed", "", "[]", {"Locked Door"}},
-        {"unlocked with a template", std::string(kWithLockPick) + R"(, "locked": false)", "[]",
+        {"unlocked with a template",
+         std::string(kWithLockPick) + R"(, "locked": false)",
+         "[]",
          {"Open Door", "Press Fire1 to open"}},
         {"unlocked without a template", R"(, "locked": false)", "[]", {"Open Door"}},
-        {"no button name, no hint", std::string(kWithLockPick) + R"(, "activateButton": "")", "[]", {"Locked Door"}},
+        {"no button name, no hint",
+         std::string(kWithLockPick) + R"(, "activateButton": "")",
+         "[]",
+         {"Locked Door"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,8 +81,9 @@ TEST(LHContainer, TheCaptionBoxesSitInTheMiddleWithTheHintBelow) {
 
 TEST(LHContainer, AShortTapOpensThePuzzleFromItsTemplateAndHandsItOver) {
     // Two entries for the tool: the later one's index is used.
-    PuzzleRun r(door(kWithLockPick),
-                R"([{"tool": "Bobbypin", "count": 2}, {"tool": "Rope", "count": 1}, {"tool": "Bobbypin", "count": 4}])");
+    PuzzleRun r(
+        door(kWithLockPick),
+        R"([{"tool": "Bobbypin", "count": 2}, {"tool": "Rope", "count": 1}, {"tool": "Bobbypin", "count": 4}])");
     r.frames(1);
     auto& c = r.get<LHContainer>("Door");
     EXPECT_EQ(c.requiredTool, "Bobbypin");
@@ -111,7 +122,8 @@ TEST(LHContainer, ALockedContainerThatCannotOpenSaysWhyAndPlaysTheLockedSound) {
         bool detected_after;
     } cases[] = {
         {"no template", "", "[]", true, "This container can't be unlocked", true},
-        {"no tool", kWithLockPick, R"([{"tool": "Rope", "count": 1}])", true, "You don't have any Bobbypin", true},
+        {"no tool", kWithLockPick, R"([{"tool": "Rope", "count": 1}])", true, "You don't have any Bobbypin",
+         true},
         {"an inactive player", kWithLockPick, R"([{"tool": "Bobbypin", "count": 1}])", false, nullptr, false},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 // The lock-pick puzzle: the sweet spot and its bands, the two-finger touch scheme, breaking picks,
 // the outcomes and the texts. A lock placed in the level with a short intro and a 1 s "Unlock".
 
+#include "game/puzzles/lock_pick.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/animation/animation.h"
@@ -8,7 +10,6 @@
 #include "engine/ui/gui.h"
 #include "game/puzzles/lh_container.h"
 #include "game/puzzles/lh_inventory.h"
-#include "game/puzzles/lock_pick.h"
 #include "puzzle_fixture.h"
 
 namespace game::test {
@@ -37,15 +38,20 @@ const si::Vec2 kBottom{640, 100};  // the cylinder's half of the 1280 x 720 scre
 const si::Vec2 kTop{640, 600};     // the pick's half
 
 struct LockRun : PuzzleRun {
-    explicit LockRun(const std::string& fields = "", const std::string& inventory = R"([{"tool": "Bobbypin", "count": 3}])",
+    explicit LockRun(const std::string& fields = "",
+                     const std::string& inventory = R"([{"tool": "Bobbypin", "count": 3}])",
                      uint32_t seed = 1)
         : PuzzleRun(lock_scene(fields), inventory, seed) {
         frames(10);  // the intro is over
     }
-    CustomLHLock* lock() { return find_or_null("Lock") ? find("Lock").get_component<CustomLHLock>() : nullptr; }
+    CustomLHLock* lock() {
+        return find_or_null("Lock") ? find("Lock").get_component<CustomLHLock>() : nullptr;
+    }
     si::SceneObject& pick() { return find("Lock/Pick"); }
     void set_angle(float degrees) { pick().transform().set_local_euler_angles({0, 0, degrees}); }
-    si::AnimationState& unlock_clip() { return *find("Lock").get_component<si::Animation>()->state("Unlock"); }
+    si::AnimationState& unlock_clip() {
+        return *find("Lock").get_component<si::Animation>()->state("Unlock");
+    }
     void set_share(float share) {
         lock()->unlockProgress = share;
         unlock_clip().set_time(share);
@@ -282,7 +288,8 @@ TEST(LockPick, TheSweetSpotComesFromTheSeedAndStaysWithinItsRoom) {
     }
     // No room for the bands: a warning, and the sweet spot as set.
     LockRun narrow(R"(, "randomSweetspot": true, "rotateRange": 30, "sweetspot": 7)");
-    EXPECT_TRUE(narrow.log->contains("Rotate range must not be larger than Sweet Spot Range + Sweet Spot Falloff"));
+    EXPECT_TRUE(
+        narrow.log->contains("Rotate range must not be larger than Sweet Spot Range + Sweet Spot Falloff"));
     EXPECT_FLOAT_EQ(narrow.lock()->sweetspot, 7);
     EXPECT_TRUE(narrow.log->contains("android"));
 }

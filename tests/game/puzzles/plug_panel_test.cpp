@@ -17,13 +17,17 @@ namespace {
 using si::TouchPhase;
 
 std::string slot(const char* name, float x, bool correct, bool with_plug) {
-    std::string s = std::string(R"({"name": ")") + name + R"(", "tag": "LHslot", "position": [)" + std::to_string(x) +
-                    R"(, 50.5, 0], "components": [{"type": "BoxCollider", "size": [0.4, 0.4, 0.1]}], "children": [)";
+    std::string s =
+        std::string(R"({"name": ")") + name + R"(", "tag": "LHslot", "position": [)" + std::to_string(x) +
+        R"(, 50.5, 0], "components": [{"type": "BoxCollider", "size": [0.4, 0.4, 0.1]}], "children": [)";
     std::string children;
-    if (correct) children += R"({"name": "CorrectSlot", "position": [0, -0.3, 0], "components": [{"type": "MeshRenderer"}]})";
+    if (correct)
+        children +=
+            R"({"name": "CorrectSlot", "position": [0, -0.3, 0], "components": [{"type": "MeshRenderer"}]})";
     if (with_plug) {
         if (!children.empty()) children += ", ";
-        children += R"({"name": "Plug", "position": [0, 0, 0.05], "children": [{"name": "Wire", "tag": "LHpanelWire",
+        children +=
+            R"({"name": "Plug", "position": [0, 0, 0.05], "children": [{"name": "Wire", "tag": "LHpanelWire",
           "layer": "Ignore Raycast", "components": [{"type": "LineRenderer"},
           {"type": "BoxCollider", "is_trigger": true, "size": [0.03, 0.03, 1]},
           {"type": "PhysicsBody", "is_kinematic": true}, {"type": "LHPanelWire"}]}]})";
@@ -33,8 +37,8 @@ std::string slot(const char* name, float x, bool correct, bool with_plug) {
 
 // One plug in a plain slot S1 between two correct slots S0 and S2, and a plain slot S3.
 std::string small_panel(int moves) {
-    return "[" + slot("S0", -1, true, false) + ", " + slot("S1", 0, false, true) + ", " + slot("S2", 1, true, false) +
-           ", " + slot("S3", 2, false, false) + R"(,
+    return "[" + slot("S0", -1, true, false) + ", " + slot("S1", 0, false, true) + ", " +
+           slot("S2", 1, true, false) + ", " + slot("S3", 2, false, false) + R"(,
       {"name": "End", "position": [0, 49, 0], "children": [{"name": "Wire"}]},
       {"name": "Cam", "position": [0, 50, 3], "rotation": [0, 180, 0], "components": [{"type": "Camera"}]},
       {"name": "Panel", "components": [{"type": "LHPanelLock", "cameraObject": "Cam", "movesLeft": )" +
@@ -86,7 +90,8 @@ TEST(PlugPanel, AnyPlugInAnySlotMarkedCorrectWithNoCrossingSolvesIt) {
         EXPECT_EQ(r.find(std::string(target) + "/Plug").parent(), &r.find(target));
         EXPECT_TRUE(r.panel().success);
         EXPECT_EQ(r.panel().movesLeft, 4);
-        EXPECT_EQ(r.get<si::Renderer>(std::string(target) + "/CorrectSlot").material().color(), (si::Color{0, 1, 0, 1}));
+        EXPECT_EQ(r.get<si::Renderer>(std::string(target) + "/CorrectSlot").material().color(),
+                  (si::Color{0, 1, 0, 1}));
         r.seconds(1.6);
         EXPECT_EQ(r.spy().opened, 1);
         EXPECT_FALSE(r.get<LHContainer>("Door").locked);
@@ -181,8 +186,11 @@ TEST(PlugPanelWire, TheCrossingFlagIsOneBoolSoOneOfTwoLeavingClearsIt) {
         si::Collider* other;
         bool enter;
         bool crossing;
-    } steps[] = {{"A enters", &a, true, true},   {"B enters", &b, true, true}, {"A leaves", &a, false, false},
-                 {"untagged enters", &c, true, false}, {"B leaves", &b, false, false}};
+    } steps[] = {{"A enters", &a, true, true},
+                 {"B enters", &b, true, true},
+                 {"A leaves", &a, false, false},
+                 {"untagged enters", &c, true, false},
+                 {"B leaves", &b, false, false}};
     for (const Step& s : steps) {
         if (s.enter)
             w.on_trigger_enter(*s.other);
@@ -199,7 +207,9 @@ TEST(PlugPanel, TheRealPanelStartsCrossedAndThreeMovesSolveIt) {
                "Panel", "Panel/Stage/Camera");
     r.frames(3);
     auto crossing = [&](const char* slot) {
-        return r.find(std::string("Panel/Stage/") + slot + "/Plug/Wire").get_component<LHPanelWire>()->isIntersecting;
+        return r.find(std::string("Panel/Stage/") + slot + "/Plug/Wire")
+            .get_component<LHPanelWire>()
+            ->isIntersecting;
     };
     EXPECT_TRUE(crossing("Slot4"));  // plug A's wire crosses both others
     EXPECT_TRUE(crossing("Slot0"));

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "../level_fixture.h"
 #include "engine/scene/scene_manager.h"
 #include "game/game_types.h"
-#include "../level_fixture.h"
 #include "support/trace_view.h"
 
 namespace game::test {
@@ -29,7 +29,8 @@ PuzzleRun::PuzzleRun(const std::string& objects, const std::string& inventory, u
     auto scene = nlohmann::json::parse(kLevelScene);
     for (auto& o : scene["objects"])
         if (o["name"] == "Player")
-            o["components"] = nlohmann::json::array({{{"type", "LHInventory"}, {"inventory", nlohmann::json::parse(inventory)}}});
+            o["components"] = nlohmann::json::array(
+                {{{"type", "LHInventory"}, {"inventory", nlohmann::json::parse(inventory)}}});
     scene["objects"].push_back({{"name", "Spy"}, {"components", {{{"type", "TestMessageSpy"}}}}});
     for (auto& o : nlohmann::json::parse(objects)) scene["objects"].push_back(o);
     folder.write("build.json", R"({"scenes": ["scenes/level.json"]})");
@@ -58,7 +59,9 @@ std::vector<nlohmann::json> PuzzleRun::events(const std::string& ev, const nlohm
     return si::test::events(trace, ev, having);
 }
 
-int PuzzleRun::count(const std::string& ev, const nlohmann::json& having) const { return int(events(ev, having).size()); }
+int PuzzleRun::count(const std::string& ev, const nlohmann::json& having) const {
+    return int(events(ev, having).size());
+}
 
 int PuzzleRun::puzzle_events(const std::string& event, const std::string& path) const {
     nlohmann::json having = {{"event", event}};

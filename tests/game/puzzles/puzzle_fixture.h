@@ -36,7 +36,8 @@ struct PuzzleRun {
 
     // `objects`: a JSON array of objects added to the level; `inventory`: the player's LHInventory
     // entries as a JSON array.
-    explicit PuzzleRun(const std::string& objects, const std::string& inventory = R"([{"tool": "Bobbypin", "count": 3}])",
+    explicit PuzzleRun(const std::string& objects,
+                       const std::string& inventory = R"([{"tool": "Bobbypin", "count": 3}])",
                        uint32_t seed = 1);
 
     si::World& w() { return *world; }
@@ -56,7 +57,8 @@ struct PuzzleRun {
     int puzzle_events(const std::string& event, const std::string& path = "") const;
     // Lines of the trace of kind ev whose fields include `having`, as JSON text.
     int count(const std::string& ev, const nlohmann::json& having = nlohmann::json::object()) const;
-    std::vector<nlohmann::json> events(const std::string& ev, const nlohmann::json& having = nlohmann::json::object()) const;
+    std::vector<nlohmann::json> events(const std::string& ev,
+                                       const nlohmann::json& having = nlohmann::json::object()) const;
 
     // A touch that begins (and later ends) at a screen point; taps end in the next frame.
     void touch(si::TouchPhase phase, si::Vec2 at, int finger = 0) { input().touch_event(finger, phase, at); }
