@@ -6,8 +6,11 @@
 
 #include "app/content_check.h"
 #include "engine/core/log.h"
+#include "engine/navigation/baked_nav_mesh.h"
+#include "engine/navigation/navigation_world.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_data.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/scene/world.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/sqlite_settings.h"
@@ -56,6 +59,48 @@ int run_validate(const std::string& assets_dir, const std::vector<std::string>& 
         }
     }
     std::printf("%zu file(s) checked, %d fault(s)\n", todo.size(), faults);
+    return faults ? 1 : 0;
+}
+
+int run_bake_navmesh(const std::string& assets_dir) {
+    game::register_game_types();
+    current_log().set_echo(false);
+    WorldOptions options;
+    options.assets_dir = assets_dir;
+    std::vector<BuildEntry> scenes;
+    {
+        World w(options);
+        std::string error;
+        if (!w.scenes().load_build_list(&error)) {
+            std::fprintf(stderr, "silent-isle: %s\n", error.c_str());
+            return 2;
+        }
+        scenes = w.scenes().build_list();
+    }
+    int faults = 0;
+    for (const BuildEntry& e : scenes) {
+        if (e.file.empty()) continue;
+        World w(options);
+        std::vector<std::string> errors;
+        if (!w.scenes().load_file_now(e.file, e.index, &errors)) {
+            std::printf("%s: refused: %s\n", e.path.c_str(), errors.empty() ? "" : errors.front().c_str());
+            ++faults;
+            continue;
+        }
+        NavigationWorld* nav = w.system_if_present<NavigationWorld>();
+        if (!nav || !nav->ready()) {
+            std::printf("%s: no nav mesh\n", e.path.c_str());
+            continue;
+        }
+        std::string error;
+        if (!nav->write_baked_file(baked_nav_mesh_file(e.file), &error)) {
+            std::printf("%s: %s\n", e.path.c_str(), error.c_str());
+            ++faults;
+            continue;
+        }
+        std::printf("%s: %s, %d polygons\n", e.path.c_str(), baked_nav_mesh_file(e.path).string().c_str(),
+                    nav->nav_mesh().polygon_count());
+    }
     return faults ? 1 : 0;
 }
 

@@ -10,6 +10,8 @@
 namespace si::app {
 
 int run_validate(const std::string& assets_dir, const std::vector<std::string>& files);
+// Bakes the nav mesh of every scene of the build list that has one and writes it beside the scene.
+int run_bake_navmesh(const std::string& assets_dir);
 int run_settings_list(const std::optional<std::string>& data_dir);
 int run_settings_get(const std::optional<std::string>& data_dir, const std::string& key);
 int run_settings_set(const std::optional<std::string>& data_dir, const std::string& key, int value);

@@ -5,8 +5,8 @@
 //               [--seconds S | --frames N]
 //               [--input FILE] [--trace FILE] [--data-dir DIR] [--seed N]
 //   silent-isle --autoplay N [--headless]                                level N played by its winning
-//   walkthrough silent-isle validate [FILE...] silent-isle types [--json] silent-isle settings list | get KEY
-//   | set KEY VALUE [--data-dir DIR]
+//   walkthrough silent-isle validate [FILE...] silent-isle types [--json] silent-isle bake-navmesh
+//   silent-isle settings list | get KEY | set KEY VALUE [--data-dir DIR]
 
 #include <CLI/CLI.hpp>
 #include <cmath>
@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
         cli.add_subcommand("validate", "Check scenes and templates (all of the content folder by default)");
     validate->add_option("files", validate_files, "Scene or template files");
 
+    auto* bake_navmesh = cli.add_subcommand(
+        "bake-navmesh", "Bake the nav mesh of every scene of the build list and write it beside the scene");
+
     bool types_json = false;
     auto* types = cli.add_subcommand(
         "types", "Every component type: fields (type, default, description), operations, routines");
@@ -137,6 +140,7 @@ int main(int argc, char** argv) {
 
     if (*validate) return run_validate(run.assets_dir, validate_files);
     if (*types) return run_types(types_json);
+    if (*bake_navmesh) return run_bake_navmesh(run.assets_dir);
     if (*settings) {
         auto dir = settings_data_dir ? settings_data_dir : run.data_dir;
         if (*s_list) return run_settings_list(dir);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/navigation/nav_mesh_internal.h"
 
@@ -219,6 +220,61 @@ bool NavMesh::build(const std::vector<Vec3>& triangles, const NavMeshBuildSettin
     d->polygons = parts.pmesh->npolys;
     detour_ = std::move(d);
     return true;
+}
+
+bool NavMesh::load(const std::vector<uint8_t>& tile, int polygons, const NavMeshBuildSettings& s,
+                   std::string* error) {
+    clear();
+    settings_ = s;
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    // Detour trusts the sizes in a tile's header: a tile whose parts do not add up to its size
+    // would send it reading past the end.
+    if (tile.size() < sizeof(dtMeshHeader)) return fail("the tile is too short");
+    dtMeshHeader header;
+    std::memcpy(&header, tile.data(), sizeof header);
+    if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION)
+        return fail("the tile is of another Detour format");
+    auto align4 = [](size_t n) { return (n + 3) & ~size_t(3); };
+    const size_t expected = align4(sizeof(dtMeshHeader)) +
+                            align4(sizeof(float) * 3 * size_t(header.vertCount)) +
+                            align4(sizeof(dtPoly) * size_t(header.polyCount)) +
+                            align4(sizeof(dtLink) * size_t(header.maxLinkCount)) +
+                            align4(sizeof(dtPolyDetail) * size_t(header.detailMeshCount)) +
+                            align4(sizeof(float) * 3 * size_t(header.detailVertCount)) +
+                            align4(sizeof(unsigned char) * 4 * size_t(header.detailTriCount)) +
+                            align4(sizeof(dtBVNode) * size_t(header.bvNodeCount)) +
+                            align4(sizeof(dtOffMeshConnection) * size_t(header.offMeshConCount));
+    if (header.vertCount < 0 || header.polyCount <= 0 || header.maxLinkCount < 0 ||
+        header.detailMeshCount < 0 || header.detailVertCount < 0 || header.detailTriCount < 0 ||
+        header.bvNodeCount < 0 || header.offMeshConCount < 0 || expected != tile.size() ||
+        polygons != header.polyCount)
+        return fail("the tile's parts do not add up to its size");
+    auto* data = static_cast<unsigned char*>(dtAlloc(int(tile.size()), DT_ALLOC_PERM));
+    if (!data) return fail("out of memory for the tile");
+    std::memcpy(data, tile.data(), tile.size());
+    auto d = std::make_unique<Detour>();
+    d->mesh = dtAllocNavMesh();
+    if (!d->mesh || dtStatusFailed(d->mesh->init(data, int(tile.size()), DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        return fail("Detour refused the tile");
+    }
+    d->query = dtAllocNavMeshQuery();
+    if (!d->query || dtStatusFailed(d->query->init(d->mesh, 4096)))
+        return fail("starting the path query failed");
+    d->polygons = polygons;
+    detour_ = std::move(d);
+    return true;
+}
+
+std::vector<uint8_t> NavMesh::tile_data() const {
+    if (!detour_) return {};
+    const dtNavMesh& mesh = *detour_->mesh;
+    const dtMeshTile* tile = mesh.getTile(0);
+    if (!tile || !tile->data) return {};
+    return std::vector<uint8_t>(tile->data, tile->data + tile->dataSize);
 }
 
 std::optional<Vec3> NavMesh::nearest_point(Vec3 p, Vec3 search) const {

@@ -59,6 +59,12 @@ public:
     // seen from above). Replaces what was there. False, and the reason in error, on failure.
     [[nodiscard]] bool build(const std::vector<Vec3>& triangles, const NavMeshBuildSettings& settings,
                              std::string* error = nullptr);
+    // Takes a tile that build() made before (tile_data()), baked with these settings. False, and the
+    // reason in error, when Detour refuses it.
+    [[nodiscard]] bool load(const std::vector<uint8_t>& tile, int polygons,
+                            const NavMeshBuildSettings& settings, std::string* error = nullptr);
+    // The baked tile, to keep for load(); empty when nothing is baked.
+    std::vector<uint8_t> tile_data() const;
     void clear();
     bool ready() const;
     int polygon_count() const;

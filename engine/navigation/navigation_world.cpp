@@ -1,10 +1,12 @@
 #include "engine/navigation/navigation_world.h"
 
 #include "engine/core/log.h"
+#include "engine/navigation/baked_nav_mesh.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/nav_mesh_settings.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/scene_manager.h"
 
 namespace si {
 
@@ -32,7 +34,13 @@ bool NavigationWorld::rebuild() {
 }
 
 bool NavigationWorld::rebuild(const NavMeshBuildSettings& settings) {
+    const std::filesystem::path& scene = world_.scenes().active_file();
+    return rebuild(settings, scene.empty() ? std::filesystem::path() : baked_nav_mesh_file(scene));
+}
+
+bool NavigationWorld::rebuild(const NavMeshBuildSettings& settings, const std::filesystem::path& baked_file) {
     built_once_ = true;
+    from_baked_file_ = false;
     ++version_;
     std::vector<Vec3> tris = static_geometry();
     if (tris.empty()) {
@@ -41,6 +49,12 @@ bool NavigationWorld::rebuild(const NavMeshBuildSettings& settings) {
             "navigation: no static colliders to bake a nav mesh from (mark level geometry \"static\")");
         return false;
     }
+    key_ = nav_bake_key(tris, settings);
+    if (!baked_file.empty() && load_baked_file(baked_file, key_, settings)) return true;
+    return bake(tris, settings);
+}
+
+bool NavigationWorld::bake(const std::vector<Vec3>& tris, const NavMeshBuildSettings& settings) {
     std::string error;
     if (!mesh_.build(tris, settings, &error)) {
         log_error("navigation: the nav mesh was not baked: {}", error);
@@ -49,6 +63,41 @@ bool NavigationWorld::rebuild(const NavMeshBuildSettings& settings) {
     log_info("navigation: nav mesh baked: {} polygons from {} triangles", mesh_.polygon_count(),
              tris.size() / 3);
     return true;
+}
+
+bool NavigationWorld::load_baked_file(const std::filesystem::path& file, uint64_t key,
+                                      const NavMeshBuildSettings& settings) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return false;  // a level without one bakes at load
+    std::string error;
+    std::optional<BakedNavMesh> baked = read_baked_nav_mesh(file, &error);
+    if (baked && baked->key != key) {
+        log_warning(
+            "navigation: {} was baked from other geometry or settings than the scene has now; baking at "
+            "load instead (silent-isle bake-navmesh bakes it again)",
+            file.string());
+        return false;
+    }
+    if (baked && !mesh_.load(baked->tile, baked->polygons, settings, &error)) baked.reset();
+    if (!baked) {
+        log_warning("navigation: {} {}; baking at load instead (silent-isle bake-navmesh bakes it again)",
+                    file.string(), error);
+        return false;
+    }
+    from_baked_file_ = true;
+    log_info("navigation: nav mesh loaded from {}: {} polygons", file.string(), mesh_.polygon_count());
+    return true;
+}
+
+bool NavigationWorld::write_baked_file(const std::filesystem::path& file, std::string* error) const {
+    if (!mesh_.ready()) {
+        if (error) *error = "there is no nav mesh to write";
+        return false;
+    }
+    std::string why;
+    if (write_baked_nav_mesh(file, {key_, mesh_.polygon_count(), mesh_.tile_data()}, &why)) return true;
+    if (error) *error = file.string() + " " + why;
+    return false;
 }
 
 void NavigationWorld::ensure_built() {

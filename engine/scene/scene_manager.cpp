@@ -241,6 +241,7 @@ bool SceneManager::activate(const BuildEntry& e, const Value& doc, const std::fi
     WorldLoading::unload_scene_objects(world_);
     active_index_ = e.index;
     active_name_ = e.name;
+    active_file_ = file;
     WorldLoading::adopt_held(world_);
     WorldLoading::notify_scene_loaded(world_);
     if (Trace* t = world_.trace())

@@ -78,6 +78,8 @@ public:
 
     int active_build_index() const { return active_index_; }
     const std::string& active_name() const { return active_name_; }
+    // The file the active scene was loaded from; empty for scenes built otherwise.
+    const std::filesystem::path& active_file() const { return active_file_; }
 
     void end_of_frame();
 
@@ -104,6 +106,7 @@ private:
     std::optional<Pending> pending_;
     int active_index_ = -1;
     std::string active_name_;
+    std::filesystem::path active_file_;
 };
 
 }  // namespace si
