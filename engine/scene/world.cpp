@@ -503,8 +503,10 @@ void World::unload_scene_objects() {
     std::vector<ObjectRef> roots;
     for (auto& o : objects_)
         if (!o->parent_ && !o->keep_ && !o->destroyed_ && o->adopted_) roots.emplace_back(o.get());
+    unloading_scene_ = true;
     for (auto& r : roots)
         if (r) destroy_now(*r);
+    unloading_scene_ = false;
     compact_live();
 }
 

@@ -117,6 +117,9 @@ public:
     // Calls every component's application-quit hook (once).
     void quit();
     bool quitting() const { return quit_called_; }
+    // True while a scene load takes the previous scene's objects down: their disabled calls come
+    // from the teardown, not from play.
+    bool unloading_scene() const { return unloading_scene_; }
 
     // The immediate-mode GUI pass. By default every frame calls each component's on_gui once;
     // the UI module installs a driver that calls run_gui_components once per GUI event.
@@ -196,6 +199,7 @@ private:
     std::vector<DelayedDestroy> delayed_destroys_;
     std::vector<SceneObject*> held_;
     int adoption_held_ = 0;
+    bool unloading_scene_ = false;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;  // in order()
     double physics_accumulator_ = 0;
     std::function<void()> gui_driver_;

@@ -68,6 +68,10 @@ void GameManager::on_created() {
     if (!s.Fade_Script) si::log_error("GameManager: Fade_Obj \"{}\" carries no Fade_", Fade_Obj->path());
     s._Player = Player;
     s.GameOver = false;
+    // A signal raised after the last level's final frame (as its scene went down) belongs to that
+    // level: left standing, it would end this one on its first frame.
+    s.Level_Complete = false;
+    s.Level_Failed = false;
     if (auto* walker = Player->get_component<si::FpsWalker>())
         walker->crouched = StartCrouch;
     else

@@ -197,6 +197,54 @@ TEST(LeavingButtons, EachSetsTheMenuScreenSendsItsEventAndLoadsItsScene) {
     }
 }
 
+// Raises a level signal as its scene goes down, after the level state's last look at the flags:
+// what a late source (a crate counted in the teardown, a timer running out in the last frame)
+// leaves behind.
+class RaisesAsTheLevelEnds : public si::Component {
+public:
+    static constexpr const char* kTypeName = "TestRaisesAsTheLevelEnds";
+    bool win = false;
+    static void describe(si::TypeBuilder<RaisesAsTheLevelEnds>&) {}
+    void on_disabled() override {
+        if (win)
+            GameManager::shared().Level_Complete = true;
+        else
+            GameManager::shared().Level_Failed = true;
+    }
+};
+
+TEST(LevelStart, ASignalLeftFromThePreviousLevelDoesNotEndTheNextOne) {
+    struct Case {
+        const char* name;
+        void (UIController::*button)();
+        bool win;
+    };
+    const Case cases[] = {
+        {"Restart after a loss", &UIController::Btn_Restart, false},
+        {"Restart after a win", &UIController::Btn_Restart, true},
+        {"Next after a win", &UIController::Btn_Next, true},
+        {"through the menu", &UIController::Btn_MainMenu, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelRun run(3, 3);
+        run.frames(1);
+        si::SceneObject& late = run.w().create_object("LateSource");
+        late.add_component<RaisesAsTheLevelEnds>().win = c.win;
+        (run.find("Canvas").get_component<UIController>()->*c.button)();
+        run.frames(3);  // the next level (every build index holds the fixture) is loaded
+        ASSERT_EQ(run.w().find("LateSource"), nullptr) << "the old level is gone";
+        run.find("Canvas").get_component<UIController>()->Btn_Start();
+        run.seconds(3);
+        auto* gm = run.find("Game").get_component<GameManager>();
+        EXPECT_FALSE(gm->routine_running("LevelComplete"));
+        EXPECT_FALSE(gm->routine_running("LevelFail"));
+        EXPECT_FALSE(GameManager::shared().GameOver);
+        EXPECT_FALSE(run.find("Canvas/Level_Complete").active_self());
+        EXPECT_FALSE(run.find("Canvas/Level_Fail").active_self());
+    }
+}
+
 TEST(LoadProgress, IsCutToAWholePercentNotRounded) {
     const std::pair<float, const char*> cases[] = {
         {0.0f, "0%"}, {0.999f, "99%"}, {0.5f, "50%"}, {1.0f, "100%"}};
