@@ -133,6 +133,10 @@ void OnDestroy::on_disabled() {
 // ----- SuppliesDiasable -----
 
 void SuppliesDiasable::on_disabled() {
+    // Supplies that are still standing when their level goes away were never destroyed: counting
+    // them would raise the level's outcome (and its switches) out of the teardown, into whatever
+    // scene comes next.
+    if (world().unloading_scene()) return;
     if (auto* dead = get_component<OnEnemyDead>()) dead->EnemyDead();
 }
 

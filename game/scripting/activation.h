@@ -95,7 +95,8 @@ public:
     void on_disabled() override;
 };
 
-// Next to an OnEnemyDead: disabling the object counts as that enemy's death.
+// Next to an OnEnemyDead: disabling the object counts as that enemy's death; supplies still
+// standing when their scene unloads count nothing.
 class SuppliesDiasable : public si::Component {
 public:
     static constexpr const char* kTypeName = "SuppliesDiasable";

@@ -13,6 +13,7 @@
 #include "engine/core/trace.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/world.h"
+#include "game/enemies/enemies_types.h"
 #include "game/enemies/on_enemy_dead.h"
 #include "game/level/game_manager.h"
 #include "game/player/radar.h"
@@ -252,6 +253,45 @@ TEST(SuppliesDiasable, DisablingOrDestroyingCountsOneMoreKillExactlyAsTheEnemysD
         }
         EXPECT_EQ(level.EnemiesKilled, 2);
         EXPECT_TRUE(gate.active_self());
+    }
+}
+
+// Supplies still standing when the level is left were never broken: the teardown counts nothing,
+// switches nothing and raises no outcome that the next scene would meet.
+TEST(SuppliesDiasable, SuppliesStandingWhenTheirSceneUnloadsCountNothing) {
+    struct Case {
+        const char* name;
+        bool win;
+    };
+    for (const Case c : {Case{"a losing crate", false}, Case{"a winning crate", true}}) {
+        SCOPED_TRACE(c.name);
+        si::test::TempFolder folder;
+        auto level = folder.write("level.json", fmt::format(R"({{"name": "Camp", "objects": [
+          {{"name": "Crate", "components": [{{"type": "SuppliesDiasable"}},
+            {{"type": "OnEnemyDead", "WinTrigger": {0}, "LooseTrigger": {1}, "LooseCondition": "Found"}}]}}
+        ]}})",
+                                                            c.win, !c.win));
+        auto next = folder.write("next.json", R"({"name": "Next", "objects": [{"name": "Shore"}]})");
+        Stage s;
+        register_enemies_types();
+        auto& search = s.object("Search", false);
+        s.w.keep_across_loads(search);
+        std::vector<std::string> errors;
+        ASSERT_TRUE(s.w.scenes().load_file_now(level, 1, &errors)) << ::testing::PrintToString(errors);
+        GameManager::Shared& state = GameManager::shared();
+        state.EnemiesToKill = 1;
+        state.EnemiesKilled = 0;
+        state.LevelFailed_Cause = "before";
+        auto* dead = s.w.find("Crate")->get_component<OnEnemyDead>();
+        dead->ObjectsToActivate = {si::ObjectRef(&search)};
+        dead->enableAfter = {EnabelAfter::AllEnemyKilled};
+        ASSERT_TRUE(s.w.scenes().load_file_now(next, 2, &errors)) << ::testing::PrintToString(errors);
+        EXPECT_EQ(s.w.find_including_inactive("Crate"), nullptr) << "unloaded";
+        EXPECT_EQ(state.EnemiesKilled, 0);
+        EXPECT_FALSE(search.active_self()) << "the search was not started";
+        EXPECT_FALSE(state.Level_Complete);
+        EXPECT_FALSE(state.Level_Failed);
+        EXPECT_EQ(state.LevelFailed_Cause, "before");
     }
 }
 
