@@ -37,6 +37,8 @@ void LHContainer::describe(si::TypeBuilder<LHContainer>& t) {
     t.field("activateFunctions", &LHContainer::activateFunctions).about("unlock messages");
     t.field("failFunctions", &LHContainer::failFunctions).about("failure messages");
     t.field("activateAnimation", &LHContainer::activateAnimation).about("clip that `AnimateContainer` plays");
+    t.field("failCause", &LHContainer::failCause)
+        .about("the failure cause handed to the plug panel it opens; empty: the panel's own");
     t.operation("Activate", &LHContainer::Activate).about("runs activateFunctions (the puzzle was solved)");
     t.operation("FailActivate", &LHContainer::FailActivate).about("runs failFunctions (the puzzle failed)");
     t.operation("ManualActivate", &LHContainer::ManualActivate)
@@ -124,6 +126,7 @@ void LHContainer::Activate() {
     } else if (auto* panel = copy->get_component<LHPanelLock>()) {
         panel->lockParent = self;
         panel->activator = activator;
+        if (!failCause.empty()) panel->failCause = failCause;
     } else {
         si::log_warning("LHContainer on \"{}\": \"{}\" holds no lock puzzle; nothing was handed over",
                         object().path(), copy->path());

@@ -48,6 +48,7 @@ public:
     std::vector<ActivateFunctions> activateFunctions;
     std::vector<FailFunctions> failFunctions;
     std::string activateAnimation = "Take 001";
+    std::string failCause;  // handed to a plug panel it creates; empty: the panel's own
 
     // Runtime fields.
     si::ObjectRef activator;

@@ -35,6 +35,8 @@ void LHPanelLock::describe(si::TypeBuilder<LHPanelLock>& t) {
     t.field("soundPlugIn", &LHPanelLock::soundPlugIn).about("played once when a plug seats in a slot");
     t.field("soundUnlock", &LHPanelLock::soundUnlock).about("played once when the panel is solved");
     t.field("soundFail", &LHPanelLock::soundFail).about("played once when the moves run out");
+    t.field("failCause", &LHPanelLock::failCause)
+        .about("the failure cause the level shows when the panel fails; empty: the cause stays as it is");
     t.operation("Exit", &LHPanelLock::Exit)
         .about("leaves the puzzle: the player and the container back on, the puzzle removed");
     t.routine("Unlock", &LHPanelLock::Unlock)
@@ -201,6 +203,8 @@ si::Routine LHPanelLock::Fail() {
         lockParent->set_active(true);
         if (auto* c = lockParent->get_component<LHContainer>()) c->FailActivate();
     }
+    // The cause goes in before the signal, as every other source of a failure does it.
+    if (!failCause.empty()) GameManager::shared().LevelFailed_Cause = failCause;
     GameManager::ReturnFromLock(false);
     co_await si::wait_seconds(2);
     Exit();

@@ -31,6 +31,9 @@ public:
     int movesLeft = 10;
     std::string requiredTool;
     si::AudioClipRef soundPlugOut, soundPlugIn, soundUnlock, soundFail;
+    // The sentence the level-failed panel shows when the moves run out; empty leaves the level's
+    // cause as it is. The container hands over its own when it has one.
+    std::string failCause;
 
     // Runtime fields.
     si::ObjectRef currentSlot;

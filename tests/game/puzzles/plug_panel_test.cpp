@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/text.h"
 #include "game/puzzles/lh_container.h"
 #include "game/puzzles/lh_panel_lock.h"
 #include "game/puzzles/lh_panel_wire.h"
@@ -123,6 +124,44 @@ TEST(PlugPanel, TheLastMoveFailsAnUnsolvedPanelAndWinsASolvedOne) {
         EXPECT_TRUE(r.panel().success);
         EXPECT_FALSE(r.panel().failure);
     }
+}
+
+// A failed panel gives the level its cause before the failure, so the failed panel says why; a
+// panel without one leaves the cause that was there.
+TEST(PlugPanel, AFailedPanelWritesItsCauseBeforeFailingTheLevel) {
+    struct Case {
+        const char* cause;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{"Sparks from crossed wires", "Sparks from crossed wires"}, Case{"", "before"}}) {
+        SCOPED_TRACE(c.cause);
+        PanelRun r(1);
+        r.level().LevelFailed_Cause = "before";
+        r.panel().failCause = c.cause;
+        r.tap_slot("S1");
+        r.tap_slot("S3");
+        ASSERT_TRUE(r.panel().failure);
+        r.seconds(1.1);
+        EXPECT_EQ(r.level().LevelFailed_Cause, c.shown);
+        r.seconds(2.5);
+        EXPECT_TRUE(r.find("Canvas/Level_Fail").active_self());
+        EXPECT_EQ(r.get<si::Text>("Canvas/Level_Fail/Cause").text(), c.shown);
+    }
+}
+
+// The level sets the cause on the container it places; the panel it opens from the shared
+// template takes it.
+TEST(PlugPanel, TheContainerHandsItsFailCauseToThePanelItOpens) {
+    PuzzleRun r(R"([{"name": "Door", "components": [{"type": "LHContainer",
+        "lockObj": "templates/puzzles/plug_panel.json", "failCause": "The guard came back"}]}])",
+                "[]");
+    r.frames(1);
+    r.get<LHContainer>("Door").ManualActivate();
+    r.tap({10, 10});
+    si::SceneObject* panel = r.find_or_null("PlugPanel(Clone)");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->get_component<LHPanelLock>()->failCause, "The guard came back");
 }
 
 TEST(PlugPanel, PuttingAPlugBackWhereItCameFromCostsNoMove) {
