@@ -1,5 +1,7 @@
 #include "engine/scene/transform.h"
 
+#include <cmath>
+
 #include "engine/scene/scene_object.h"
 
 namespace si {
@@ -26,10 +28,30 @@ void Transform::refresh_matrix() const {
     matrix_valid_ = true;
 }
 
+// A child at its parent's origin, under a parent at the top: the point the parent's matrix gives is
+// that parent's position, bit for bit (the matrix's other columns times 0 add only zeros, so a
+// component of 0, whose sign those zeros could change, and non-finite values take the matrix).
+bool Transform::sits_on_root_origin(const Transform& p) const {
+    if (local_position_ != Vec3(0.0f) || p.owner_.parent()) return false;
+    const Vec3 at = p.local_position_, s = p.local_scale_;
+    const Quat q = p.local_rotation_;
+    return at.x != 0.0f && at.y != 0.0f && at.z != 0.0f && std::isfinite(at.x + at.y + at.z) &&
+           std::isfinite(s.x + s.y + s.z) && std::isfinite(q.w + q.x + q.y + q.z);
+}
+
 void Transform::refresh_pose() const {
     if (pose_valid_) return;
     if (const Transform* p = parent()) {
-        world_position_ = p->transform_point(local_position_);
+        if (sits_on_root_origin(*p)) {
+            // The parent's pose counts as read, so that its next change reaches this cache.
+            p->world_position_ = p->local_position_;
+            p->world_rotation_ = p->local_rotation_;
+            p->world_scale_ = p->local_scale_;
+            p->pose_valid_ = true;
+            world_position_ = p->local_position_;
+        } else {
+            world_position_ = p->transform_point(local_position_);
+        }
         world_rotation_ = glm::normalize(p->rotation() * local_rotation_);
         world_scale_ = p->lossy_scale() * local_scale_;
     } else {

@@ -75,6 +75,7 @@ private:
     // Marks the cached world values of this transform and all below it stale.
     void changed();
     void refresh_pose() const;
+    bool sits_on_root_origin(const Transform& parent) const;
     void refresh_matrix() const;
 
     SceneObject& owner_;

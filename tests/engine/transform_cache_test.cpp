@@ -79,6 +79,40 @@ TEST(TransformCache, WorldValuesAlwaysMatchTheParentChainWalkedAfresh) {
     check("the end");
 }
 
+// A child at its parent's origin (a trigger volume on an enemy, say) read alone, as the physics step
+// reads it, without the parent's own world values being read in between.
+TEST(TransformCache, AChildAtItsParentsOriginFollowsEveryMoveOfItsParentReadAlone) {
+    struct Move {
+        const char* what;
+        Vec3 position;
+        Vec3 euler;
+        Vec3 scale;
+    };
+    const Move moves[] = {
+        {"a plain move", Vec3(1.5f, 0.9f, -2.25f), Vec3(0), Vec3(1)},
+        {"another", Vec3(1.51f, 0.9f, -2.24f), Vec3(0), Vec3(1)},
+        {"onto an axis (a zero coordinate)", Vec3(0.0f, 0.9f, 3.0f), Vec3(0), Vec3(1)},
+        {"turned and scaled", Vec3(-7, 2, 0.125f), Vec3(10, 33, -5), Vec3(2, 0.5f, 3)},
+        {"off the axis again", Vec3(4, 1, 1), Vec3(0, 33, 0), Vec3(1)},
+    };
+    World w;
+    SceneObject& body = w.create_object("Body");
+    SceneObject& eye = w.create_object("Eye", &body);
+    (void)eye.transform().position();
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        const uint32_t seen = eye.transform().version();
+        body.transform().set_position(m.position);
+        body.transform().set_local_euler_angles(m.euler);
+        body.transform().set_local_scale(m.scale);
+        EXPECT_NE(eye.transform().version(), seen);
+        EXPECT_EQ(eye.transform().position(), walked_position(eye));
+        EXPECT_EQ(eye.transform().rotation(), walked_rotation(eye));
+        EXPECT_EQ(eye.transform().lossy_scale(), walked_scale(eye));
+        EXPECT_EQ(eye.transform().position(), m.position);
+    }
+}
+
 TEST(TransformCache, TheVersionMovesWhenTheWorldPoseMayHaveChanged) {
     World w;
     SceneObject& root = w.create_object("Root");
