@@ -13,34 +13,15 @@
 #include <memory>
 
 #include "engine/physics/shape_tests.h"
+#include "support/world_shapes.h"
 
 namespace {
 
 using namespace si;
 
-WorldShape sphere(Vec3 c, float r) {
-    WorldShape s;
-    s.kind = ShapeKind::Sphere;
-    s.centre = c;
-    s.radius = r;
-    return s;
-}
-WorldShape box(Vec3 c, Vec3 half, Quat q) {
-    WorldShape s;
-    s.kind = ShapeKind::Box;
-    s.centre = c;
-    s.half_extents = half;
-    s.rotation = q;
-    return s;
-}
-WorldShape capsule(Vec3 c, float half_straight, float r) {
-    WorldShape s;
-    s.kind = ShapeKind::Capsule;
-    s.centre = c;
-    s.axis_half = Vec3(0, half_straight, 0);
-    s.radius = r;
-    return s;
-}
+using test::box;
+using test::capsule;
+using test::sphere;
 
 btVector3 bt(Vec3 v) {
     return btVector3(v.x, v.y, v.z);
@@ -91,10 +72,10 @@ struct Pair {
 
 const Pair kPairs[] = {
     // A vision volume with the player's capsule inside it, and one with the player just outside.
-    {"sphere_capsule_in", sphere(Vec3(0, 0.9f, 0), 8), capsule(Vec3(5, 0.9f, 3), 0.5f, 0.4f)},
-    {"sphere_capsule_out", sphere(Vec3(0, 0.9f, 0), 8), capsule(Vec3(8, 0.9f, 3), 0.5f, 0.4f)},
-    {"sphere_box", sphere(Vec3(1.2f, 0.3f, 0.2f), 0.5f), box(Vec3(0), Vec3(1), euler(Vec3(10, 20, 30)))},
-    {"capsule_box", capsule(Vec3(1.5f, 0, 0), 0.5f, 0.6f), box(Vec3(0), Vec3(1), euler(Vec3(0, 45, 0)))},
+    {"sphere_capsule_in", sphere(Vec3(0, 0.9f, 0), 8), capsule(Vec3(5, 0.9f, 3), Vec3(0, 0.5f, 0), 0.4f)},
+    {"sphere_capsule_out", sphere(Vec3(0, 0.9f, 0), 8), capsule(Vec3(8, 0.9f, 3), Vec3(0, 0.5f, 0), 0.4f)},
+    {"sphere_box", sphere(Vec3(1.2f, 0.3f, 0.2f), 0.5f), box(Vec3(0), Vec3(1), Vec3(10, 20, 30))},
+    {"capsule_box", capsule(Vec3(1.5f, 0, 0), Vec3(0, 0.5f, 0), 0.6f), box(Vec3(0), Vec3(1), Vec3(0, 45, 0))},
 };
 
 void ours_overlap(benchmark::State& state, const Pair& p) {
@@ -139,9 +120,10 @@ struct Ray {
 };
 
 const Ray kRays[] = {
-    {"ray_box", box(Vec3(0, 0.9f, 0), Vec3(0.5f, 1.5f, 5), euler(Vec3(0, 30, 0))), Vec3(-10, 0.9f, 1),
+    {"ray_box", box(Vec3(0, 0.9f, 0), Vec3(0.5f, 1.5f, 5), Vec3(0, 30, 0)), Vec3(-10, 0.9f, 1),
      Vec3(10, 0.9f, -1)},
-    {"ray_capsule", capsule(Vec3(0, 0.9f, 0), 0.5f, 0.4f), Vec3(-10, 0.9f, 0.1f), Vec3(10, 0.9f, 0.1f)},
+    {"ray_capsule", capsule(Vec3(0, 0.9f, 0), Vec3(0, 0.5f, 0), 0.4f), Vec3(-10, 0.9f, 0.1f),
+     Vec3(10, 0.9f, 0.1f)},
     {"ray_sphere", sphere(Vec3(0, 0.9f, 0), 1), Vec3(-10, 1.2f, 0.1f), Vec3(10, 0.9f, 0.1f)},
 };
 

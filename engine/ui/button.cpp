@@ -55,17 +55,11 @@ void Button::describe(TypeBuilder<Button>& t) {
     t.field("on_click", &Button::on_click).about("operations run in order on each press");
 }
 
-bool Button::click() {
-    if (!clickable()) return false;
-    // A binding may change this button, its list, or destroy it: work from copies.
-    const std::string path = object().path();
-    const auto bindings = on_click;
-    const auto listeners = listeners_;
-    if (auto* sound = object().get_component_in_parent<ButtonClickSound>()) sound->play();
+void run_bindings(std::vector<ButtonBinding> bindings, const std::string& sender) {
     for (const ButtonBinding& b : bindings) {
         SceneObject* target = b.target.get();
         if (!target) {
-            log_warning("button \"{}\": the target of \"{}\" is gone", path, b.operation);
+            log_warning("{}: the target of \"{}\" is gone", sender, b.operation);
             continue;
         }
         std::vector<Ref<Component>> comps;
@@ -74,9 +68,19 @@ bool Button::click() {
         for (auto& c : comps)
             if (c && c->invoke(b.operation, b.arg)) taken = true;
         if (!taken)
-            log_warning("button \"{}\": no component on \"{}\" has the operation \"{}\"", path,
-                        target->path(), b.operation);
+            log_warning("{}: no component on \"{}\" has the operation \"{}\"", sender, target->path(),
+                        b.operation);
     }
+}
+
+bool Button::click() {
+    if (!clickable()) return false;
+    // A binding may change this button, its list, or destroy it: work from copies.
+    const std::string path = object().path();
+    auto bindings = on_click;
+    const auto listeners = listeners_;
+    if (auto* sound = object().get_component_in_parent<ButtonClickSound>()) sound->play();
+    run_bindings(std::move(bindings), fmt::format("button \"{}\"", path));
     for (auto& l : listeners)
         if (l) l();
     return true;

@@ -35,6 +35,12 @@ struct FieldCodec<ButtonBinding> {
     static std::string type_name() { return "binding {target, operation, arg}"; }
 };
 
+// Runs each binding's operation on the components of its target, in order. `sender` names who
+// sends them in the log warnings: a binding whose target is gone, or whose operation no component
+// of the target has, is a warning and the rest still run. The list is taken by value, since a
+// binding may change or destroy its owner.
+void run_bindings(std::vector<ButtonBinding> bindings, const std::string& sender);
+
 enum class ButtonState { Normal, Highlighted, Pressed, Disabled };
 SI_ENUM_NAMES(ButtonState, "Normal", "Highlighted", "Pressed", "Disabled")
 

@@ -18,24 +18,7 @@ void FpsHitMessages::on_contact_enter(const Contact& contact) {
 }
 
 void FpsHitMessages::hit() {
-    // A binding may destroy this object or change the list: work from a copy, with handles.
-    const std::string path = object().path();
-    const auto bindings = on_hit;
-    for (const ButtonBinding& b : bindings) {
-        SceneObject* target = b.target.get();
-        if (!target) {
-            log_warning("FpsHitMessages on \"{}\": the target of \"{}\" is gone", path, b.operation);
-            continue;
-        }
-        std::vector<Ref<Component>> comps;
-        for (auto& c : target->components()) comps.emplace_back(c.get());
-        bool taken = false;
-        for (auto& c : comps)
-            if (c && c->invoke(b.operation, b.arg)) taken = true;
-        if (!taken)
-            log_warning("FpsHitMessages on \"{}\": no component on \"{}\" has the operation \"{}\"", path,
-                        target->path(), b.operation);
-    }
+    run_bindings(on_hit, fmt::format("FpsHitMessages on \"{}\"", object().path()));
 }
 
 }  // namespace si

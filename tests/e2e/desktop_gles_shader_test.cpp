@@ -5,26 +5,14 @@
 #include <gtest/gtest.h>
 
 #ifdef SI_DESKTOP_BUILD
-#include <SDL.h>
-#include <epoxy/gl.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "app/desktop/gl_program.h"
 #include "app/desktop/glsl_variant.h"
+#include "e2e/offscreen_gl_context.h"
 #include "engine/render/shader.h"
 #include "support/run_game.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// Mesa's EGL driver keeps a buffer that it never frees once SDL unloads it; that is not ours to
-// report.
-using DriverAllocations = __lsan::ScopedDisabler;
-#else
-struct DriverAllocations {};
-#endif
 
 namespace si {
 namespace {
@@ -38,30 +26,14 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
-class EsContext : public ::testing::Test {
+class EsContext : public test::OffscreenGlContext {
 protected:
     void SetUp() override {
-        DriverAllocations outside_our_code;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window_ = SDL_CreateWindow("es", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) GTEST_SKIP() << "no window: " << SDL_GetError();
-        context_ = SDL_GL_CreateContext(window_);
-        if (!context_) GTEST_SKIP() << "no OpenGL ES 3.0 context: " << SDL_GetError();
+        open_context({SDL_GL_CONTEXT_PROFILE_ES, 3, 0, 16, 16, "OpenGL ES 3.0"});
+        if (IsSkipped()) return;
         if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30)
             GTEST_SKIP() << "the context is not OpenGL ES 3.0";
     }
-    void TearDown() override {
-        DriverAllocations outside_our_code;
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
-    }
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
 };
 
 TEST_F(EsContext, EveryShaderBuildsAsItsEsVariant) {

@@ -6,48 +6,18 @@
 #include <gtest/gtest.h>
 
 #ifdef SI_DESKTOP_BUILD
-#include <SDL.h>
-#include <epoxy/gl.h>
-
-#include <cstdlib>
-
 #include "app/desktop/gl_renderer.h"
+#include "e2e/offscreen_gl_context.h"
 #include "support/run_game.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// Mesa's EGL driver keeps a buffer that it never frees once SDL unloads it; that is not ours to
-// report.
-using DriverAllocations = __lsan::ScopedDisabler;
-#else
-struct DriverAllocations {};
-#endif
 
 namespace si {
 namespace {
 
-class GlContext : public ::testing::Test {
+using test::DriverAllocations;
+
+class GlContext : public test::OffscreenGlContext {
 protected:
-    void SetUp() override {
-        [[maybe_unused]] DriverAllocations outside_our_code;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        window_ = SDL_CreateWindow("targets", 0, 0, 64, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) GTEST_SKIP() << "no window: " << SDL_GetError();
-        context_ = SDL_GL_CreateContext(window_);
-        if (!context_) GTEST_SKIP() << "no OpenGL 3.3 context: " << SDL_GetError();
-    }
-    void TearDown() override {
-        [[maybe_unused]] DriverAllocations outside_our_code;
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
-    }
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    void SetUp() override { open_context({SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, 64, 32, "OpenGL 3.3"}); }
 };
 
 CameraPass depth_normals_camera(uint64_t id, Vec4 rect) {

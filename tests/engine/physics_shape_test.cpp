@@ -7,34 +7,14 @@
 #include <functional>
 
 #include "engine/physics/shape_tests.h"
+#include "support/world_shapes.h"
 
 namespace si {
 namespace {
 
-WorldShape sphere(Vec3 c, float r) {
-    WorldShape s;
-    s.kind = ShapeKind::Sphere;
-    s.centre = c;
-    s.radius = r;
-    return s;
-}
-WorldShape box(Vec3 c, Vec3 half, Vec3 euler_deg = Vec3(0)) {
-    WorldShape s;
-    s.kind = ShapeKind::Box;
-    s.centre = c;
-    s.half_extents = half;
-    s.rotation = euler(euler_deg);
-    return s;
-}
-// Radius r, straight part from centre - axis_half to centre + axis_half.
-WorldShape capsule(Vec3 c, Vec3 axis_half, float r) {
-    WorldShape s;
-    s.kind = ShapeKind::Capsule;
-    s.centre = c;
-    s.axis_half = axis_half;
-    s.radius = r;
-    return s;
-}
+using test::box;
+using test::capsule;
+using test::sphere;
 
 struct OverlapCase {
     const char* what;

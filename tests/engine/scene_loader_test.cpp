@@ -9,6 +9,7 @@
 #include "engine/scene/object_template.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_data.h"
+#include "engine/scene/scene_dry_build.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_text.h"
 #include "engine/scene/world.h"
@@ -153,9 +154,17 @@ TEST_F(SceneLoading, ReadsEveryFieldKindAndResolvesReferences) {
 
 struct BrokenCase {
     const char* name;
-    const char* scene;
+    std::string scene;
     const char* message;  // must appear in the one reported fault
 };
+
+// A scene of one object with one component: `fields` are the component's fields as JSON members.
+std::string one_component(std::string_view type, std::string_view fields, std::string_view object = "A") {
+    std::string component = "{\"type\": \"" + std::string(type) + "\"";
+    if (!fields.empty()) component += ", " + std::string(fields);
+    return "{\"objects\": [{\"name\": \"" + std::string(object) + "\", \"components\": [" + component +
+           "}]}]}";
+}
 
 class BrokenScenes : public SceneLoading, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -183,34 +192,23 @@ TEST_P(BrokenScenes, AreRefusedWithFileObjectPathAndFieldAndLeaveTheCurrentScene
 INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenScenes,
     ::testing::Values(
-        BrokenCase{"UnknownComponent", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
-                   "object \"A\": unknown component \"Nope\""},
+        BrokenCase{"UnknownComponent", one_component("Nope", ""), "object \"A\": unknown component \"Nope\""},
         BrokenCase{
             "UnknownField",
             R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "TestFixture", "cuont": 1}]}]}]})",
             "object \"A/B\": component TestFixture: unknown field \"cuont\""},
-        BrokenCase{
-            "WrongType",
-            R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "count": "four"}]}]})",
-            "field \"count\": expected number, got string"},
-        BrokenCase{"NotAWholeNumber",
-                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "count": 1.5}]}]})",
+        BrokenCase{"WrongType", one_component("TestFixture", R"("count": "four")"),
+                   "field \"count\": expected number, got string"},
+        BrokenCase{"NotAWholeNumber", one_component("TestFixture", R"("count": 1.5)"),
                    "field \"count\": expected a whole number"},
-        BrokenCase{
-            "ReferenceToNothing",
-            R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "target": "Ghost"}]}]})",
-            "field \"target\": reference to nothing: no object \"Ghost\""},
-        BrokenCase{"ComponentMissingOnTarget",
-                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "spy": "A"}]}]})",
+        BrokenCase{"ReferenceToNothing", one_component("TestFixture", R"("target": "Ghost")"),
+                   "field \"target\": reference to nothing: no object \"Ghost\""},
+        BrokenCase{"ComponentMissingOnTarget", one_component("TestFixture", R"("spy": "A")"),
                    "field \"spy\": object \"A\" has no TestSpy component"},
-        BrokenCase{
-            "BadEnum",
-            R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "mood": "Angry"}]}]})",
-            "unknown value \"Angry\" (one of \"Calm\", \"Alert\", \"Hunting\")"},
-        BrokenCase{
-            "BadRecordField",
-            R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "entries": [{"key": "k", "valu": 1}]}]}]})",
-            "field \"entries\": [0]: unknown field \"valu\""},
+        BrokenCase{"BadEnum", one_component("TestFixture", R"("mood": "Angry")"),
+                   "unknown value \"Angry\" (one of \"Calm\", \"Alert\", \"Hunting\")"},
+        BrokenCase{"BadRecordField", one_component("TestFixture", R"("entries": [{"key": "k", "valu": 1}])"),
+                   "field \"entries\": [0]: unknown field \"valu\""},
         BrokenCase{"UnknownLayer", R"({"objects": [{"name": "A", "layer": "Nowhere"}]})",
                    "unknown layer \"Nowhere\""},
         BrokenCase{"MissingTemplate", R"({"objects": [{"name": "A", "template": "templates/none.json"}]})",
@@ -218,50 +216,33 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"BadJson", "{\n  \"objects\": [\n    {\"name\": \"A\",,}\n  ]\n}", "line 3: bad JSON"},
         BrokenCase{"NoObjects", R"({"name": "x"})", "\"objects\" must be an array"},
         // Values the field descriptions' rules and types refuse.
-        BrokenCase{"OutsideItsRange",
-                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "ratio": 1.5}]}]})",
+        BrokenCase{"OutsideItsRange", one_component("TestFixture", R"("ratio": 1.5)"),
                    "object \"A\": component TestFixture: field \"ratio\": 1.5 is outside 0 to 1"},
-        BrokenCase{"BelowItsMinimum",
-                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "laps": 0}]}]})",
+        BrokenCase{"BelowItsMinimum", one_component("TestFixture", R"("laps": 0)"),
                    "field \"laps\": 0 is below 1"},
-        BrokenCase{"EmptyWhereAValueIsNeeded",
-                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "names": []}]}]})",
+        BrokenCase{"EmptyWhereAValueIsNeeded", one_component("TestFixture", R"("names": [])"),
                    "field \"names\": must not be empty"},
-        BrokenCase{
-            "WholeNumberTooLargeForTheField",
-            R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "count": 3000000000}]}]})",
-            "field \"count\": 3000000000 is out of range"},
-        BrokenCase{"EnumNumberPastItsNames",
-                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "mood": 7}]}]})",
+        BrokenCase{"WholeNumberTooLargeForTheField", one_component("TestFixture", R"("count": 3000000000)"),
+                   "field \"count\": 3000000000 is out of range"},
+        BrokenCase{"EnumNumberPastItsNames", one_component("TestFixture", R"("mood": 7)"),
                    "field \"mood\": 7 is not one of the values 0 to 2"},
-        BrokenCase{"EnumNumberNotWhole",
-                   R"({"objects": [{"name": "A", "components": [{"type": "TestFixture", "mood": 1.5}]}]})",
+        BrokenCase{"EnumNumberNotWhole", one_component("TestFixture", R"("mood": 1.5)"),
                    "field \"mood\": 1.5 is not one of the values 0 to 2"},
-        BrokenCase{"CapsuleAxisPastItsNames",
-                   R"({"objects": [{"name": "A", "components": [{"type": "CapsuleCollider", "axis": 7}]}]})",
+        BrokenCase{"CapsuleAxisPastItsNames", one_component("CapsuleCollider", R"("axis": 7)"),
                    "component CapsuleCollider: field \"axis\": 7 is not one of the values 0 to 2"},
-        BrokenCase{"TextAlignmentNotWhole",
-                   R"({"objects": [{"name": "A", "components": [{"type": "Text", "alignment": 1.5}]}]})",
+        BrokenCase{"TextAlignmentNotWhole", one_component("Text", R"("alignment": 1.5)"),
                    "field \"alignment\": 1.5 is not one of the values"},
-        BrokenCase{
-            "FontSizePastAnInt",
-            R"({"objects": [{"name": "A", "components": [{"type": "Text", "font_size": 3000000000}]}]})",
-            "field \"font_size\": 3000000000 is outside 1 to 1024"},
-        BrokenCase{
-            "NavMeshPolygonOfTooManyCorners",
-            R"({"objects": [{"name": "N", "components": [{"type": "NavMeshSettings", "verts_per_poly": 99}]}]})",
-            "component NavMeshSettings: field \"verts_per_poly\": 99 is outside 3 to 6"},
-        BrokenCase{
-            "NavMeshCellOfNoSize",
-            R"({"objects": [{"name": "N", "components": [{"type": "NavMeshSettings", "cell_size": 0}]}]})",
-            "field \"cell_size\": 0 is not above 0"},
-        BrokenCase{"CanvasMatchOutsideItsRange",
-                   R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "match": 2}]}]})",
+        BrokenCase{"FontSizePastAnInt", one_component("Text", R"("font_size": 3000000000)"),
+                   "field \"font_size\": 3000000000 is outside 1 to 1024"},
+        BrokenCase{"NavMeshPolygonOfTooManyCorners",
+                   one_component("NavMeshSettings", R"("verts_per_poly": 99)", "N"),
+                   "component NavMeshSettings: field \"verts_per_poly\": 99 is outside 3 to 6"},
+        BrokenCase{"NavMeshCellOfNoSize", one_component("NavMeshSettings", R"("cell_size": 0)", "N"),
+                   "field \"cell_size\": 0 is not above 0"},
+        BrokenCase{"CanvasMatchOutsideItsRange", one_component("Canvas", R"("match": 2)", "C"),
                    "component Canvas: field \"match\": 2 is outside 0 to 1"},
-        BrokenCase{
-            "CanvasOfNoSize",
-            R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "reference_resolution": [800, 0]}]}]})",
-            "field \"reference_resolution\": [1]: 0 is not above 0"},
+        BrokenCase{"CanvasOfNoSize", one_component("Canvas", R"("reference_resolution": [800, 0])", "C"),
+                   "field \"reference_resolution\": [1]: 0 is not above 0"},
         BrokenCase{"PositionTooLargeForAFloat", R"({"objects": [{"name": "A", "position": [1, 1e39, 0]}]})",
                    "object \"A\": \"position\": [1]: 1e+39 is out of range"},
         // Files that once ended the process.
@@ -315,6 +296,49 @@ TEST_F(SceneLoading, SceneTextIsAddedWholeOrRefusedWithItsFaultsNamed) {
             EXPECT_NE(result.errors[0].find(c.fault), std::string::npos) << result.errors[0];
             EXPECT_EQ(w.objects().size(), 1u) << "nothing of the refused scene stays";
             EXPECT_TRUE(log.calls.empty());
+        }
+    }
+}
+
+// Content checked without running it: scenes and templates are built (the inspection sees the
+// objects) but no object's lifecycle runs, and the faults are the loader's own.
+TEST_F(SceneLoading, ADryBuildNamesTheFaultsAndRunsNothingOfTheContent) {
+    struct Case {
+        const char* name;
+        const char* doc;
+        const char* built;  // the object the inspection finds
+        const char* fault;  // empty: sound
+    };
+    const Case cases[] = {
+        {"a sound scene", R"({"objects": [{"name": "A", "components": [{"type": "TestSpy"}]}]})", "A", ""},
+        {"a sound template", R"({"object": {"name": "T", "components": [{"type": "TestSpy"}]}})", "T", ""},
+        {"a scene with a bad field",
+         R"({"objects": [{"name": "A", "components": [{"type": "TestSpy"}]},
+                         {"name": "C", "components": [{"type": "TestFixture", "laps": 0}]}]})",
+         "A", "check.json: object \"C\": component TestFixture: field \"laps\": 0 is below 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        auto doc = parse_json(c.doc, "check.json", &error);
+        ASSERT_TRUE(doc) << error;
+        test::CallLog log;
+        test::Spy::global_log = &log;
+        bool found = false;
+        auto faults =
+            dry_build(*doc, "check.json", dir.path.string(), [&](World& w, std::vector<std::string>& more) {
+                found = w.find_including_inactive(c.built) != nullptr;
+                more.push_back("inspected");
+            });
+        test::Spy::global_log = nullptr;
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(log.calls.empty()) << log.calls[0];
+        ASSERT_FALSE(faults.empty());
+        EXPECT_EQ(faults.back(), "inspected") << "the inspection's faults come after the builder's";
+        if (*c.fault == '\0') {
+            EXPECT_EQ(faults.size(), 1u) << faults[0];
+        } else {
+            EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
         }
     }
 }

@@ -352,16 +352,21 @@ TEST(StoryInstructionPanels, PlayTextStartedByAMessageWithNoPageLeftIsNamedAndRe
 
 // ----- Start_Screen -----
 
+struct StartStage : Stage {
+    Start_Screen& screen = panel.add_component<Start_Screen>();
+    si::SceneObject& fade = object("FadeObj", false);
+    StartStage() {
+        screen.UC.reset(&uc);
+        screen.txt.reset(&label);
+        screen.FadeObj.reset(&fade);
+    }
+};
+
 TEST(StoryStartScreen, PagesStandLineUnderLineAndTheFadeObjectComesAt160s) {
     for (bool use_end : {false, true}) {
         SCOPED_TRACE(use_end);
-        Stage s;
-        auto& screen = s.panel.add_component<Start_Screen>();
-        auto& fade = s.object("FadeObj", false);
-        screen.UC.reset(&s.uc);
-        screen.txt.reset(&s.label);
-        screen.FadeObj.reset(&fade);
-        screen.Use_End = use_end;
+        StartStage s;
+        s.screen.Use_End = use_end;
         s.gm.Starting_Story = {"A", "B"};
         s.gm.Ending_Story = {"Y", "Z"};
         const std::string a = use_end ? "Y" : "A", b = use_end ? "Z" : "B";
@@ -371,7 +376,7 @@ TEST(StoryStartScreen, PagesStandLineUnderLineAndTheFadeObjectComesAt160s) {
         for (int f = 1; f <= 120; ++f) {
             s.w.step(si::test::kFrame);
             if (s.label.text() != seen.back().text) seen.push_back({f, s.label.text()});
-            if (fade.active_self() && fade_at < 0) fade_at = f;
+            if (s.fade.active_self() && fade_at < 0) fade_at = f;
         }
         EXPECT_EQ(seen, (std::vector<Shown>{{0, a}, {48, a + "\n" + b}}));
         EXPECT_EQ(fade_at, 96);
@@ -379,26 +384,16 @@ TEST(StoryStartScreen, PagesStandLineUnderLineAndTheFadeObjectComesAt160s) {
 }
 
 TEST(StoryStartScreen, TheStoryGoesBelowWhatTheLabelHeldAndAnEmptyListFadesAtOnce) {
-    Stage s;
-    auto& screen = s.panel.add_component<Start_Screen>();
-    auto& fade = s.object("FadeObj", false);
-    screen.UC.reset(&s.uc);
-    screen.txt.reset(&s.label);
-    screen.FadeObj.reset(&fade);
+    StartStage s;
     s.gm.Starting_Story = {"", "ab"};  // an empty page takes no typing time
     s.label.set_text("Day 1: ");
     s.panel.set_active(true);
     EXPECT_EQ(watch(s.w, s.label, 60),
               (std::vector<Shown>{{0, "Day 1: "}, {45, "Day 1: \na"}, {48, "Day 1: \nab"}}));
 
-    Stage e;
-    auto& empty = e.panel.add_component<Start_Screen>();
-    auto& fade2 = e.object("FadeObj", false);
-    empty.UC.reset(&e.uc);
-    empty.txt.reset(&e.label);
-    empty.FadeObj.reset(&fade2);
+    StartStage e;
     e.panel.set_active(true);
-    EXPECT_TRUE(fade2.active_self());
+    EXPECT_TRUE(e.fade.active_self());
 }
 
 // ----- CutSceneStory -----
