@@ -134,11 +134,15 @@ int run_window(const RunOptions& options, Window& window) {
     while (!quit) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            ImGui_ImplSDL2_ProcessEvent(&e);
             if (e.type == SDL_QUIT) quit = true;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
                 e.window.windowID == SDL_GetWindowID(window.sdl()))
                 quit = true;
+            // A screenshot run plays its input script and nothing else: the display's own events
+            // (the pointer resting over the window as it opens, a focus change) arrive at a frame
+            // that depends on how busy the machine is, and would change the picture.
+            if (screenshot) continue;
+            ImGui_ImplSDL2_ProcessEvent(&e);
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                 if (is_fullscreen_toggle(e.key)) window.toggle_fullscreen();
                 if (e.key.keysym.scancode == SDL_SCANCODE_F3) overlay.toggle();

@@ -69,6 +69,7 @@ void GlRenderer::draw_copies(const std::vector<const DrawItem*>& items, const Vi
     unsigned skips = others.count == 0 ? unsigned(GlResourceCache::kSkipOtherLights) : 0u;
     if (!lighting.has_spot) skips |= GlResourceCache::kSkipSpotLight;
     if (first.material->get_float("_Glossiness") == 0) skips |= GlResourceCache::kSkipHighlight;
+    if (!first.material->has_texture("_MainTex")) skips |= GlResourceCache::kSkipTexture;
     const GlProgram& p = resources_.lean_program(e, skips);
     set_blend(Blend::Opaque, true);
     glEnable(GL_CULL_FACE);
@@ -77,6 +78,7 @@ void GlRenderer::draw_copies(const std::vector<const DrawItem*>& items, const Vi
     glUseProgram(p.id());
     set_view_uniforms(p, view, Mat4(1.0f));
     set_light_uniforms(p, lighting.main_direction, lighting.main_color, lighting.ambient);
+    set_spot_uniforms(p, lighting.has_spot ? &lighting.spot : nullptr);
     set_scene_uniforms(p, lighting, true);
     bind_material(p, *first.material, &first, true);
     if (e.lit) set_other_lights(p, others);

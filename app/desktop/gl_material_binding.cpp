@@ -25,6 +25,11 @@ Color default_color(std::string_view name) {
 
 }  // namespace
 
+glm::mat3 normal_matrix(const glm::mat3& m) {
+    glm::mat3 cofactors(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
+    return glm::dot(m[0], cofactors[0]) < 0 ? -cofactors : cofactors;
+}
+
 void GlRenderer::set_blend(Blend blend, bool depth_write) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -46,6 +51,15 @@ void GlRenderer::set_blend(Blend blend, bool depth_write) {
 
 void GlRenderer::set_view_uniforms(const GlProgram& p, const View& view, const Mat4& model) {
     if (GLint l = p.location("u_model"); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(model));
+    // Worked out once a draw, not once a vertex (Standard.vert).
+    if (GLint l = p.location("u_model_normals"); l >= 0) {
+        const glm::mat3 normals = normal_matrix(glm::mat3(model));
+        glUniformMatrix3fv(l, 1, GL_FALSE, glm::value_ptr(normals));
+    }
+    if (GLint l = p.location("u_view_projection"); l >= 0) {
+        const Mat4 view_projection = view.projection * view.view;
+        glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(view_projection));
+    }
     if (GLint l = p.location("u_view"); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(view.view));
     if (GLint l = p.location("u_projection"); l >= 0)
         glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(view.projection));

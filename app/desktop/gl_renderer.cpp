@@ -364,6 +364,7 @@ void GlRenderer::draw_item(const DrawItem& item, const View& view, const Lightin
     if (!lighting.has_spot || view.replacement) skips |= GlResourceCache::kSkipSpotLight;
     if (mesh && others.count == 0) skips |= GlResourceCache::kSkipOtherLights;
     if (material.get_float("_Glossiness") == 0) skips |= GlResourceCache::kSkipHighlight;
+    if (mesh && !material.has_texture("_MainTex")) skips |= GlResourceCache::kSkipTexture;
     const GlProgram& p = resources_.lean_program(e, skips);
 
     const Blend blend = blend_of(item, shader, view.replacement);

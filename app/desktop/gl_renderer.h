@@ -44,6 +44,10 @@ namespace si::desktop {
 
 class FontSet;
 
+// The matrix that turns normals as `m` turns points, up to scale: m's cofactors (its inverse
+// transposed times its determinant), negated when m mirrors, so faces keep pointing outwards.
+glm::mat3 normal_matrix(const glm::mat3& m);
+
 struct RenderStats {
     int camera_passes = 0;
     int blits = 0;

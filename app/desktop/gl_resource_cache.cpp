@@ -28,6 +28,7 @@ constexpr int64_t kKeepFrames = 3600;
 constexpr std::string_view kNoSpotLight = "SI_NO_SPOT_LIGHT";
 constexpr std::string_view kNoOtherLights = "SI_NO_OTHER_LIGHTS";
 constexpr std::string_view kNoHighlight = "SI_NO_HIGHLIGHT";
+constexpr std::string_view kNoTexture = "SI_NO_TEXTURE";
 
 std::optional<std::string> read_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -152,6 +153,7 @@ GlResourceCache::ProgramEntry& GlResourceCache::entry(const Shader* shader) {
             if (fs->find(kNoSpotLight) != std::string::npos) e.skippable |= kSkipSpotLight;
             if (fs->find(kNoOtherLights) != std::string::npos) e.skippable |= kSkipOtherLights;
             if (fs->find(kNoHighlight) != std::string::npos) e.skippable |= kSkipHighlight;
+            if (fs->find(kNoTexture) != std::string::npos) e.skippable |= kSkipTexture;
             if (e.skippable) e.vertex_source = std::move(*vs), e.fragment_source = std::move(*fs);
             e.name = shader->name();
         }
@@ -171,6 +173,7 @@ const GlProgram& GlResourceCache::lean_program(ProgramEntry& e, unsigned skips) 
         if (skips & kSkipSpotLight) defines.push_back(kNoSpotLight);
         if (skips & kSkipOtherLights) defines.push_back(kNoOtherLights);
         if (skips & kSkipHighlight) defines.push_back(kNoHighlight);
+        if (skips & kSkipTexture) defines.push_back(kNoTexture);
         std::string error;
         auto lean = GlProgram::build(with_defines(e.vertex_source, defines),
                                      with_defines(e.fragment_source, defines), e.name, &error);

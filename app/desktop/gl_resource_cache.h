@@ -45,7 +45,7 @@ public:
         GLsizei index_count = 0;
     };
     // Parts of a lit shader a draw can go without (a leaner copy of the program is built for it).
-    enum Skip : unsigned { kSkipSpotLight = 1, kSkipOtherLights = 2, kSkipHighlight = 4 };
+    enum Skip : unsigned { kSkipSpotLight = 1, kSkipOtherLights = 2, kSkipHighlight = 4, kSkipTexture = 8 };
     struct ProgramEntry {
         std::unique_ptr<GlProgram> program;  // null: the error program draws instead
         bool lit = false;

@@ -6,12 +6,18 @@
 //
 // The renderer builds leaner copies for draws that do not need every part: SI_NO_SPOT_LIGHT when
 // the frame has no spot light, SI_NO_OTHER_LIGHTS when no other light reaches the object,
-// SI_NO_HIGHLIGHT for a material with no gloss.
+// SI_NO_HIGHLIGHT for a material with no gloss, SI_NO_TEXTURE for a material with no main texture.
 // A software renderer runs both sides of a branch, so skipping them here is what saves the time.
 in vec3 v_normal;
+#ifndef SI_NO_TEXTURE
 in vec2 v_uv;
+#endif
 in vec4 v_color;
+#if !defined(SI_NO_SPOT_LIGHT) || !defined(SI_NO_OTHER_LIGHTS)
 in vec3 v_world;
+#endif
+in vec3 v_shadow;  // the point in the shadow map (Standard.vert)
+in float v_fog;    // the fog's share of the colour
 
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
@@ -41,19 +47,16 @@ uniform float u_spot_range;
 uniform vec2 u_spot_cone;       // cosines of the cone's edge and of its fully lit core
 
 uniform vec3 u_fog_color;
-uniform float u_fog_density;
 
 uniform sampler2DShadow u_shadow_map;
-uniform mat4 u_shadow_matrix;  // world to the shadow map's [0, 1] cube
 uniform float u_shadow_strength;
 uniform float u_shadow_texel;  // one texel of the map, in its [0, 1] coordinates
 
 out vec4 frag_color;
 
-float sun_visibility(vec3 n) {
+float sun_visibility() {
     if (u_shadow_strength <= 0.0) return 1.0;
-    // Pushed out along the normal a little, so a face does not shade itself.
-    vec4 p = u_shadow_matrix * vec4(v_world + n * 0.06, 1.0);
+    vec3 p = v_shadow;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // One lookup: the map's linear filter compares the four nearest texels (soft enough edges,
     // and cheap on phones and on software renderers).
@@ -61,6 +64,7 @@ float sun_visibility(vec3 n) {
     return mix(1.0, lit, u_shadow_strength);
 }
 
+#ifndef SI_NO_OTHER_LIGHTS
 vec3 other_lights(vec3 n) {
     vec3 sum = vec3(0.0);
     for (int i = 0; i < 8; ++i) {
@@ -86,7 +90,9 @@ vec3 other_lights(vec3 n) {
     }
     return sum;
 }
+#endif
 
+#ifndef SI_NO_SPOT_LIGHT
 vec3 spot_light(vec3 n) {
     if (u_spot_range <= 0.0 || dot(u_spot_color, u_spot_color) <= 0.0) return vec3(0.0);
     vec3 to_spot = u_spot_position - v_world;
@@ -96,13 +102,18 @@ vec3 spot_light(vec3 n) {
     float fall = clamp(1.0 - d / u_spot_range, 0.0, 1.0);
     return u_spot_color * max(dot(n, l), 0.0) * cone * fall * fall;
 }
+#endif
 
 void main() {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
+#ifndef SI_NO_TEXTURE
     vec4 albedo = texture(_MainTex, v_uv) * _Color * v_color;
+#else
+    vec4 albedo = _Color * v_color;
+#endif
     float diffuse = max(dot(n, u_light_dir), 0.0);
-    float sun = diffuse > 0.0 ? sun_visibility(n) : 1.0;
+    float sun = diffuse > 0.0 ? sun_visibility() : 1.0;
 #ifndef SI_NO_HIGHLIGHT
     vec3 h = normalize(u_light_dir - u_view_dir);
     float highlight = pow(max(dot(n, h), 0.0), mix(4.0, 128.0, _Glossiness)) * _Glossiness * sun;
@@ -118,9 +129,6 @@ void main() {
     light += other_lights(n);
 #endif
     vec3 lit = albedo.rgb * light + u_light_color * highlight + _EmissionColor.rgb;
-    if (u_fog_density > 0.0) {
-        float d = length(v_world - u_camera_position) * u_fog_density;
-        lit = mix(lit, u_fog_color, 1.0 - exp(-d * d));
-    }
+    lit = mix(lit, u_fog_color, v_fog);
     frag_color = vec4(lit, albedo.a);
 }
