@@ -45,7 +45,7 @@ void GlRenderer::set_scene_uniforms(const GlProgram& p, const Lighting& lighting
     if (GLint at = p.location("u_shadow_map"); at >= 0) {
         // A shadow sampler must always see a depth texture, even when shadows are off.
         glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-        glBindTexture(GL_TEXTURE_2D, shadow_.depth);
+        glBindTexture(GL_TEXTURE_2D, shadow_.sampled ? shadow_.sampled : shadow_.depth);
         glActiveTexture(GL_TEXTURE0);
         glUniform1i(at, kShadowUnit);
     }

@@ -43,6 +43,8 @@ GlRenderer::GlRenderer(std::filesystem::path assets_dir, const FontSet* fonts)
 GlRenderer::~GlRenderer() {
     if (shadow_.fbo) glDeleteFramebuffers(1, &shadow_.fbo);
     if (shadow_.depth) glDeleteTextures(1, &shadow_.depth);
+    if (shadow_.still_fbo) glDeleteFramebuffers(1, &shadow_.still_fbo);
+    if (shadow_.still_depth) glDeleteTextures(1, &shadow_.still_depth);
     if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
     glDeleteVertexArrays(1, &stream_vao_);
     glDeleteBuffers(1, &stream_vbo_);

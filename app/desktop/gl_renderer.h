@@ -113,13 +113,22 @@ private:
         bool has_spot = false;  // the frame's per-pixel spot light (gl_spot_light.h)
         SpotLight spot;
     };
-    // The sun's shadow map of this frame.
+    // The sun's shadow map of this frame. What stands still (objects marked static) is drawn
+    // into a map of its own, kept while the sun, the map's square and those casters stay as they
+    // are; each frame starts from a copy of it and adds the casters that move.
     struct ShadowMap {
         GLuint fbo = 0;
         GLuint depth = 0;
+        GLuint still_fbo = 0;
+        GLuint still_depth = 0;
+        GLuint sampled = 0;  // what the lit shaders read this frame: `depth`, or `still_depth`
         int size = 0;
         Mat4 world_to_map{1.0f};  // world to [0, 1] texture coordinates and depth
         bool valid = false;       // drawn this frame
+        // What the kept map of still casters was drawn for.
+        bool still_valid = false;
+        Mat4 still_light_view_projection{0.0f};
+        uint64_t still_fingerprint = 0;
     };
     struct View {
         Mat4 view{1.0f};
@@ -159,6 +168,8 @@ private:
     void draw_copies(const std::vector<const DrawItem*>& items, const View& view, const Lighting& lighting);
     // Renders the shadow casters of a pass from the sun (gl_shadow_map.cpp).
     void draw_shadow_map(const CameraPass& pass, const Lighting& lighting);
+    // Depth only, from the sun: copies of one mesh in one instanced draw.
+    void draw_shadow_casters(const std::vector<const DrawItem*>& casters, GLint model_at);
     void upload_instances(const std::vector<const DrawItem*>& items);
     void set_blend(Blend blend, bool depth_write);
     void set_view_uniforms(const GlProgram& p, const View& view, const Mat4& model);

@@ -1,11 +1,19 @@
 // The sun's shadow map: the opaque meshes a camera draws, rendered for depth only from the main
 // light's direction into a square map that covers `shadow_distance` around the camera. Lit
-// shaders compare against it (Standard.frag). The square is moved in whole texels, so shadow edges
-// do not crawl as the camera moves.
+// shaders compare against it (Standard.vert, Standard.frag).
 //
 // Casters are the meshes of that camera's pass: something outside the camera's view casts no
 // shadow into it.
+//
+// Most casters stand still (the ground, the vegetation, the huts: objects marked static), and a
+// software renderer pays for every one of their triangles each time the map is drawn. So they go
+// into a map of their own that is kept while the sun, the map's square and those casters stay as
+// they were; a frame copies it and draws only the moving casters (the player, the watchers) on
+// top. The square moves in steps of an eighth of its reach, so walking about redraws the still
+// casters only now and then; it is made larger by that step, so it still covers the whole
+// distance ahead wherever it stands in its step.
 
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
@@ -14,33 +22,58 @@
 #include "engine/core/log.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_frame.h"
+#include "engine/scene/scene_object.h"
 
 namespace si::desktop {
 
 namespace {
-constexpr int kShadowMapSize = 1024;
+
+constexpr int kShadowMapSize = 1152;
+// The square's steps, a fraction of the shadow distance.
+constexpr float kStepOfReach = 1.0f / 8.0f;
+
+bool make_depth_map(int size, GLuint* fbo, GLuint* depth) {
+    glGenTextures(1, depth);
+    glBindTexture(GL_TEXTURE_2D, *depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, *depth, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
+
+// Which still casters, where: any change to the list or to one of them changes it.
+uint64_t fingerprint(const std::vector<const DrawItem*>& casters) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    auto add = [&h](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    for (const DrawItem* item : casters) {
+        const Mesh* mesh = item->mesh.get();
+        add(&mesh, sizeof(mesh));
+        add(glm::value_ptr(item->model), sizeof(Mat4));
+    }
+    return h;
+}
+
+}  // namespace
 
 void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lighting) {
     if (!shadow_.fbo) {
         shadow_.size = kShadowMapSize;
-        glGenTextures(1, &shadow_.depth);
-        glBindTexture(GL_TEXTURE_2D, shadow_.depth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_.size, shadow_.size, 0,
-                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadow_.fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_.depth, 0);
-        GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (!make_depth_map(shadow_.size, &shadow_.fbo, &shadow_.depth) ||
+            !make_depth_map(shadow_.size, &shadow_.still_fbo, &shadow_.still_depth)) {
             log_error("the shadow map's frame buffer is incomplete; the sun casts no shadows");
             return;
         }
@@ -55,12 +88,13 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
     // The square's centre half way out along the view, so most of it lies in front of the camera.
     Vec3 centre = cv.position + forward * (reach * 0.5f);
     Mat4 look = glm::lookAt(Vec3(0.0f), -to_light, up);
-    // Whole texels in the light's view plane.
-    const float half = reach * 0.65f;
-    const float texel = 2.0f * half / float(shadow_.size);
+    // In whole steps in the light's view (and so in whole texels: shadow edges do not crawl).
+    const float step = reach * kStepOfReach;
+    const float half = reach * 0.65f + step * 0.5f;
     Vec4 in_light = look * Vec4(centre, 1.0f);
-    in_light.x = std::floor(in_light.x / texel) * texel;
-    in_light.y = std::floor(in_light.y / texel) * texel;
+    in_light.x = std::round(in_light.x / step) * step;
+    in_light.y = std::round(in_light.y / step) * step;
+    in_light.z = std::round(in_light.z / step) * step;
     const float depth_reach = reach * 3.0f;
     Mat4 projection = glm::ortho(in_light.x - half, in_light.x + half, in_light.y - half, in_light.y + half,
                                  -in_light.z - depth_reach, -in_light.z + depth_reach);
@@ -68,29 +102,7 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
     const Mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1.0f);
     shadow_.world_to_map = bias * light_view_projection;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo);
-    glViewport(0, 0, shadow_.size, shadow_.size);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // Leaves and blades have two sides; pushing depth back a little keeps faces from shading
-    // themselves.
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
-    const GlProgram& depth_only = resources_.shadow_program();
-    glUseProgram(depth_only.id());
-    if (GLint at = depth_only.location("u_light_view_projection"); at >= 0)
-        glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(light_view_projection));
-    const GLint model_at = depth_only.location("u_model");
-    const Mat4 identity(1.0f);
-
-    // Copies of one mesh go in one instanced draw.
-    std::map<const Mesh*, std::vector<const DrawItem*>> by_mesh;
-    std::vector<const Mesh*> order;
+    std::vector<const DrawItem*> still, moving;
     for (const DrawItem& item : pass.items) {
         if (item.kind != DrawKind::Mesh || !item.mesh || item.mesh->indices.empty() ||
             item.render_queue >= 2500)
@@ -101,9 +113,61 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
         if (in_map.max.x < -1 || in_map.min.x > 1 || in_map.max.y < -1 || in_map.min.y > 1 ||
             in_map.max.z < -1 || in_map.min.z > 1)
             continue;
-        auto& list = by_mesh[item.mesh.get()];
-        if (list.empty()) order.push_back(item.mesh.get());
-        list.push_back(&item);
+        const SceneObject* object = item.object.get();
+        (object && object->is_static() ? still : moving).push_back(&item);
+    }
+
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glViewport(0, 0, shadow_.size, shadow_.size);
+    const GlProgram& depth_only = resources_.shadow_program();
+    glUseProgram(depth_only.id());
+    if (GLint at = depth_only.location("u_light_view_projection"); at >= 0)
+        glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(light_view_projection));
+    const GLint model_at = depth_only.location("u_model");
+
+    const uint64_t still_now = fingerprint(still);
+    if (!shadow_.still_valid || still_now != shadow_.still_fingerprint ||
+        light_view_projection != shadow_.still_light_view_projection) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_.still_fbo);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        draw_shadow_casters(still, model_at);
+        shadow_.still_valid = true;
+        shadow_.still_fingerprint = still_now;
+        shadow_.still_light_view_projection = light_view_projection;
+    }
+    if (moving.empty()) {
+        shadow_.sampled = shadow_.still_depth;
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, shadow_.still_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_.fbo);
+        glBlitFramebuffer(0, 0, shadow_.size, shadow_.size, 0, 0, shadow_.size, shadow_.size,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo);
+        draw_shadow_casters(moving, model_at);
+        shadow_.sampled = shadow_.depth;
+    }
+    glBindVertexArray(0);
+    shadow_.valid = true;
+}
+
+void GlRenderer::draw_shadow_casters(const std::vector<const DrawItem*>& casters, GLint model_at) {
+    // Leaves and blades have two sides; pushing depth back a little keeps faces from shading
+    // themselves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    const Mat4 identity(1.0f);
+    // Copies of one mesh go in one instanced draw.
+    std::map<const Mesh*, std::vector<const DrawItem*>> by_mesh;
+    std::vector<const Mesh*> order;
+    for (const DrawItem* item : casters) {
+        auto& list = by_mesh[item->mesh.get()];
+        if (list.empty()) order.push_back(item->mesh.get());
+        list.push_back(item);
     }
     for (const Mesh* mesh : order) {
         const auto& items = by_mesh[mesh];
@@ -127,8 +191,6 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
         stats_.triangles += int64_t(m.index_count / 3) * int64_t(items.size());
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindVertexArray(0);
-    shadow_.valid = true;
 }
 
 }  // namespace si::desktop

@@ -1,0 +1,142 @@
+// The sun's shadow map keeps what stands still between frames and draws what moves every frame:
+// a block above the ground casts its shadow where it is in each frame, whether it is marked static
+// or not, and the still casters are not drawn again while nothing about them changes. Drawn in an
+// OpenGL 3.3 context on Mesa with no window; skipped where no such context can be made.
+
+#include <gtest/gtest.h>
+
+#ifdef SI_DESKTOP_BUILD
+#include <epoxy/gl.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/desktop/gl_renderer.h"
+#include "e2e/offscreen_gl_context.h"
+#include "engine/render/light.h"
+#include "engine/render/shader.h"
+#include "engine/scene/world.h"
+#include "support/run_game.h"
+
+namespace si {
+namespace {
+
+using test::DriverAllocations;
+
+class ShadowMap : public test::OffscreenGlContext {
+protected:
+    void SetUp() override { open_context({.width = 64, .height = 64}); }
+};
+
+// A camera 6 m above the origin looking straight down: a point (x, 0, z) of the ground shows at
+// about (32 + 9.24 x, 32 + 9.24 z), bottom-left origin.
+CameraPass looking_down() {
+    CameraPass pass;
+    pass.camera_id = 1;
+    pass.camera_name = "Eye";
+    pass.view.position = Vec3(0, 6, 0);
+    pass.view.rotation = glm::angleAxis(glm::radians(90.0f), Vec3(1, 0, 0));  // +Z turned to -Y
+    pass.view.view =
+        glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) *
+        glm::inverse(glm::translate(Mat4(1.0f), pass.view.position) * glm::mat4_cast(pass.view.rotation));
+    pass.view.projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.3f, 100.0f);
+    pass.view.clear_flags = CameraClearFlags::SolidColor;
+    pass.view.background = Color::black;
+    return pass;
+}
+
+int red_at(int x, int y) {
+    unsigned char px[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return px[0];
+}
+
+TEST_F(ShadowMap, ABlockCastsItsShadowWhereItIsInEveryFrameMovingOrStatic) {
+    World world;
+    SceneObject& ground = world.create_object("Ground");
+    ground.set_static(true);
+    SceneObject& walker = world.create_object("Walker");  // moves: not static
+    SceneObject& crate = world.create_object("Crate");
+    crate.set_static(true);
+
+    std::unique_ptr<desktop::GlRenderer> renderer;
+    {
+        [[maybe_unused]] DriverAllocations outside_our_code;
+        renderer = std::make_unique<desktop::GlRenderer>(test::assets_dir(), nullptr);
+        std::string error;
+        ASSERT_TRUE(renderer->init(&error)) << error;
+    }
+    renderer->set_screen_size(64, 64);
+    auto material = std::make_shared<Material>(Shader::find_known("Standard"));
+    auto mesh_item = [&](SceneObject& object, PrimitiveType type, Mat4 model) {
+        DrawItem item;
+        item.object = ObjectRef(&object);
+        item.mesh = primitive_mesh(type);
+        item.material = material;
+        item.shader = material->shader();
+        item.model = model;
+        return item;
+    };
+    // The sun shines down at 45 degrees towards +x: a 1 m block with its centre 1.5 m up throws
+    // its shadow from 0.5 to 2.5 m to the +x side of it.
+    auto draw = [&](int64_t frame_number, float walker_x, float crate_x) {
+        RenderFrame frame;
+        frame.frame = frame_number;
+        frame.environment.ambient_sky = Color{0.1f, 0.1f, 0.1f, 1};
+        frame.environment.ambient_ground = Color{0.1f, 0.1f, 0.1f, 1};
+        frame.environment.shadow_strength = 1;
+        frame.environment.shadow_distance = 20;
+        LightState sun;
+        sun.type = int(LightType::Directional);
+        sun.direction = glm::normalize(Vec3(1, -1, 0));
+        sun.color = Color::white;
+        frame.lights.push_back(sun);
+        CameraPass pass = looking_down();
+        pass.items.push_back(mesh_item(ground, PrimitiveType::Plane, Mat4(1.0f)));
+        pass.items.push_back(
+            mesh_item(walker, PrimitiveType::Cube, glm::translate(Mat4(1.0f), Vec3(walker_x, 1.5f, 1.2f))));
+        pass.items.push_back(
+            mesh_item(crate, PrimitiveType::Cube, glm::translate(Mat4(1.0f), Vec3(crate_x, 1.5f, -1.2f))));
+        frame.passes.emplace_back(std::move(pass));
+        renderer->clear_screen();
+        renderer->submit(frame);
+    };
+    // The ground's pixel at world (x, 0, z).
+    auto ground_at = [](float x, float z) {
+        return red_at(int(std::lround(32.0f + 9.24f * x)), int(std::lround(32.0f + 9.24f * z)));
+    };
+    struct Step {
+        const char* what;
+        float walker_x, crate_x;
+    };
+    const Step steps[] = {
+        {"both on the left", -2.5f, -2.5f},
+        {"the walker moved right", 1.0f, -2.5f},
+        {"the crate moved right too", 1.0f, 1.0f},
+        {"both back on the left", -2.5f, -2.5f},
+    };
+    int64_t n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        draw(++n, s.walker_x, s.crate_x);
+        for (auto [x, z, name] :
+             {std::tuple{s.walker_x, 1.2f, "walker"}, std::tuple{s.crate_x, -1.2f, "crate"}}) {
+            const float other = x < 0 ? 1.0f : -2.5f;  // where the block is not
+            EXPECT_LT(ground_at(x + 2.0f, z), 60) << "the " << name << "'s shadow";
+            EXPECT_GT(ground_at(other + 2.0f, z), 120) << "sunlit ground where the " << name << " is not";
+        }
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // The same frame again: the still casters' map is kept, only the walker is drawn into it;
+    // once a still caster moves, they are all drawn again.
+    draw(++n, -2.5f, -2.5f);
+    const int kept = renderer->stats().draw_calls;
+    draw(++n, -2.5f, 1.0f);
+    EXPECT_GT(renderer->stats().draw_calls, kept) << "a still caster moved, and its map was not drawn again";
+    [[maybe_unused]] DriverAllocations outside_our_code;
+    renderer.reset();
+}
+
+}  // namespace
+}  // namespace si
+#endif
