@@ -1,9 +1,15 @@
 #include "kits/fps/fps_stone_thrower.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/physics/character_mover.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_body.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/world.h"
 #include "kits/fps/fps_player.h"
 #include "kits/touch/touch_input.h"
@@ -11,6 +17,33 @@
 namespace si {
 
 // ----- FpsStoneThrower -----
+
+namespace {
+// Half the stone's smallest size across (metres, after scale): the sphere swept along a fast step
+// must fit inside it. 0 when it has no solid collider.
+float smallest_half_size(SceneObject& stone) {
+    float r = 0.0f;
+    for (Collider* c : stone.get_components_in_children<Collider>()) {
+        if (c->is_trigger) continue;
+        const ShapeDesc shape = c->shape();
+        const ScaledShape s = scaled_shape(shape, c->pose().scale);
+        float half = 0.0f;
+        switch (shape.kind) {
+            case ShapeKind::Box:
+                half = std::min({s.half_extents.x, s.half_extents.y, s.half_extents.z});
+                break;
+            case ShapeKind::Sphere:
+            case ShapeKind::Capsule:
+                half = s.radius;
+                break;
+            case ShapeKind::Mesh:
+                continue;
+        }
+        if (half > 0.0f && (r == 0.0f || half < r)) r = half;
+    }
+    return r;
+}
+}  // namespace
 
 void FpsStoneThrower::describe(TypeBuilder<FpsStoneThrower>& t) {
     t.field("stone_template", &FpsStoneThrower::stone_template)
@@ -73,6 +106,7 @@ SceneObject* FpsStoneThrower::throw_stone() {
             object().path(), stone_template->source(), stone->tag());
     }
     if (!stone->get_component<FpsStone>()) stone->add_component<FpsStone>();
+    stone->get_component<FpsStone>()->sweep_radius = smallest_half_size(*stone);
 
     // A stone leaves the hand with the thrower's own speed added, as a real one would.
     Vec3 v = forward * throw_speed;
@@ -84,6 +118,39 @@ SceneObject* FpsStoneThrower::throw_stone() {
 }
 
 // ----- FpsStone -----
+
+void FpsStone::sweep(PhysicsBody& body, float dt) {
+    // Bullet's own continuous collision skips bodies made of several shapes, which every body here
+    // is; so the stone looks ahead itself. Moving further than its own size in the coming step, it
+    // would be on one side of a thin collider (one face of a mesh, a tree's bark) before the step
+    // and on the other after it, never touching: it is put just short of what lies in its way,
+    // keeping its speed, and the step then meets it there.
+    if (sweep_radius <= 0.0f || body.is_kinematic) return;
+    const Vec3 v = body.velocity();
+    const float travel = magnitude(v) * dt;
+    if (travel <= sweep_radius) return;
+    const Vec3 dir = v / magnitude(v);
+    const Vec3 from = transform().position();
+    PhysicsWorld& physics = world().system<PhysicsWorld>();
+    const Vec3 to = from + dir * travel;
+    // A millimetre more, so that a step ending with the centre right on a face counts as crossing.
+    const float reach = travel + 1e-3f;
+    float nearest = reach;
+    bool crosses = false;
+    for (const RaycastHit& hit : physics.raycast_all(from, dir, reach, kAllLayers, QueryTriggers::Ignore)) {
+        if (hit.body() == &body || !hit.collider) continue;  // its own shape
+        // Only what the stone would collide with can stop it; it flies on through the rest.
+        if (!physics.layers_collide(object().layer(), hit.collider->object().layer())) continue;
+        // Ending the step inside a solid (a crate, a wall of some thickness), the stone is met
+        // there by the step as it always has been. A surface with nothing behind it (one face of
+        // a mesh) would have the stone's centre past it, and the step would push it on through.
+        if (hit.collider->contains_point(to)) return;
+        crosses = true;
+        nearest = std::min(nearest, hit.distance);
+    }
+    if (!crosses) return;
+    transform().set_position(from + dir * std::max(0.0f, nearest - sweep_radius));
+}
 
 void FpsStone::describe(TypeBuilder<FpsStone>& t) {
     t.field("rest_speed", &FpsStone::rest_speed)
@@ -98,6 +165,7 @@ void FpsStone::on_physics_step() {
     float dt = float(world().time().delta_time());
     age_ += dt;
     auto* body = get_component<PhysicsBody>();
+    if (body) sweep(*body, dt);
     bool still = !body || body->is_sleeping() || magnitude(body->velocity()) < rest_speed;
     resting_ = still ? resting_ + dt : 0.0f;
     if (resting_ + Time::kEpsilon >= rest_seconds ||

@@ -16,6 +16,8 @@
 
 namespace si {
 
+class PhysicsBody;
+
 class FpsStoneThrower : public Component {
 public:
     static constexpr const char* kTypeName = "FpsStoneThrower";
@@ -50,6 +52,9 @@ public:
     float rest_speed = 0.1f;  // slower than this (metres per second) counts as lying still
     float rest_seconds = 3;
     float max_lifetime = 30;  // 0: no limit
+    // Half the stone's size across (metres), set by the thrower: a step longer than this is looked
+    // ahead along, so that the stone cannot pass through a thin collider. 0: no look-ahead.
+    float sweep_radius = 0;
 
     static void describe(TypeBuilder<FpsStone>& t);
 
@@ -58,6 +63,7 @@ public:
     void on_physics_step() override;
 
 private:
+    void sweep(PhysicsBody& body, float dt);
     float resting_ = 0;
     float age_ = 0;
     bool removing_ = false;

@@ -146,6 +146,47 @@ TEST(FpsStoneThrowing, AStoneFliesHitsAWallAndIsRemovedAfterLyingStill) {
     EXPECT_FALSE(stone);
 }
 
+// A wall of one mesh face has no thickness: a stone moving 0.25 m or more per physics step would
+// be on one side of it at one step and on the other at the next. Thrown stones look ahead along
+// their steps, so each of them stops at the face, at any throwing speed; a wall on a layer the
+// stone does not collide with lets it fly on.
+TEST(FpsStoneThrowing, AFastStoneStopsAtAWallOfOneFaceInsteadOfPassingThrough) {
+    struct Case {
+        float speed;
+        bool wall_collides;
+    };
+    for (const Case& c : {Case{15, true}, Case{40, true}, Case{80, true}, Case{40, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.speed << (c.wall_collides ? "" : ", a wall it passes"));
+        Range r;
+        r.thrower->throw_speed = c.speed;
+        auto& wall = r.world.create_object("Wall");
+        wall.transform().set_position(Vec3(0, 1.6f, 8));
+        wall.transform().set_local_scale(Vec3(10, 3, 1));
+        wall.add_component<MeshCollider>().mesh = PrimitiveMesh::Quad;  // faces the thrower
+        if (!c.wall_collides) {
+            constexpr int kWallLayer = 9;
+            wall.set_layer(kWallLayer);
+            r.world.system<PhysicsWorld>().set_layer_collision(0, kWallLayer, false);
+        }
+        auto& hits = wall.add_component<HitRecorder>();
+        run_frames(r.world, 2);
+        ASSERT_NE(r.thrower->throw_stone(), nullptr);
+        ObjectRef stone(r.stones().at(0));
+        float furthest = 0;
+        for (int i = 0; i < 90 && stone; ++i) {
+            r.world.step(kFrame);
+            if (stone) furthest = std::max(furthest, stone->transform().position().z);
+        }
+        if (c.wall_collides) {
+            EXPECT_LT(furthest, 8.0f) << "the stone went through the wall";
+            EXPECT_EQ(hits.tags, std::vector<std::string>{"Stone"});
+        } else {
+            EXPECT_GT(furthest, 9.0f) << "held up by a wall it does not collide with";
+            EXPECT_TRUE(hits.tags.empty());
+        }
+    }
+}
+
 TEST(FpsStoneThrowing, AStoneThatNeverRestsIsRemovedAtItsLifetime) {
     Range r;
     r.ground.set_active(false);  // nothing to land on
