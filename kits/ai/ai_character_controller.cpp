@@ -48,6 +48,7 @@ void AiCharacterController::on_frame() {
     const float dt = float(world().time().delta_time());
     Vec3 walk =
         agent->remaining_distance() > agent->stopping_distance ? agent->desired_velocity() : Vec3(0.0f);
+    if (SceneObject* t = target.get(); t && walk == Vec3(0.0f)) walk = off_mesh_approach(*agent, *t);
 
     CharacterMover* mover = mover_.get();
     if (mover && mover->registered()) {
@@ -69,6 +70,27 @@ void AiCharacterController::on_frame() {
     if (glm::length(flat) > 0.01f)
         transform().set_rotation(
             rotate_towards(transform().rotation(), look_rotation(flat), agent->angular_speed * dt));
+}
+
+Vec3 AiCharacterController::off_mesh_approach(const NavAgent& agent, const SceneObject& target) const {
+    // The nav mesh keeps an agent's radius off every wall, so a character standing with his back
+    // to one is off the mesh and the path ends short of him, by up to that radius. Stopping there
+    // would leave him out of reach; the character walks the last stretch straight at him instead,
+    // until he is within the stopping distance. A target farther off the path's end than that is
+    // somewhere the mesh does not go (beyond a wall, up on a roof), and is not walked at. A target
+    // that is no character (a patrol end) is where the level wants the walk to end: its path's end
+    // is kept.
+    if (!target.get_component<CharacterMover>()) return Vec3(0.0f);
+    if (agent.path_status() != NavPathStatus::Complete || agent.speed <= 0.0f) return Vec3(0.0f);
+    const Vec3 at = transform().position(), goal = target.transform().position();
+    const Vec2 to_target(goal.x - at.x, goal.z - at.z);
+    const Vec3 end = agent.destination();
+    const float end_to_target = glm::length(Vec2(goal.x - end.x, goal.z - end.z));
+    const float distance = glm::length(to_target);
+    if (end_to_target > kOffMeshReach || distance <= agent.stopping_distance || distance <= 0.0f)
+        return Vec3(0.0f);
+    const Vec2 v = to_target / distance * agent.speed;
+    return Vec3(v.x, 0.0f, v.y);
 }
 
 void register_ai_types() {

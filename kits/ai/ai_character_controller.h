@@ -13,6 +13,10 @@
 // forward_parameter, it gets the walking speed as a share of the agent's top speed (0 to 1); one
 // named speed_parameter gets the walking speed itself (units per second), for graphs whose clips
 // are made for given speeds whatever the agent's top speed is.
+//
+// A character (a target with a CharacterMover) standing just off the nav mesh (against a wall,
+// where the mesh keeps an agent's radius away) is walked at straight for the last stretch, up to
+// the stopping distance, so that the walker ends as close to him as to one on the mesh.
 
 #include <string>
 
@@ -38,6 +42,10 @@ public:
     void on_frame() override;
 
 private:
+    // How far off the path's end (metres, flat) a target may stand and still be walked at: a
+    // little more than the radius the nav mesh keeps off walls.
+    static constexpr float kOffMeshReach = 1.0f;
+    Vec3 off_mesh_approach(const NavAgent& agent, const SceneObject& target) const;
     void find_parts();
     Ref<NavAgent> agent_;
     Ref<CharacterMover> mover_;

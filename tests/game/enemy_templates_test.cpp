@@ -27,6 +27,7 @@
 #include "game/vehicles/move_towards.h"
 #include "kits/ai/ai_character_controller.h"
 #include "kits/fps/fps_player.h"
+#include "kits/fps/fps_walker.h"
 #include "support/spy.h"
 
 namespace game {
@@ -217,6 +218,61 @@ TEST(EnemyTemplates, TheTribalEnemyShoutsTheAlarmWhenItSeesThePlayer) {
             if (v.clip && v.clip->name().find("alarm_shout") != std::string::npos) shouts.insert(v.id);
     }
     EXPECT_EQ(shouts.size(), 1u) << "one shout when it sees him";
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// A guard that has seen the player runs at him and strikes once he is in reach: a player standing
+// in the open, crouching, pushing into him, or standing with his back to a wall. Against the wall
+// the player is off the nav mesh (the mesh keeps an agent's radius off walls): the guard's path
+// ends short of him, and stopping there his knife swung at the air.
+TEST(EnemyTemplates, AGuardThatReachesThePlayerStrikesHim) {
+    struct Case {
+        const char* name;
+        bool player_pushes;  // walks forward into the guard the whole time
+        bool crouched;
+        bool wall_behind;  // a wall 5 cm behind the player's back
+    };
+    const Case cases[] = {
+        {"standing in the open", false, false, false},
+        {"pushing into him", true, false, false},
+        {"crouching", false, true, false},
+        {"his back to a wall", false, false, true},
+        {"his back to a wall, pushing", true, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Content c;
+        si::SceneObject& floor = c.w.create_object("Floor");
+        floor.set_static(true);
+        floor.transform().set_position(si::Vec3(0, -0.5f, 0));
+        floor.add_component<si::BoxCollider>().size = si::Vec3(60, 1, 60);
+        if (k.wall_behind) {
+            si::SceneObject& wall = c.w.create_object("Wall");
+            wall.set_static(true);
+            wall.transform().set_position(si::Vec3(0, 1, 4.7f));  // its face 0.45 m behind his centre
+            wall.add_component<si::BoxCollider>().size = si::Vec3(6, 2, 0.5f);
+        }
+        si::SceneObject& guard = c.copy("templates/enemies/tribal_enemy.json");
+        si::SceneObject& end = c.w.create_object("End");
+        end.transform().set_position(si::Vec3(0, 0, 20));
+        guard.get_component<AI_Transitions>()->Final_target.reset(&end);
+        si::SceneObject& player = c.copy("templates/player.json", si::Vec3(0, 0, 4));
+        if (k.crouched) player.get_component<si::FpsWalker>()->crouched = true;
+        auto* health = player.get_component<si::FpsPlayer>();
+        auto* mover = player.get_component<si::CharacterMover>();
+        for (int i = 0; i < 60 * 8 && health->health >= 100; ++i) {
+            if (k.player_pushes) (void)mover->move(si::Vec3(0, -0.01f, -2.0f / 60));
+            c.w.step(si::test::kFrame);
+        }
+        const si::Vec3 g = guard.transform().position(), p = player.transform().position();
+        EXPECT_LT(health->health, 100) << "the knife never reached him; the guard stands "
+                                       << glm::length(si::Vec2(g.x - p.x, g.z - p.z)) << " m from him";
+    }
 }
 
 }  // namespace

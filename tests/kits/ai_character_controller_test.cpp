@@ -114,6 +114,33 @@ TEST(AiCharacterController, NoTargetAtAllMeansNoWalkAndAnAgentAtSpeedZeroHoldsSt
     EXPECT_LE(flat(s.pos(), s.goal->transform().position()), s.agent->stopping_distance + 0.05f);
 }
 
+// The mesh stops an agent's radius short of the floor's edge (and of every wall). A character
+// just past that line is walked at straight, as close as one on the mesh would be; one well
+// beyond the path's end is not, and neither is a plain marker: the walk keeps to its path's end.
+TEST(AiCharacterController, ACharacterJustOffTheMeshIsWalkedAtStraightAndOneFarOffOrAMarkerIsNot) {
+    struct Case {
+        float goal_x;  // the floor ends at x = 15
+        bool character;
+        bool reached;
+    };
+    for (const Case& c : {Case{14.9f, true, true}, Case{17.5f, true, false}, Case{14.9f, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.goal_x << (c.character ? " character" : " marker"));
+        Scene s(true);
+        s.goal->transform().set_position(Vec3(c.goal_x, 0, 0));
+        if (c.character) s.goal->add_component<CharacterMover>();
+        s.ai->set_target(s.goal);
+        run_frames(s.w, 420);  // 23 m at 4 m/s and then some
+        const float d = flat(s.pos(), s.goal->transform().position());
+        if (c.reached) {
+            EXPECT_LE(d, s.agent->stopping_distance + 0.05f);
+            EXPECT_GT(d, 0.5f) << "it stops short, it does not walk into the target";
+        } else {
+            EXPECT_GT(d, s.agent->stopping_distance + 0.3f) << "it left its path's end";
+            EXPECT_LE(flat(s.pos(), s.agent->destination()), s.agent->stopping_distance + 0.05f);
+        }
+    }
+}
+
 TEST(AiCharacterController, DrivesTheAnimatorsForwardParameterWithTheWalkingSpeed) {
     Scene s(true, true);
     Animator& anim = *s.enemy->get_component<Animator>();
