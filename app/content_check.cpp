@@ -5,6 +5,7 @@
 #include "engine/scene/scene_data.h"
 #include "engine/scene/scene_dry_build.h"
 #include "game/level/outcome_draw_order.h"
+#include "game/player/player_key_faults.h"
 
 namespace si::app {
 
@@ -19,6 +20,8 @@ std::vector<std::string> content_faults(const fs::path& file, const std::string&
         return dry_build(*doc, file.string(), assets_dir,
                          [&](World& built, std::vector<std::string>& faults) {
                              for (const std::string& fault : game::outcome_panel_draw_order_faults(built))
+                                 faults.push_back(file.string() + ": " + fault);
+                             for (const std::string& fault : game::player_key_faults(built))
                                  faults.push_back(file.string() + ": " + fault);
                          });
     }

@@ -166,6 +166,22 @@ TEST(ValidateCommand, ShippedContentIsSoundAndABrokenFileIsRejectedWithWhereAndW
         << r.out;
 }
 
+// One key for the flashlight and the throw would switch the light at every throw: the scene is
+// refused with both objects named.
+TEST(ValidateCommand, AFlashlightOnTheThrowKeyIsRefusedNamingBothObjects) {
+    TempFolder tmp;
+    auto bad = tmp.write("torch.json",
+                         R"({"objects": [{"name": "Player", "components": [{"type": "FpsStoneThrower"}],
+        "children": [{"name": "Torch", "components": [{"type": "flashLight", "key": "F"}]}]}]})");
+    auto r = run_game({"validate", bad.string()}, tmp.path);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.out.find(bad.string() +
+                         ": flashLight on \"Player/Torch\" (key \"F\") and FpsStoneThrower on \"Player\" "
+                         "(throw_key \"F\") use the same key"),
+              std::string::npos)
+        << r.out;
+}
+
 // The level's faders must draw below its outcome panels, or the fade to black at the end of the
 // level hides them. The shipped level, with its faders moved to the end of the canvas, shows it.
 TEST(ValidateCommand, AFaderDrawnAboveAnOutcomePanelIsReported) {

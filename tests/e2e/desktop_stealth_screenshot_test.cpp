@@ -75,7 +75,7 @@ const char* kTorchScene = R"({"name": "TorchShot", "objects": [
    "components": [{"type": "Camera", "clear_flags": "SolidColor", "background_color": [0.02, 0.02, 0.05, 1]},
                   {"type": "Light", "light_type": "Spot", "color": [1, 0.95, 0.8, 1], "intensity": 2.5, "range": 14,
                    "spot_angle": 30},
-                  {"type": "flashLight"}]},
+                  {"type": "flashLight", "key": "F"}]},
   {"name": "Floor", "components": [{"type": "MeshRenderer", "mesh": "Plane", "material": {"shader": "Standard", "color": [0.5, 0.5, 0.5, 1]}}]}
 ]})";
 

@@ -2,6 +2,7 @@
 // lists (other contacts do nothing), the fire after the fifth hit, the tree that falls and is gone
 // 4 s after its fifth hit, the flashlight's F key, and the frame-rate readout's smoothing and format.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,10 +15,12 @@
 #include "game/game_types.h"
 #include "game/player/flash_light.h"
 #include "game/player/fps_display.h"
+#include "game/player/player_key_faults.h"
 #include "game/player/stone_damage.h"
 #include "game/player/stone_hit.h"
 #include "game/player/tree_damage.h"
 #include "kits/fps/fps_breakable.h"
+#include "kits/fps/fps_stone_thrower.h"
 #include "support/spy.h"
 
 namespace game {
@@ -188,29 +191,101 @@ TEST(TreeDamage, ATreeWithABodyKeepsItAndLaterHitsDoNotDelayTheRemoval) {
     EXPECT_FALSE(g.ref);
 }
 
-TEST(FlashLight, TheFKeySwitchesTheLightAndDoesNothingWithoutOne) {
+// The flashlight's key is L unless the scene gives it another, so that F stays the stone
+// thrower's; one press is one switch, and a light that is not there is nothing to switch.
+TEST(FlashLight, ItsKeySwitchesTheLightAndDoesNothingWithoutOne) {
+    struct Case {
+        const char* key;  // nullptr: the default
+        si::Key pressed;
+        bool switches;
+    };
+    const Case cases[] = {
+        {nullptr, si::Key::L, true}, {nullptr, si::Key::F, false}, {"K", si::Key::K, true},
+        {"K", si::Key::L, false},    {"F", si::Key::F, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key ? c.key : "default") + " pressing " +
+                     std::string(si::key_name(c.pressed)));
+        si::World w;
+        register_game_types();
+        auto& torch = w.create_object("Torch");
+        torch.set_active(false);
+        auto& light = torch.add_component<si::Light>();
+        light.light_type = si::LightType::Spot;
+        auto& lamp = torch.add_component<flashLight>();
+        if (c.key) lamp.key = c.key;
+        torch.set_active(true);
+        auto& bare = w.create_object("Bare");
+        auto& no_light = bare.add_component<flashLight>();
+        auto press = [&] {
+            w.input().key_event(c.pressed, true);
+            w.step(si::test::kFrame);
+            w.input().key_event(c.pressed, false);
+            w.step(si::test::kFrame);
+        };
+        run_frames(w, 1);
+        EXPECT_FALSE(no_light.fL);
+        press();
+        EXPECT_EQ(light.enabled(), !c.switches);
+        run_frames(w, 10);
+        EXPECT_EQ(light.enabled(), !c.switches) << "holding or not, one press is one switch";
+        press();
+        EXPECT_TRUE(light.enabled());
+    }
+}
+
+TEST(FlashLight, AKeyThatIsNoKeyIsNamedAndLFallsIn) {
     si::World w;
     register_game_types();
     auto& torch = w.create_object("Torch");
+    torch.set_active(false);
     auto& light = torch.add_component<si::Light>();
-    light.light_type = si::LightType::Spot;
-    torch.add_component<flashLight>();
-    auto& bare = w.create_object("Bare");
-    auto& no_light = bare.add_component<flashLight>();
-    auto press_f = [&] {
-        w.input().key_event(si::Key::F, true);
-        w.step(si::test::kFrame);
-        w.input().key_event(si::Key::F, false);
-        w.step(si::test::kFrame);
-    };
+    torch.add_component<flashLight>().key = "Lamp";
+    si::LogCapture log;
+    torch.set_active(true);
+    EXPECT_TRUE(log.contains("flashLight on \"Torch\": key \"Lamp\" is not a key; using L"));
     run_frames(w, 1);
-    EXPECT_FALSE(no_light.fL);
-    press_f();
+    w.input().key_event(si::Key::L, true);
+    w.step(si::test::kFrame);
     EXPECT_FALSE(light.enabled());
-    run_frames(w, 10);
-    EXPECT_FALSE(light.enabled()) << "holding or not, one press is one switch";
-    press_f();
-    EXPECT_TRUE(light.enabled());
+}
+
+// One key for the light and the throw would switch the light at every throw: the check names
+// both objects and both fields. Inactive objects count (a player switched on later).
+TEST(PlayerKeys, AFlashlightOnTheStoneThrowersKeyIsAFaultNamingBoth) {
+    struct Case {
+        const char* light_key;  // nullptr: the default
+        const char* throw_key;  // nullptr: the default
+        bool fault;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, false},
+        {"F", nullptr, true},
+        {"K", "k", true},
+        {"F", "G", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.light_key ? c.light_key : "-") + "/" + (c.throw_key ? c.throw_key : "-"));
+        si::World w;
+        register_game_types();
+        auto& player = w.create_object("Player");
+        player.set_active(false);
+        auto& thrower = player.add_component<si::FpsStoneThrower>();
+        if (c.throw_key) thrower.throw_key = c.throw_key;
+        auto& torch = w.create_object("Torch", &player);
+        auto& lamp = torch.add_component<flashLight>();
+        if (c.light_key) lamp.key = c.light_key;
+        const auto faults = player_key_faults(w);
+        if (!c.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_EQ(faults[0],
+                  fmt::format("flashLight on \"Player/Torch\" (key \"{}\") and FpsStoneThrower on "
+                              "\"Player\" (throw_key \"{}\") use the same key: give one of them another",
+                              c.light_key, c.throw_key ? c.throw_key : "F"));
+    }
 }
 
 TEST(FPSDisplay, TheReadoutStartsAtTenTimesTheRateAndComesWithinOnePercentAtFrame44) {
