@@ -8,6 +8,7 @@
 #include "game/enemies/animal_trigger.h"
 #include "game/enemies/enemy_.h"
 #include "game/enemies/on_enemy_dead.h"
+#include "game/enemies/on_player_seen.h"
 
 namespace game {
 
@@ -20,6 +21,7 @@ void register_enemies_types() {
     r.add<Enemy_>();
     r.add<AI_Transitions>();
     r.add<AnimalTrigger>();
+    r.add<OnPlayerSeen>();
 }
 
 }  // namespace game

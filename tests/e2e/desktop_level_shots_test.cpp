@@ -67,5 +67,16 @@ TEST_F(LevelShots, EachLevelsStartPanelAndTwoMomentsOfItsWalkthroughAreRealPictu
     }
 }
 
+// Level 2 along its losing walkthrough: the west warrior has seen the player, and the story's
+// caption stands typed out above the controls while he runs at him.
+TEST_F(LevelShots, TheVillageTypesItsCaptionWhenAWarriorSeesThePlayer) {
+    const std::string walkthrough = (fs::path(SI_TESTS_DIR) / "walkthroughs" / "level2_lose.json").string();
+    SHOT_WITH_OR_SKIP(seen, {"--build-index", "2", "--input", walkthrough, "--dt", "0.2"}, 40.0,
+                      "level2_seen");
+    EXPECT_GE(distinct_colours(*seen), 100) << "a blank or flat picture";
+    // "He has seen you. Run, or hide.", white, across the lower middle.
+    EXPECT_GT(count_in(*seen, {480, 522, 800, 560}, whitish), 400) << "the caption";
+}
+
 }  // namespace
 }  // namespace si::desktop_shot
