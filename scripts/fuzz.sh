@@ -2,6 +2,8 @@
 # Builds the fuzz targets with clang's libFuzzer (AddressSanitizer and UBSan, float-to-int
 # overflow included) and runs each a fixed number of times from seeds taken from the content.
 #   scripts/fuzz.sh [RUNS]     RUNS executions per target (default 2000; CI uses a small number)
+# SI_FUZZ_OPT sets the optimisation and debug flags (default -O2 -g): a short run spends most of its
+# time building, and the test command builds with -O1 -g1.
 # A crash leaves its input as build/fuzz/work/<target>/crash-*; turn it into a regression test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,10 +18,13 @@ export CCACHE_BASEDIR="$PWD" CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/sile
 build=build/fuzz
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+opt=${SI_FUZZ_OPT:--O2 -g}
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" "${launcher[@]}" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSI_FUZZ=ON -DSI_BUILD_TESTS=OFF -DSI_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG" -DSI_FUZZ=ON -DSI_BUILD_TESTS=OFF -DSI_BUILD_BENCH=OFF \
     -DSI_BUILD_DESKTOP=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# The fuzz targets and the game (it makes the settings seeds); the tools are not needed here.
+cmake --build "$build" -j "$(nproc)" --target scene_loader_fuzz input_script_fuzz settings_open_fuzz silent-isle
 
 work="$build/work"
 rm -rf "$work"

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the desktop game need.
 set -euo pipefail
 packages=(
-    build-essential cmake ninja-build pkg-config ccache git
+    build-essential cmake ninja-build pkg-config ccache git lld
     libbullet-dev librecast-dev libsqlite3-dev libsdl2-dev libimgui-dev libepoxy-dev libstb-dev
     libfmt-dev libcli11-dev nlohmann-json3-dev libglm-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth mesa-utils libgl1-mesa-dri fonts-dejavu-core fonts-lato fonts-comfortaa python3

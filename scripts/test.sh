@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the C++ files' layout, then builds and runs every test twice: a normal optimised build,
-# then a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer (the benchmarks are built
-# once, in the first); then a short run of each fuzz target (clang's libFuzzer, scripts/fuzz.sh).
+# then a Debug build (asserts on, the code under test at -O1) with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the benchmarks are built once, in the first); then a short run of
+# each fuzz target (clang's libFuzzer, scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,7 +15,7 @@ jobs=$(nproc)
 # minutes a shot there. They run in the optimised build; the sanitizer build runs everything else.
 # The sanitizer build runs each test program whole, in shards (tests/CMakeLists.txt), so the suites
 # are left out by a gtest filter rather than by ctest names.
-screenshot_suites=(DesktopScreenshot DesktopFrameTimes IslandLook LevelShots PuzzleShot Shot ThemeScreenshot)
+screenshot_suites=(DesktopScreenshot DesktopFrameTimes IslandLook LevelShots EveryLevel/StoryLevelShots PuzzleShot Shot ThemeScreenshot)
 run() {
     local dir=$1 gtest_filter=$2; shift 2
     cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
@@ -24,4 +25,4 @@ run() {
 run build/release "*" -DCMAKE_BUILD_TYPE=Release
 without_screenshots="-$(printf '%s.*:' "${screenshot_suites[@]}")"
 run build/asan "${without_screenshots%:}" -DCMAKE_BUILD_TYPE=Debug -DSI_SANITIZE=ON -DSI_BUILD_BENCH=OFF
-bash scripts/fuzz.sh 500
+SI_FUZZ_OPT="-O1 -g1" bash scripts/fuzz.sh 500

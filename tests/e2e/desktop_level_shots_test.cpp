@@ -35,37 +35,47 @@ bool whitish(Image::Px p) {
     return p.r > 200 && p.g > 200 && p.b > 200;
 }
 
-// The suite of the story levels' pictures; each level adds its row to the table above.
-class LevelShots : public Shot {};
+void PrintTo(const Level& l, std::ostream* os) {
+    *os << l.chapter;
+}
 
-TEST_F(LevelShots, EachLevelsStartPanelAndTwoMomentsOfItsWalkthroughAreRealPictures) {
-    for (const Level& l : kLevels) {
-        SCOPED_TRACE(l.chapter);
-        const std::string index = std::to_string(l.level);
-        SHOT_WITH_OR_SKIP(start, {"--build-index", index}, 1.0, "level" + index + "_start");
-        EXPECT_GE(distinct_colours(*start), 100) << "a blank or flat picture";
-        // The chapter title, large and white, in the panel's upper middle.
-        EXPECT_GT(count_in(*start, {340, 110, 940, 200}, whitish), 800) << "the chapter title";
+// A case a level, each added by its row in the table above: the pictures of one level take a
+// minute or more on the software renderer, and the cases run side by side.
+class StoryLevelShots : public Shot, public testing::WithParamInterface<Level> {};
 
-        const std::string walkthrough =
-            (fs::path(SI_TESTS_DIR) / "walkthroughs" / ("level" + index + "_win.json")).string();
-        for (int m = 0; m < 2; ++m) {
-            SCOPED_TRACE(m);
-            SHOT_WITH_OR_SKIP(play, {"--build-index", index, "--input", walkthrough, "--dt", "0.2"},
-                              l.moments[m].at, "level" + index + "_play" + std::to_string(m));
-            EXPECT_GE(distinct_colours(*play), 100) << "a blank or flat picture";
-            if (l.moments[m].puzzle) {
-                // The puzzle's two lines of instructions along the bottom of the screen.
-                EXPECT_GT(count_in(*play, {200, 630, 1080, 690}, whitish), 1500)
-                    << "the puzzle's instructions";
-                continue;
-            }
-            // The task at the HUD's top left, and the crouch button's label at the bottom right.
-            EXPECT_GT(count_in(*play, {20, 20, 420, 60}, whitish), 150) << "the task on the HUD";
-            EXPECT_GT(count_in(*play, {1134, 575, 1239, 680}, whitish), 60) << "the crouch button";
+TEST_P(StoryLevelShots, TheStartPanelAndTwoMomentsOfTheWinningWalkthroughAreRealPictures) {
+    const Level& l = GetParam();
+    const std::string index = std::to_string(l.level);
+    SHOT_WITH_OR_SKIP(start, {"--build-index", index}, 1.0, "level" + index + "_start");
+    EXPECT_GE(distinct_colours(*start), 100) << "a blank or flat picture";
+    // The chapter title, large and white, in the panel's upper middle.
+    EXPECT_GT(count_in(*start, {340, 110, 940, 200}, whitish), 800) << "the chapter title";
+
+    const std::string walkthrough =
+        (fs::path(SI_TESTS_DIR) / "walkthroughs" / ("level" + index + "_win.json")).string();
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        SHOT_WITH_OR_SKIP(play, {"--build-index", index, "--input", walkthrough, "--dt", "0.2"},
+                          l.moments[m].at, "level" + index + "_play" + std::to_string(m));
+        EXPECT_GE(distinct_colours(*play), 100) << "a blank or flat picture";
+        if (l.moments[m].puzzle) {
+            // The puzzle's two lines of instructions along the bottom of the screen.
+            EXPECT_GT(count_in(*play, {200, 630, 1080, 690}, whitish), 1500) << "the puzzle's instructions";
+            continue;
         }
+        // The task at the HUD's top left, and the crouch button's label at the bottom right.
+        EXPECT_GT(count_in(*play, {20, 20, 420, 60}, whitish), 150) << "the task on the HUD";
+        EXPECT_GT(count_in(*play, {1134, 575, 1239, 680}, whitish), 60) << "the crouch button";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, StoryLevelShots, testing::ValuesIn(kLevels),
+                         [](const testing::TestParamInfo<Level>& i) {
+                             return "level" + std::to_string(i.param.level);
+                         });
+
+// Moments of one level, beyond the table's.
+class LevelShots : public Shot {};
 
 // Level 2 along its losing walkthrough: the west warrior has seen the player, and the story's
 // caption stands typed out above the controls while he runs at him.

@@ -1,8 +1,8 @@
 // Same input, same trace: every scene of the build list, and every input script under tests/ with
-// the scene it is written for, run twice through the real binary from a fresh data folder. An
-// input script is named after its scene: tests/.../stealth_demo_input.json plays
-// assets/scenes/stealth_demo.json. Runs are short (levels are long): a few seconds of each scene,
-// and an input script until just after its last event.
+// the scene it is written for, run twice through the real binary from a fresh data folder (once
+// under the sanitizers: support/run_game.h). An input script is named after its scene:
+// tests/.../stealth_demo_input.json plays assets/scenes/stealth_demo.json. Runs are short (levels
+// are long): a few seconds of each scene, and an input script until just after its last event.
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,8 @@ TEST_P(Determinism, TheSameInputGivesTheSameTraceTwice) {
                 << c.args[i + 1];
     test::TempFolder tmp;
     std::string traces[2];
-    for (int run = 0; run < 2; ++run) {
+    const int runs = test::kReplayChecked ? 2 : 1;
+    for (int run = 0; run < runs; ++run) {
         // The same data folder path each time, emptied: both runs start from nothing stored.
         fs::remove_all(tmp.path / "data");
         auto trace_file = tmp.path / ("t" + std::to_string(run) + ".jsonl");
@@ -108,7 +109,7 @@ TEST_P(Determinism, TheSameInputGivesTheSameTraceTwice) {
         traces[run] = text_of(trace_file);
     }
     ASSERT_FALSE(traces[0].empty());
-    if (traces[0] == traces[1]) return;
+    if (!test::kReplayChecked || traces[0] == traces[1]) return;
     // Say where they part, not the whole of both.
     std::istringstream a(traces[0]), b(traces[1]);
     std::string la, lb;

@@ -3,7 +3,8 @@
 // report and the stored unlock of level N+1. levelN_lose.json must fail it with one of the
 // causes docs/story.md gives that level, and store nothing. A level after the first starts from
 // stored progress that has just reached it. Each is played twice from fresh
-// data folders, and both runs must write the same trace.
+// data folders, and both runs must write the same trace; under the sanitizers each is played once
+// (a memory fault shows in one play, and the replay is checked in the optimised build).
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,7 @@ TEST_P(Walkthroughs, WinsOrLosesAsNamedAndReplaysTheSameTrace) {
     }
     for (const auto& e : events(first.trace, "log", {{"level", "error"}})) ADD_FAILURE() << e.dump();
 
+    if (!test::kReplayChecked) return;
     const Played second = play(tmp, w, "second");
     ASSERT_EQ(first.trace.size(), second.trace.size());
     for (size_t i = 0; i < first.trace.size(); ++i)

@@ -39,6 +39,15 @@ struct RunEnv {
 // instead of holding up the suite.
 inline constexpr std::chrono::seconds kRunTimeout{300};
 
+// Whether the checks that play a run twice to compare the traces play the second time. Under the
+// sanitizers a game run costs several times more and one play shows a memory fault; the replay is
+// compared in the optimised build.
+#ifdef SI_SANITIZED
+inline constexpr bool kReplayChecked = false;
+#else
+inline constexpr bool kReplayChecked = true;
+#endif
+
 // Runs argv[0] (searched on PATH) with the rest as its arguments, no shell, in work_dir's
 // stdout.txt and stderr.txt, in a process group of its own; a run still going after `timeout` is
 // killed with everything it started (timed_out, and the exit code says SIGKILL).
