@@ -7,6 +7,7 @@
 //   [SCENE_FILE] (another scene instead of build index 1, for a before-and-after comparison).
 //   LP_NUM_THREADS limits llvmpipe's threads, as for the game.
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,15 @@ int run(std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The cores this process may run on (taskset narrows them), which is what llvmpipe starts its
+// threads for; the machine's own count when that cannot be read.
+unsigned usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return unsigned(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
@@ -93,7 +103,7 @@ int main(int argc, char** argv) {
     std::printf("  median %.2f ms   p95 %.2f ms   mean %.2f ms   worst %.2f ms   (warm-up worst %.2f ms)\n",
                 percentile(frames, 0.5), percentile(frames, 0.95), sum / double(frames.size()),
                 percentile(frames, 1.0), percentile(warm, 1.0));
-    std::printf("  %u CPU cores, llvmpipe threads: %s\n", std::thread::hardware_concurrency(),
-                threads ? threads : "its default (one a core)");
+    std::printf("  %u CPU cores usable (of %u), llvmpipe threads: %s\n", usable_cores(),
+                std::thread::hardware_concurrency(), threads ? threads : "its default (one a usable core)");
     return 0;
 }
