@@ -31,9 +31,7 @@ const Level kLevels[] = {
     {4, "Chapter 4: The Radio Hut", {{17.4, false}, {42.4, false}}},
 };
 
-bool whitish(Image::Px p) {
-    return p.r > 200 && p.g > 200 && p.b > 200;
-}
+using test::whitish;
 
 void PrintTo(const Level& l, std::ostream* os) {
     *os << l.chapter;

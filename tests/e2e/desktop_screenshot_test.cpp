@@ -34,9 +34,7 @@ constexpr int kWidth = test::ScreenshotTest::kWidth, kHeight = test::ScreenshotT
 bool near(Image::Px p, int r, int g, int b, int tolerance = 12) {
     return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
 }
-bool whitish(Image::Px p) {
-    return p.r > 200 && p.g > 200 && p.b > 200;
-}
+using test::whitish;
 
 // "#RRGGBB" or "#RRGGBBAA" as 0..255 components.
 Image::Px hex_colour(const std::string& hex) {

@@ -20,9 +20,7 @@ using test::Image;
 // and big steps get there in few frames of the software renderer.
 const char* kStep = "0.1";
 
-bool whitish(Image::Px p) {
-    return p.r > 200 && p.g > 200 && p.b > 200;
-}
+using test::whitish;
 bool near(Image::Px p, Image::Px q, int tolerance) {
     return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance &&
            std::abs(p.b - q.b) <= tolerance;

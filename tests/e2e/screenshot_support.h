@@ -36,6 +36,10 @@ double mean_luma(const Image& img, Box b);
 inline float luminance(Image::Px p) {
     return 0.3f * float(p.r) + 0.59f * float(p.g) + 0.11f * float(p.b);
 }
+// Near white: captions, titles and button labels.
+inline bool whitish(Image::Px p) {
+    return p.r > 200 && p.g > 200 && p.b > 200;
+}
 template <typename Pred>
 int count_in(const Image& img, Box b, Pred pred) {
     int n = 0;

@@ -93,8 +93,8 @@ public:
     }
 };
 
-struct Registered {
-    Registered() {
+struct AnimationTypes {
+    AnimationTypes() {
         register_animation_types();
         TypeRegistry::global().add<EventProbe>();
         TypeRegistry::global().add<Lamp>();
@@ -112,7 +112,7 @@ const char* kMarks = R"({"name": "Marks", "length": 1, "events": [
     {"time": 1, "operation": "Hit", "string": "end"}]})";
 
 struct AnimationTest : ::testing::Test {
-    Registered reg;
+    AnimationTypes reg;
     World w;
     SceneObject& obj = w.create_object("Door");
     Animation& anim = obj.add_component<Animation>();
@@ -288,7 +288,7 @@ TEST_F(AnimationTest, AnEventThatStopsOrDestroysEndsTheStepSafely) {
 }
 
 TEST(AnimationCurves, DriveChildrenActiveFlagsFieldsAndMaterials) {
-    Registered reg;
+    AnimationTypes reg;
     Trace trace;
     WorldOptions wo;
     wo.trace = &trace;
@@ -423,7 +423,7 @@ TEST_F(AnimationTest, UnknownClipsAreAWarningOncePerName) {
 }
 
 TEST(AnimationAutoPlay, TheDefaultClipPlaysFromItsStartWheneverEnabled) {
-    Registered reg;
+    AnimationTypes reg;
     World w;
     SceneObject& o = w.create_object("Lock");
     o.set_active(false);
@@ -451,7 +451,7 @@ TEST(AnimationAutoPlay, TheDefaultClipPlaysFromItsStartWheneverEnabled) {
 }
 
 struct AnimationScenes : ::testing::Test {
-    Registered reg;
+    AnimationTypes reg;
     test::TempFolder dir;
     std::unique_ptr<World> w;
 

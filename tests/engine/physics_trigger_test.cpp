@@ -17,7 +17,7 @@
 namespace si {
 namespace {
 
-constexpr double kStep = 0.02;  // one frame of this length runs exactly one physics step
+constexpr double kTriggerStep = 0.02;  // one frame of this length runs exactly one physics step
 
 // Writes every physics report its object gets as "<object> <what> <other object>".
 class Recorder : public Component {
@@ -84,7 +84,7 @@ TEST(PhysicsTriggers, EnterStayAndLeaveFollowTheOverlapStepByStep) {
         float x = -3.1f + 0.25f * float(k);
         ball.transform().set_position(Vec3(x, 0, 0));
         log.clear();
-        w.step(kStep);
+        w.step(kTriggerStep);
         bool inside = std::abs(x) < 1.5f;  // the ball's radius 0.5 reaches the box's faces at +-1
         std::vector<std::string> want;
         if (inside && !was_inside) want = {"Zone enter Ball"};
@@ -104,7 +104,7 @@ TEST(PhysicsTriggers, BothSidesHearAndAFallingBodyPassesThrough) {
     rock.add_component<SphereCollider>().radius = 0.25f;
     rock.add_component<PhysicsBody>();
     rock.add_component<Recorder>().out = &log;
-    for (int i = 0; i < 60; ++i) w.step(kStep);
+    for (int i = 0; i < 60; ++i) w.step(kTriggerStep);
     EXPECT_EQ(drop_stays(log), (std::vector<std::string>{"Zone enter Rock", "Rock enter Zone",
                                                          "Zone leave Rock", "Rock leave Zone"}));
     EXPECT_LT(rock.transform().position().y, -1.0f);  // triggers never block
@@ -142,10 +142,10 @@ TEST(PhysicsTriggers, EndingAnOverlapByHandReportsTheLeaveOnce) {
         std::vector<std::string> log;
         SceneObject& zone = trigger_box(w, "Zone", Vec3(0), Vec3(2), &log);
         SceneObject& ball = kinematic_ball(w, "Ball", Vec3(0), &log);
-        for (int i = 0; i < 3; ++i) w.step(kStep);
+        for (int i = 0; i < 3; ++i) w.step(kTriggerStep);
         log.clear();
         c.act(w, zone, ball);
-        for (int i = 0; i < 3; ++i) w.step(kStep);
+        for (int i = 0; i < 3; ++i) w.step(kTriggerStep);
         EXPECT_EQ(drop_stays(log), c.want) << c.how;
     }
 }
@@ -159,11 +159,11 @@ TEST(PhysicsTriggers, EnteringAndLeavingInOneStepReportsBoth) {
     ball.get_component<Recorder>()->after_enter = [&](Collider&) {
         ball.get_component<SphereCollider>()->set_enabled(false);
     };
-    w.step(kStep);
+    w.step(kTriggerStep);
     EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Ball", "Ball enter Zone", "Zone leave Ball",
                                              "Ball leave Zone"}));
     log.clear();
-    w.step(kStep);
+    w.step(kTriggerStep);
     EXPECT_TRUE(log.empty());
 }
 
@@ -187,8 +187,8 @@ TEST(PhysicsTriggers, ACallbackMayDestroyEitherSideImmediately) {
         zone.get_component<Recorder>()->after_enter = [&, self = c.zone_destroys_itself](Collider&) {
             w.destroy_immediate(self ? zone : ball);
         };
-        w.step(kStep);
-        w.step(kStep);
+        w.step(kTriggerStep);
+        w.step(kTriggerStep);
         EXPECT_EQ(log, c.want) << c.who;
     }
 }
@@ -230,7 +230,7 @@ TEST(PhysicsTriggers, OnlyPairsWithABodyOrAMoverReport) {
         trigger_box(w, "Zone", Vec3(0), Vec3(2), &log);
         SceneObject& other = w.create_object("Other");
         c.make(other);
-        for (int i = 0; i < 3; ++i) w.step(kStep);
+        for (int i = 0; i < 3; ++i) w.step(kTriggerStep);
         if (c.reports)
             EXPECT_EQ(log,
                       (std::vector<std::string>{"Zone enter Other", "Zone stay Other", "Zone stay Other"}))
@@ -249,21 +249,21 @@ TEST(PhysicsTriggers, EachColliderReportsOnItsOwnAndChildrenAlsoReportToTheirBod
     arm.transform().set_local_position(Vec3(0, 0.6f, 0));
     arm.add_component<SphereCollider>().radius = 0.3f;
     arm.add_component<Recorder>().out = &log;
-    w.step(kStep);
+    w.step(kTriggerStep);
     // Two colliders in the zone: two enters on each side; the arm's report also reaches its body.
     EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Body", "Body enter Zone", "Zone enter Arm",
                                              "Arm enter Zone", "Body enter Zone"}));
     // Up and out: both colliders leave, each on its own.
     log.clear();
     body.transform().set_position(Vec3(0, 1.75f, 0));  // body sphere spans y 1.25..2.25, arm 2.05..2.65
-    w.step(kStep);
+    w.step(kTriggerStep);
     EXPECT_EQ(drop_stays(log),
               (std::vector<std::string>{"Zone leave Body", "Body leave Zone", "Zone leave Arm",
                                         "Arm leave Zone", "Body leave Zone"}));
     log.clear();
     // Back down so that only the body's own sphere reaches in (0.7..1.7); the arm (1.5..2.1) stays out.
     body.transform().set_position(Vec3(0, 1.2f, 0));
-    w.step(kStep);
+    w.step(kTriggerStep);
     EXPECT_EQ(drop_stays(log), (std::vector<std::string>{"Zone enter Body", "Body enter Zone"}));
 }
 
@@ -277,16 +277,16 @@ TEST(PhysicsTriggers, IgnoredLayerPairsNeverMeetUntilAllowedAgain) {
     PhysicsWorld& p = w.system<PhysicsWorld>();
     p.set_layer_collision(10, 11, false);
     EXPECT_FALSE(p.layers_collide(11, 10));
-    for (int i = 0; i < 3; ++i) w.step(kStep);
+    for (int i = 0; i < 3; ++i) w.step(kTriggerStep);
     EXPECT_TRUE(log.empty());
     p.set_layer_collision(11, 10, true);
-    w.step(kStep);
+    w.step(kTriggerStep);
     EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Ball"}));
     // Changing an object's layer at run time counts from the next step.
     log.clear();
     p.set_layer_collision(12, 11, false);
     ball.set_layer(12);
-    w.step(kStep);
+    w.step(kTriggerStep);
     EXPECT_EQ(log, (std::vector<std::string>{"Zone leave Ball"}));
 }
 
@@ -307,7 +307,7 @@ TEST(PhysicsContacts, ALandingReportsEnterThenStayWithPointsNormalAndImpactSpeed
 
     int first = -1;
     for (int i = 0; i < 100 && first < 0; ++i) {
-        w.step(kStep);
+        w.step(kTriggerStep);
         if (!crate_rec.contacts.empty()) first = i;
     }
     ASSERT_GE(first, 0);
@@ -326,7 +326,7 @@ TEST(PhysicsContacts, ALandingReportsEnterThenStayWithPointsNormalAndImpactSpeed
     EXPECT_NEAR(ground_rec.contacts.front().relative_velocity.y, -hit.relative_velocity.y, 1e-4f);
 
     log.clear();
-    for (int i = 0; i < 20; ++i) w.step(kStep);
+    for (int i = 0; i < 20; ++i) w.step(kTriggerStep);
     EXPECT_EQ(log.size(), 40u);
     EXPECT_EQ(drop_stays(log), std::vector<std::string>{});
 }
@@ -350,7 +350,7 @@ std::vector<std::string> pile_run() {
         b.add_component<PhysicsBody>();
         b.add_component<Recorder>().out = &log;
     }
-    for (int i = 0; i < 150; ++i) w.step(kStep);
+    for (int i = 0; i < 150; ++i) w.step(kTriggerStep);
     for (auto& o : w.objects())
         log.push_back(fmt::format("{} {}", o->name(), to_string(o->transform().position())));
     return log;

@@ -12,6 +12,7 @@
 #include "engine/scene/asset_store.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/world.h"
+#include "support/run_game.h"
 
 namespace si {
 namespace {
@@ -34,12 +35,7 @@ struct TempDir {
     }
 };
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::read_file;
 
 TEST(RenderShader, KnownNamesAreSupportedAndUnknownOnesWarnAndAreNot) {
     for (const char* name : {"Self-Illumin/Diffuse", "Hidden/Camera-DepthNormalTexture", "Standard",

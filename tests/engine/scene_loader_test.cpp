@@ -66,13 +66,13 @@ public:
     }
 };
 
-struct TempDir {
+struct SceneDir {
     fs::path path;
-    TempDir() {
+    SceneDir() {
         path = fs::temp_directory_path() / fmt::format("si-scene-{}-{}", ::getpid(), counter()++);
         fs::create_directories(path);
     }
-    ~TempDir() { fs::remove_all(path); }
+    ~SceneDir() { fs::remove_all(path); }
     static int& counter() {
         static int c = 0;
         return c;
@@ -95,7 +95,7 @@ struct Registered {
 
 struct SceneLoading : ::testing::Test {
     Registered reg;
-    TempDir dir;
+    SceneDir dir;
 };
 
 const char* kGoodScene = R"({
@@ -374,7 +374,7 @@ TEST_F(SceneLoading, TemplatesThatMultiplyWithoutEndAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir d;
+        SceneDir d;
         for (auto& [name, text] : c.templates) d.write(name, text);
         auto file = d.write("scene.json", R"({"objects": [{"name": "Top", "template": "t0.json"}]})");
         WorldOptions wo;

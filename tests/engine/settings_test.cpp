@@ -21,6 +21,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/memory_settings.h"
 #include "engine/settings/sqlite_settings.h"
+#include "support/run_game.h"
 
 namespace si {
 namespace {
@@ -31,15 +32,15 @@ using Entries = std::vector<std::pair<std::string, int>>;
 constexpr const char* kSideSuffixes[] = {"", "-wal", "-shm", "-journal"};
 
 // A fresh folder per test, removed afterwards (write permission restored first where a test took it).
-class TempDir {
+class SettingsDir {
 public:
-    TempDir() {
+    SettingsDir() {
         static std::atomic<int> counter{0};
         path_ = fs::temp_directory_path() /
                 fmt::format("si-settings-{}-{}-{:x}", getpid(), counter++, std::random_device{}());
         fs::create_directories(path_);
     }
-    ~TempDir() {
+    ~SettingsDir() {
         std::error_code ec;
         fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
         for (auto it =
@@ -49,8 +50,8 @@ public:
         }
         fs::remove_all(path_, ec);
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    SettingsDir(const SettingsDir&) = delete;
+    SettingsDir& operator=(const SettingsDir&) = delete;
 
     const fs::path& path() const { return path_; }
     fs::path file() const { return path_ / "settings.sqlite3"; }
@@ -65,10 +66,7 @@ fs::path with_suffix(const fs::path& p, std::string_view suffix) {
     return out;
 }
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
 void write_file(const fs::path& p, std::string_view bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -142,7 +140,7 @@ struct StoreKind {
 
 class SettingsStoreContract : public testing::TestWithParam<StoreKind> {
 protected:
-    TempDir dir_;
+    SettingsDir dir_;
     std::unique_ptr<SettingsStore> store_ = GetParam().make(dir_.path());
 };
 
@@ -262,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, SettingsStoreContract,
 // The file store.
 
 TEST(SqliteSettings, CreatesItsFolderAndKeepsValuesAcrossOpens) {
-    TempDir dir;
+    SettingsDir dir;
     const fs::path data = dir.path() / "nested" / "data";
     {
         LogCapture capture;
@@ -289,7 +287,7 @@ TEST(SqliteSettings, CreatesItsFolderAndKeepsValuesAcrossOpens) {
 }
 
 TEST(SqliteSettings, EachSetIsVisibleToAnotherConnectionAtOnce) {
-    TempDir dir;
+    SettingsDir dir;
     auto game = SqliteSettings::open(dir.path());
     auto other = SqliteSettings::open(dir.path());  // as a second process would, with the first still open
     ASSERT_TRUE(game->set_int("LevelsUnlocked", 6));
@@ -332,7 +330,7 @@ private:
 };
 
 TEST(SqliteSettings, WaitsForAnotherProcessToReleaseTheFile) {
-    TempDir dir;
+    SettingsDir dir;
     auto store = SqliteSettings::open(dir.path());
     HeldLock lock(dir.file());
     std::thread releaser([&] {
@@ -345,7 +343,7 @@ TEST(SqliteSettings, WaitsForAnotherProcessToReleaseTheFile) {
 }
 
 TEST(SqliteSettings, FailedWriteReturnsFalseLogsAndIsNotReported) {
-    TempDir dir;
+    SettingsDir dir;
     auto store = SqliteSettings::open(dir.path(), std::chrono::milliseconds(20));
     ASSERT_TRUE(store->set_int("LevelsUnlocked", 3));
     std::vector<int> reported;
@@ -369,7 +367,7 @@ TEST(SqliteSettings, StoredValuesThatAreNoIntReadAsTheDefault) {
     // What a hand edit or another tool could leave in the INTEGER column.
     for (const char* literal : {"'abc'", "2.5", "X'0102'", "2147483648", "-2147483649", "''"}) {
         SCOPED_TRACE(literal);
-        TempDir dir;
+        SettingsDir dir;
         SqliteSettings::open(dir.path()).reset();
         exec_sql(dir.file(),
                  fmt::format("INSERT INTO settings VALUES('odd', {}), ('LevelsUnlocked', 7)", literal));
@@ -387,7 +385,7 @@ TEST(SqliteSettings, StoredValuesThatAreNoIntReadAsTheDefault) {
 }
 
 TEST(SqliteSettings, ZeroLengthFileIsAnEmptyStore) {
-    TempDir dir;
+    SettingsDir dir;
     write_file(dir.file(), "");
     LogCapture capture;
     {
@@ -418,22 +416,23 @@ void make_real_database(const fs::path& dir) {
 
 struct DamagedCase {
     const char* name;
-    std::function<void(const TempDir&)> make;
+    std::function<void(const SettingsDir&)> make;
 };
 
 const std::vector<DamagedCase>& damaged_cases() {
     static const std::vector<DamagedCase> cases = {
-        {"random bytes", [](const TempDir& d) { write_file(d.file(), random_bytes(4096, 7)); }},
-        {"a text file", [](const TempDir& d) { write_file(d.file(), "LevelsUnlocked=5\nshowConsent=1\n"); }},
+        {"random bytes", [](const SettingsDir& d) { write_file(d.file(), random_bytes(4096, 7)); }},
+        {"a text file",
+         [](const SettingsDir& d) { write_file(d.file(), "LevelsUnlocked=5\nshowConsent=1\n"); }},
         {"truncated database",
-         [](const TempDir& d) {
+         [](const SettingsDir& d) {
              make_real_database(d.path());
              std::string bytes = read_file(d.file());
              ASSERT_GT(bytes.size(), 8192u);
              write_file(d.file(), std::string_view(bytes).substr(0, bytes.size() / 2));
          }},
         {"damaged pages",
-         [](const TempDir& d) {
+         [](const SettingsDir& d) {
              make_real_database(d.path());
              std::string bytes = read_file(d.file());
              // Keep the header page; scramble the cell pointers of every other page.
@@ -443,27 +442,27 @@ const std::vector<DamagedCase>& damaged_cases() {
              write_file(d.file(), bytes);
          }},
         {"settings table of another layout",
-         [](const TempDir& d) {
+         [](const SettingsDir& d) {
              exec_sql(d.file(),
                       "CREATE TABLE settings(name TEXT, amount REAL); INSERT INTO settings VALUES('a', 1.5)");
          }},
         {"settings table without a primary key",
-         [](const TempDir& d) {
+         [](const SettingsDir& d) {
              exec_sql(d.file(), "CREATE TABLE settings(key TEXT, value INTEGER NOT NULL)");
          }},
         {"other tables only",
-         [](const TempDir& d) {
+         [](const SettingsDir& d) {
              exec_sql(d.file(),
                       "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('p', 3)");
          }},
         {"garbage with side files",
-         [](const TempDir& d) {
+         [](const SettingsDir& d) {
              write_file(d.file(), random_bytes(8192, 11));
              write_file(with_suffix(d.file(), "-wal"), random_bytes(1000, 12));
              write_file(with_suffix(d.file(), "-shm"), random_bytes(500, 13));
          }},
         {"wrong layout with unsaved WAL frames",
-         [](const TempDir& d) {
+         [](const SettingsDir& d) {
              // Left as after a crash: the table lives only in the WAL, not yet in the main file.
              sqlite3* db = nullptr;
              ASSERT_EQ(sqlite3_open(d.file().c_str(), &db), SQLITE_OK);
@@ -477,7 +476,7 @@ const std::vector<DamagedCase>& damaged_cases() {
              ASSERT_GT(fs::file_size(with_suffix(d.file(), "-wal")), 0u);
          }},
         {"a folder in its place",
-         [](const TempDir& d) {
+         [](const SettingsDir& d) {
              fs::create_directory(d.file());
              write_file(d.file() / "inside", "x");
          }},
@@ -502,7 +501,7 @@ std::map<std::string, std::string> snapshot(const fs::path& file) {
 // One case in its own function, so that a failed ASSERT ends only that case.
 void check_damaged_file_is_moved_aside(const DamagedCase& c) {
     static const std::regex aside_name(R"(settings\.sqlite3\.corrupt-\d{8}-\d{6})");
-    TempDir dir;
+    SettingsDir dir;
     c.make(dir);
     fs::remove(with_suffix(dir.file(), ".backup"));  // with no copy to restore from (see below for one)
     const auto before = snapshot(dir.file());
@@ -580,7 +579,7 @@ TEST(SqliteSettings, ProgressComesBackFromTheBackupWhenTheFileIsDamaged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        SettingsDir dir;
         make_real_database(dir.path());
         fs::path copy = dir.path() / "wal-copy";
         {
@@ -611,7 +610,7 @@ TEST(SqliteSettings, ProgressComesBackFromTheBackupWhenTheFileIsDamaged) {
 // A writer killed while making its copy leaves a half-made one; the next open clears it away, but
 // not one that a live process is still writing.
 TEST(SqliteSettings, HalfMadeBackupCopiesOfDeadWritersAreRemoved) {
-    TempDir dir;
+    SettingsDir dir;
     ASSERT_TRUE(SqliteSettings::open(dir.path()));
     const fs::path dead = with_suffix(dir.file(), ".backup.4194305.tmp");  // above any pid
     const fs::path alive = with_suffix(dir.file(), fmt::format(".backup.{}.tmp", getpid()));
@@ -624,7 +623,7 @@ TEST(SqliteSettings, HalfMadeBackupCopiesOfDeadWritersAreRemoved) {
 
 // A damaged copy is never trusted: the sound store stays as it is and the copy is made anew.
 TEST(SqliteSettings, ADamagedBackupIsReplacedAndNeverRestored) {
-    TempDir dir;
+    SettingsDir dir;
     {
         auto store = SqliteSettings::open(dir.path());
         ASSERT_TRUE(store->set_int("LevelsUnlocked", 3));
@@ -642,7 +641,7 @@ TEST(SqliteSettings, ADamagedBackupIsReplacedAndNeverRestored) {
 }
 
 TEST(SqliteSettings, UnwritableFolderFallsBackToMemory) {
-    TempDir dir;
+    SettingsDir dir;
     fs::path data;
     if (running_as_root()) {
         // Root writes through any permission bits: a folder under a regular file cannot exist for anyone.
@@ -670,7 +669,7 @@ TEST(SqliteSettings, UnwritableFolderFallsBackToMemory) {
 
 TEST(SqliteSettings, DamagedFileThatCannotBeMovedIsLeftUntouched) {
     if (running_as_root()) GTEST_SKIP() << "root can rename in a read-only folder";
-    TempDir dir;
+    SettingsDir dir;
     const std::string garbage = random_bytes(4096, 5);
     write_file(dir.file(), garbage);
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
@@ -687,7 +686,7 @@ TEST(SqliteSettings, DamagedFileThatCannotBeMovedIsLeftUntouched) {
 
 TEST(SqliteSettings, ReadOnlyFileIsReadButChangesStayInMemory) {
     if (running_as_root()) GTEST_SKIP() << "root writes to read-only files";
-    TempDir dir;
+    SettingsDir dir;
     {
         auto store = SqliteSettings::open(dir.path());
         ASSERT_TRUE(store->set_int("LevelsUnlocked", 4));
@@ -713,28 +712,29 @@ TEST(SqliteSettings, ReadOnlyFileIsReadButChangesStayInMemory) {
 TEST(SqliteSettings, ALinkOrFifoInPlaceOfTheFileIsNotUsed) {
     struct Case {
         const char* name;
-        std::function<void(const TempDir&, const fs::path& elsewhere)> make;
+        std::function<void(const SettingsDir&, const fs::path& elsewhere)> make;
         const char* message;
     };
     const Case cases[] = {
         {"a dangling link",
-         [](const TempDir& d, const fs::path& elsewhere) {
+         [](const SettingsDir& d, const fs::path& elsewhere) {
              fs::create_symlink(elsewhere / "made-here.sqlite3", d.file());
          },
          "is a symbolic link, which is not followed"},
         {"a link to another database",
-         [](const TempDir& d, const fs::path& elsewhere) {
+         [](const SettingsDir& d, const fs::path& elsewhere) {
              exec_sql(elsewhere / "other.sqlite3",
                       "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
              fs::create_symlink(elsewhere / "other.sqlite3", d.file());
          },
          "is a symbolic link, which is not followed"},
-        {"a FIFO", [](const TempDir& d, const fs::path&) { ASSERT_EQ(::mkfifo(d.file().c_str(), 0600), 0); },
+        {"a FIFO",
+         [](const SettingsDir& d, const fs::path&) { ASSERT_EQ(::mkfifo(d.file().c_str(), 0600), 0); },
          "is not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir, elsewhere;
+        SettingsDir dir, elsewhere;
         c.make(dir, elsewhere.path());
         const auto before = fs::exists(elsewhere.path() / "other.sqlite3")
                                 ? read_file(elsewhere.path() / "other.sqlite3")
@@ -753,7 +753,7 @@ TEST(SqliteSettings, ALinkOrFifoInPlaceOfTheFileIsNotUsed) {
 }
 
 TEST(SqliteSettings, TheDataFolderIsMadeForItsUserOnly) {
-    TempDir dir;
+    SettingsDir dir;
     ASSERT_TRUE(SqliteSettings::open(dir.path() / "share" / "silent-isle"));
     EXPECT_EQ(fs::status(dir.path() / "share" / "silent-isle").permissions() & fs::perms::all,
               fs::perms::owner_all);
@@ -761,7 +761,7 @@ TEST(SqliteSettings, TheDataFolderIsMadeForItsUserOnly) {
 
 // A folder named relative to the working folder with nothing above it (`--data-dir saves`).
 TEST(SqliteSettings, ADataFolderWithoutAParentIsMadeAndKept) {
-    TempDir dir;
+    SettingsDir dir;
     const fs::path before = fs::current_path();
     fs::current_path(dir.path());
     {
@@ -783,7 +783,7 @@ TEST(SqliteSettings, AStoreThatMayNotBeWrittenIsOpenedReadOnlyWithItsValues) {
     for (const Case& c : {Case{"read-only folder", true, false}, Case{"read-only file", false, true},
                           Case{"both", true, true}}) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        SettingsDir dir;
         {
             auto store = SqliteSettings::open(dir.path());
             ASSERT_TRUE(store->set_int("LevelsUnlocked", 4));
@@ -812,7 +812,7 @@ TEST(SqliteSettings, AStoreThatMayNotBeWrittenIsOpenedReadOnlyWithItsValues) {
 }
 
 TEST(SqliteSettings, AsideNamesCarryTheLocalTimeAndAreNeverReused) {
-    TempDir dir;
+    SettingsDir dir;
     std::tm local{};
     local.tm_year = 2024 - 1900;
     local.tm_mon = 2;

@@ -17,7 +17,7 @@ namespace {
 
 using test::FrontEndRun;
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kSplashFrame = 1.0 / 60;
 
 TEST(Splash, ShowsTenSecondsCoversTwoAndLoadsTheMenuOnItsMainMenu) {
     FrontEndRun run(0);
@@ -28,13 +28,13 @@ TEST(Splash, ShowsTenSecondsCoversTwoAndLoadsTheMenuOnItsMainMenu) {
 
     auto tweens = run.events("tween", {{"path", "Canvas/Fade"}});
     ASSERT_GE(tweens.size(), 2u);
-    EXPECT_NEAR(tweens[0]["t"].get<double>(), 10.0, kFrame / 2);
+    EXPECT_NEAR(tweens[0]["t"].get<double>(), 10.0, kSplashFrame / 2);
     EXPECT_EQ(tweens[0]["open"], true);
-    EXPECT_NEAR(tweens[1]["t"].get<double>(), 12.0, kFrame / 2);
+    EXPECT_NEAR(tweens[1]["t"].get<double>(), 12.0, kSplashFrame / 2);
     EXPECT_EQ(tweens[1]["open"], false);
     auto loads = run.events("scene", {{"op", "load"}, {"index", 9}, {"async", false}});
     ASSERT_EQ(loads.size(), 1u);
-    EXPECT_NEAR(loads[0]["t"].get<double>(), 12.0, kFrame / 2);
+    EXPECT_NEAR(loads[0]["t"].get<double>(), 12.0, kSplashFrame / 2);
     EXPECT_EQ(run.w().scenes().active_build_index(), 9);
     EXPECT_EQ(run.w().find_including_inactive("ChartboostTimer"), nullptr);
     // The menu was asked for its main menu: it opened on the loading panel and used the wish up.
@@ -78,17 +78,17 @@ TEST(LoadingPanel, WaitsElevenSecondsThenBringsUpTheMainMenuAndItsOpeningAnimati
     EXPECT_FALSE(run.active("Canvas/GameLoadingPanel"));
     auto covers = run.events("tween", {{"path", "Canvas/Fade"}});
     ASSERT_EQ(covers.size(), 2u);
-    EXPECT_NEAR(covers[0]["t"].get<double>(), 10.0, kFrame / 2);
-    EXPECT_NEAR(covers[1]["t"].get<double>(), 11.0, kFrame / 2);
+    EXPECT_NEAR(covers[0]["t"].get<double>(), 10.0, kSplashFrame / 2);
+    EXPECT_NEAR(covers[1]["t"].get<double>(), 11.0, kSplashFrame / 2);
     auto panel = run.events("active", {{"path", "Canvas/MainMenuPanel"}, {"value", true}});
     ASSERT_EQ(panel.size(), 1u);
-    EXPECT_NEAR(panel[0]["t"].get<double>(), 11.0, kFrame / 2);
+    EXPECT_NEAR(panel[0]["t"].get<double>(), 11.0, kSplashFrame / 2);
 
     // Each item opens after its own delay (Play 0.1 s after the panel).
     run.seconds(1);
     auto play = run.events("tween", {{"path", "Canvas/MainMenuPanel/BtnPlay"}, {"open", true}});
     ASSERT_EQ(play.size(), 1u);
-    EXPECT_NEAR(play[0]["t"].get<double>(), 11.1, kFrame / 2 + 1e-6);
+    EXPECT_NEAR(play[0]["t"].get<double>(), 11.1, kSplashFrame / 2 + 1e-6);
     EXPECT_EQ(run.events("tween", {{"path", "Canvas/MainMenuPanel/Quit"}, {"open", true}}).size(), 1u);
 }
 

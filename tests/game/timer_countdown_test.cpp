@@ -36,25 +36,25 @@ struct Countdown {
     bool switched() const { return on.active_self() && !off.active_self(); }
 };
 
-struct Shown {
+struct ShownClock {
     int frame;
     std::string text;
-    bool operator==(const Shown&) const = default;
+    bool operator==(const ShownClock&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Shown& s) {
+std::ostream& operator<<(std::ostream& os, const ShownClock& s) {
     return os << s.frame << ":\"" << s.text << '"';
 }
 
 TEST(TimerCountdown, FromThreeItReadsTwoOneZeroASecondApartAndSwitchesASecondAfterZero) {
     Countdown c(3);
-    std::vector<Shown> seen;
+    std::vector<ShownClock> seen;
     int switched_at = -1;
     for (int f = 1; f <= 200; ++f) {
         c.w.step(si::test::kFrame);
         if (seen.empty() || c.label.text() != seen.back().text) seen.push_back({f, c.label.text()});
         if (c.switched() && switched_at < 0) switched_at = f;
     }
-    EXPECT_EQ(seen, (std::vector<Shown>{{1, "0:2"}, {61, "0:1"}, {121, "0:0"}}));
+    EXPECT_EQ(seen, (std::vector<ShownClock>{{1, "0:2"}, {61, "0:1"}, {121, "0:0"}}));
     EXPECT_EQ(switched_at, 181);
     EXPECT_TRUE(c.timer->GameEnd);
     EXPECT_EQ(c.timer->time, 0);

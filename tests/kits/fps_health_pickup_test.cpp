@@ -37,7 +37,7 @@ public:
     }
 };
 
-struct Scene {
+struct PickupScene {
     World world;
     SceneObject& player_obj = world.create_object("Player");
     CharacterMover& mover = player_obj.add_component<CharacterMover>();
@@ -47,7 +47,7 @@ struct Scene {
     ObjectRef pickup_ref{&pickup_obj};
     CountRecord count;
 
-    explicit Scene(bool counter = true) {
+    explicit PickupScene(bool counter = true) {
         auto& box = pickup_obj.add_component<BoxCollider>();
         box.is_trigger = true;
         pickup_obj.transform().set_position(Vec3(0, 1, 5));
@@ -73,7 +73,7 @@ TEST(FpsHealthPickupUse, AHurtPlayerIsHealedThenItIsRemovedAndCounted) {
     };
     const Case cases[] = {{50, 80}, {90, 100}, {99.5f, 100}};
     for (const Case& c : cases) {
-        Scene s;
+        PickupScene s;
         s.player.health = c.health;
         LogCapture log;
         s.walk_in();
@@ -85,7 +85,7 @@ TEST(FpsHealthPickupUse, AHurtPlayerIsHealedThenItIsRemovedAndCounted) {
 }
 
 TEST(FpsHealthPickupUse, TheCountComesOnceAfterHealingAndRemoval) {
-    Scene s;
+    PickupScene s;
     s.player.health = 40;
     s.walk_in();
     ASSERT_FALSE(s.pickup_ref);
@@ -96,7 +96,7 @@ TEST(FpsHealthPickupUse, TheCountComesOnceAfterHealingAndRemoval) {
 }
 
 TEST(FpsHealthPickupUse, AtFullHealthNothingHappensAndItStays) {
-    Scene s;
+    PickupScene s;
     s.walk_in();
     run_frames(s.world, 30);  // standing inside
     EXPECT_TRUE(s.pickup_ref);
@@ -112,7 +112,7 @@ TEST(FpsHealthPickupUse, AtFullHealthNothingHappensAndItStays) {
 }
 
 TEST(FpsHealthPickupUse, WithoutACounterNothingIsSentAndNothingComplains) {
-    Scene s(false);
+    PickupScene s(false);
     s.player.health = 10;
     LogCapture log;
     s.walk_in();
@@ -122,14 +122,14 @@ TEST(FpsHealthPickupUse, WithoutACounterNothingIsSentAndNothingComplains) {
 }
 
 TEST(FpsHealthPickupUse, OtherThingsAndTheDeadDoNotUseIt) {
-    Scene s;
+    PickupScene s;
     s.player.apply_damage(100, nullptr, false);
     ASSERT_TRUE(s.player.dead());
     s.walk_in();
     EXPECT_TRUE(s.pickup_ref);
 
     // A player whose component is switched off is not a player.
-    Scene t;
+    PickupScene t;
     t.player.set_enabled(false);
     t.player.health = 10;
     t.walk_in();
