@@ -37,6 +37,11 @@ struct Frustum {
     }
 };
 
+// How far a point lies from a box: 0 inside it.
+float distance_to(const Bounds& b, Vec3 p) {
+    return glm::length(glm::clamp(p, b.min, b.max) - p);
+}
+
 template <typename T>
 void add_once(std::vector<T*>& list, T& item) {
     if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
@@ -133,6 +138,9 @@ void RenderSystem::render_camera(Camera& camera, const Shader* replacement, cons
         for (int piece = 0; piece < pieces; ++piece) {
             Bounds b = r->piece_bounds(piece);
             if (!b.empty() && !frustum.intersects(b)) continue;
+            if (r->draw_distance > 0 && !pass.view.orthographic && !b.empty() &&
+                distance_to(b, pass.view.position) > r->draw_distance)
+                continue;
             DrawItem item;
             item.object = ObjectRef(&o);
             item.model = o.transform().local_to_world();

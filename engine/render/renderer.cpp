@@ -24,6 +24,8 @@ const std::shared_ptr<const Material>& default_material() {
 void Renderer::describe(TypeBuilder<Renderer>& t) {
     t.field("material", &Renderer::material_)
         .about("the material drawn with (file, inline or null); shared by every object naming the same file");
+    t.field("draw_distance", &Renderer::draw_distance, at_least(0.0f))
+        .about("metres from a perspective camera beyond which it is not drawn; 0: at any distance");
 }
 
 void Renderer::set_shared_material(MaterialRef m) {

@@ -2,6 +2,11 @@
 // Things cameras draw. A renderer draws while it is enabled on an active object, on its object's
 // layer, with its material.
 //
+// A renderer with a `draw_distance` is left out of perspective views whose camera stands farther
+// than that from its drawing: small things repeated over a whole island (grass, bushes) are a few
+// pixels at that range and cost the software renderer their triangles all the same. Orthographic
+// views (maps) still draw them.
+//
 // Materials: `material` in scene data is the shared one (a material file many objects name, or
 // an inline one). material() gives the renderer a copy of its own on first use, so changing a
 // colour or shader there changes this object only; set_shared_material() goes back to sharing.
@@ -43,6 +48,8 @@ public:
     virtual int piece_count() const { return 1; }
     virtual Bounds piece_bounds(int piece) const { return world_bounds(); }
     virtual bool build_piece(int piece, DrawItem& item) const { return build_draw(item); }
+
+    float draw_distance = 0;  // metres; 0: drawn at any distance
 
     bool set_animated_float(std::string_view name, float value) override;
     bool set_animated_color(std::string_view name, Color value) override;

@@ -104,6 +104,27 @@ TEST_F(RenderScene, SwitchedOffThingsAndThingsOutOfViewAreNotDrawn) {
     EXPECT_EQ(names(*frame().find_pass("Main")), Names{"Behind"});
 }
 
+// A draw distance leaves a renderer out of perspective views from farther away, measured to the
+// nearest point of its drawing (the cube reaches half a metre towards the camera); a map's
+// orthographic view draws it at any distance.
+TEST_F(RenderScene, ADrawDistanceLeavesFarThingsOutOfPerspectiveViewsOnly) {
+    auto within = [&](std::string name, float z, float distance) {
+        add(std::move(name), Vec3(0, 0, z)).get_component<MeshRenderer>()->draw_distance = distance;
+    };
+    within("Near", 10, 20);
+    within("JustInside", 20.4f, 20);
+    within("JustOutside", 20.6f, 20);
+    within("Unlimited", 500, 0);
+    Camera& main = camera("Main");
+    w.step(kFrame);
+    EXPECT_EQ(names(*frame().find_pass("Main")), (Names{"Near", "JustInside", "Unlimited"}));
+
+    main.orthographic = true;
+    main.orthographic_size = 50;
+    w.step(kFrame);
+    EXPECT_EQ(names(*frame().find_pass("Main")), (Names{"Near", "JustInside", "JustOutside", "Unlimited"}));
+}
+
 TEST_F(RenderScene, ReplacementShaderDrawsEverythingOrOnlyTheMatchingTags) {
     add("Wall", Vec3(0, 0, 10));                                   // RenderType Opaque
     add("Glass", Vec3(0, 0, 12), "Default", "Unlit/Transparent");  // RenderType Transparent
