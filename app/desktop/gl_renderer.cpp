@@ -182,7 +182,7 @@ void GlRenderer::submit(const RenderFrame& frame) {
         for (const auto& pass : frame.passes)
             if (auto* camera = std::get_if<CameraPass>(&pass);
                 camera && !camera->target && !camera->replacement && !camera->view.orthographic) {
-                draw_shadow_map(*camera, lighting);
+                draw_shadow_map(*camera, lighting, frame.static_removals);
                 break;
             }
     for (const auto& pass : frame.passes) {

@@ -114,8 +114,9 @@ private:
         SpotLight spot;
     };
     // The sun's shadow map of this frame. What stands still (objects marked static) is drawn
-    // into a map of its own, kept while the sun, the map's square and those casters stay as they
-    // are; each frame starts from a copy of it and adds the casters that move.
+    // into a map of its own, kept while the sun and the map's square stay, no still caster comes
+    // into view that it lacks and none is switched off; each frame starts from a copy of it and
+    // adds the casters that move.
     struct ShadowMap {
         GLuint fbo = 0;
         GLuint depth = 0;
@@ -128,7 +129,8 @@ private:
         // What the kept map of still casters was drawn for.
         bool still_valid = false;
         Mat4 still_light_view_projection{0.0f};
-        uint64_t still_fingerprint = 0;
+        std::vector<uint64_t> still_drawn;  // each still caster's key (mesh and place), sorted
+        uint64_t still_removals = 0;        // the frame's static_removals when it was drawn
     };
     struct View {
         Mat4 view{1.0f};
@@ -167,7 +169,7 @@ private:
     std::vector<std::vector<const DrawItem*>> group_copies(const CameraPass& pass, const View& view);
     void draw_copies(const std::vector<const DrawItem*>& items, const View& view, const Lighting& lighting);
     // Renders the shadow casters of a pass from the sun (gl_shadow_map.cpp).
-    void draw_shadow_map(const CameraPass& pass, const Lighting& lighting);
+    void draw_shadow_map(const CameraPass& pass, const Lighting& lighting, uint64_t static_removals);
     // Depth only, from the sun: copies of one mesh in one instanced draw.
     void draw_shadow_casters(const std::vector<const DrawItem*>& casters, GLint model_at);
     void upload_instances(const std::vector<const DrawItem*>& items);

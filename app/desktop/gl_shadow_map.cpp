@@ -7,12 +7,16 @@
 //
 // Most casters stand still (the ground, the vegetation, the huts: objects marked static), and a
 // software renderer pays for every one of their triangles each time the map is drawn. So they go
-// into a map of their own that is kept while the sun, the map's square and those casters stay as
-// they were; a frame copies it and draws only the moving casters (the player, the watchers) on
-// top. The square moves in steps of an eighth of its reach, so walking about redraws the still
-// casters only now and then; it is made larger by that step, so it still covers the whole
-// distance ahead wherever it stands in its step.
+// into a map of their own that is kept while the sun and the map's square stay as they were; a
+// frame copies it and draws only the moving casters (the player, the watchers) on top. The still
+// casters are those the camera sees, so they come and go at the edges of its view as the view
+// bobs: one that leaves keeps its shadow in the map (it still stands there, and its shadow may
+// well fall into view), one that comes in that the map lacks has the map drawn again, and so does
+// any still caster being switched off or destroyed, since its shadow must go with it. The square moves in
+// steps of an eighth of its reach, so walking about redraws the still casters only now and then; it is made
+// larger by that step, so it still covers the whole distance ahead wherever it stands in its step.
 
+#include <algorithm>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -52,24 +56,30 @@ bool make_depth_map(int size, GLuint* fbo, GLuint* depth) {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-// Which still casters, where: any change to the list or to one of them changes it.
-uint64_t fingerprint(const std::vector<const DrawItem*>& casters) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    auto add = [&h](const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-    };
+// Each still caster's key, what it draws and where: a caster moved or given another mesh is
+// another key. Sorted.
+std::vector<uint64_t> keys_of(const std::vector<const DrawItem*>& casters) {
+    std::vector<uint64_t> keys;
+    keys.reserve(casters.size());
     for (const DrawItem* item : casters) {
+        uint64_t h = 1469598103934665603ull;  // FNV-1a
+        auto add = [&h](const void* data, size_t size) {
+            const auto* bytes = static_cast<const unsigned char*>(data);
+            for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+        };
         const Mesh* mesh = item->mesh.get();
         add(&mesh, sizeof(mesh));
         add(glm::value_ptr(item->model), sizeof(Mat4));
+        keys.push_back(h);
     }
-    return h;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
 }  // namespace
 
-void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lighting) {
+void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lighting, uint64_t static_removals) {
     if (!shadow_.fbo) {
         shadow_.size = kShadowMapSize;
         if (!make_depth_map(shadow_.size, &shadow_.fbo, &shadow_.depth) ||
@@ -129,14 +139,17 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
         glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(light_view_projection));
     const GLint model_at = depth_only.location("u_model");
 
-    const uint64_t still_now = fingerprint(still);
-    if (!shadow_.still_valid || still_now != shadow_.still_fingerprint ||
-        light_view_projection != shadow_.still_light_view_projection) {
+    std::vector<uint64_t> still_now = keys_of(still);
+    if (!shadow_.still_valid || static_removals != shadow_.still_removals ||
+        light_view_projection != shadow_.still_light_view_projection ||
+        !std::includes(shadow_.still_drawn.begin(), shadow_.still_drawn.end(), still_now.begin(),
+                       still_now.end())) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_.still_fbo);
         glClear(GL_DEPTH_BUFFER_BIT);
         draw_shadow_casters(still, model_at);
         shadow_.still_valid = true;
-        shadow_.still_fingerprint = still_now;
+        shadow_.still_drawn = std::move(still_now);
+        shadow_.still_removals = static_removals;
         shadow_.still_light_view_projection = light_view_projection;
     }
     if (moving.empty()) {

@@ -171,6 +171,10 @@ struct RenderFrame {
     EnvironmentState environment;
     std::vector<std::variant<CameraPass, BlitPass>> passes;
     std::vector<LightState> lights;
+    // How many renderers of objects marked static have stopped drawing (switched off, destroyed)
+    // since the world began: a backend that keeps pictures of what stands still, and so cannot
+    // tell a caster gone from one merely out of view, draws them again when this changes.
+    uint64_t static_removals = 0;
 
     std::vector<const CameraPass*> camera_passes() const;
     std::vector<const BlitPass*> blits() const;

@@ -78,6 +78,7 @@ void RenderSystem::add_renderer(Renderer& r) {
 }
 void RenderSystem::remove_renderer(Renderer& r) {
     remove(renderers_, r);
+    if (r.object().is_static()) ++static_removals_;
 }
 void RenderSystem::add_light(Light& l) {
     add_once(lights_, l);
@@ -239,6 +240,7 @@ void RenderSystem::render() {
     for (auto& c : cams)
         if (c && c->active_and_enabled()) render_with_effects(*c);
     building_.frame = world_.time().frame();
+    building_.static_removals = static_removals_;
     backend_->submit(building_);
     last_ = std::move(building_);
     building_ = RenderFrame();

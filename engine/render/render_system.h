@@ -79,6 +79,7 @@ private:
     World& world_;
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
+    uint64_t static_removals_ = 0;
     std::vector<Light*> lights_;
     std::vector<Environment*> environments_;
     RenderFrame building_;

@@ -78,9 +78,11 @@ TEST_F(ShadowMap, ABlockCastsItsShadowWhereItIsInEveryFrameMovingOrStatic) {
     };
     // The sun shines down at 45 degrees towards +x: a 1 m block with its centre 1.5 m up throws
     // its shadow from 0.5 to 2.5 m to the +x side of it.
-    auto draw = [&](int64_t frame_number, float walker_x, float crate_x) {
+    auto draw = [&](int64_t frame_number, float walker_x, float crate_x, bool crate_in_view = true,
+                    uint64_t static_removals = 0) {
         RenderFrame frame;
         frame.frame = frame_number;
+        frame.static_removals = static_removals;
         frame.environment.ambient_sky = Color{0.1f, 0.1f, 0.1f, 1};
         frame.environment.ambient_ground = Color{0.1f, 0.1f, 0.1f, 1};
         frame.environment.shadow_strength = 1;
@@ -94,8 +96,9 @@ TEST_F(ShadowMap, ABlockCastsItsShadowWhereItIsInEveryFrameMovingOrStatic) {
         pass.items.push_back(mesh_item(ground, PrimitiveType::Plane, Mat4(1.0f)));
         pass.items.push_back(
             mesh_item(walker, PrimitiveType::Cube, glm::translate(Mat4(1.0f), Vec3(walker_x, 1.5f, 1.2f))));
-        pass.items.push_back(
-            mesh_item(crate, PrimitiveType::Cube, glm::translate(Mat4(1.0f), Vec3(crate_x, 1.5f, -1.2f))));
+        if (crate_in_view)
+            pass.items.push_back(mesh_item(crate, PrimitiveType::Cube,
+                                           glm::translate(Mat4(1.0f), Vec3(crate_x, 1.5f, -1.2f))));
         frame.passes.emplace_back(std::move(pass));
         renderer->clear_screen();
         renderer->submit(frame);
@@ -133,6 +136,21 @@ TEST_F(ShadowMap, ABlockCastsItsShadowWhereItIsInEveryFrameMovingOrStatic) {
     const int kept = renderer->stats().draw_calls;
     draw(++n, -2.5f, 1.0f);
     EXPECT_GT(renderer->stats().draw_calls, kept) << "a still caster moved, and its map was not drawn again";
+
+    // A still caster that leaves the camera's pass (the view turned from it) still stands there:
+    // the map keeps its shadow and is not drawn again, nor when it comes back into view.
+    draw(++n, -2.5f, 1.0f);
+    const int steady = renderer->stats().draw_calls;
+    draw(++n, -2.5f, 1.0f, false);
+    // (Out of view it is one copy fewer in the scene's own instanced draw of the two blocks.)
+    EXPECT_LE(renderer->stats().draw_calls, steady) << "the map was drawn again for a caster out of view";
+    EXPECT_LT(ground_at(3.0f, -1.2f), 60) << "the crate out of view lost its shadow";
+    draw(++n, -2.5f, 1.0f);
+    EXPECT_EQ(renderer->stats().draw_calls, steady) << "the map was drawn again for a caster it holds";
+
+    // Switched off or destroyed, it takes its shadow with it.
+    draw(++n, -2.5f, 1.0f, false, 1);
+    EXPECT_GT(ground_at(3.0f, -1.2f), 120) << "a switched-off crate still casts its shadow";
     [[maybe_unused]] DriverAllocations outside_our_code;
     renderer.reset();
 }

@@ -125,6 +125,33 @@ TEST_F(RenderScene, ADrawDistanceLeavesFarThingsOutOfPerspectiveViewsOnly) {
     EXPECT_EQ(names(*frame().find_pass("Main")), (Names{"Near", "JustInside", "JustOutside", "Unlimited"}));
 }
 
+// The frame counts the renderers of static objects that stop drawing, so a backend keeping a
+// picture of what stands still knows when one is gone; moving things and switching on count
+// nothing.
+TEST_F(RenderScene, TheFrameCountsStillThingsSwitchedOffOrDestroyed) {
+    SceneObject& hut = add("Hut", Vec3(0, 0, 10));
+    hut.set_static(true);
+    SceneObject& crate = add("Crate", Vec3(1, 0, 10));
+    crate.set_static(true);
+    SceneObject& walker = add("Walker", Vec3(-1, 0, 10));
+    camera("Main");
+    w.step(kFrame);
+    const uint64_t at_start = frame().static_removals;
+
+    walker.set_active(false);
+    w.step(kFrame);
+    EXPECT_EQ(frame().static_removals, at_start) << "a moving thing counted";
+    hut.get_component<MeshRenderer>()->set_enabled(false);
+    w.step(kFrame);
+    EXPECT_EQ(frame().static_removals, at_start + 1);
+    hut.get_component<MeshRenderer>()->set_enabled(true);
+    w.step(kFrame);
+    EXPECT_EQ(frame().static_removals, at_start + 1) << "switching on counted";
+    w.destroy(crate);  // gone at the end of the frame, counted by the next
+    run_frames(w, 2);
+    EXPECT_EQ(frame().static_removals, at_start + 2);
+}
+
 TEST_F(RenderScene, ReplacementShaderDrawsEverythingOrOnlyTheMatchingTags) {
     add("Wall", Vec3(0, 0, 10));                                   // RenderType Opaque
     add("Glass", Vec3(0, 0, 12), "Default", "Unlit/Transparent");  // RenderType Transparent
