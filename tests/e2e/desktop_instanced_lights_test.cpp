@@ -8,47 +8,20 @@
 #ifdef SI_DESKTOP_BUILD
 #include <epoxy/gl.h>
 
-#include <glm/gtc/matrix_transform.hpp>
-
-#include "app/desktop/gl_renderer.h"
-#include "e2e/offscreen_gl_context.h"
+#include "e2e/gl_renderer_fixture.h"
 #include "engine/render/light.h"
 #include "engine/render/shader.h"
-#include "support/run_game.h"
 
 namespace si {
 namespace {
 
-using test::DriverAllocations;
+using test::camera_looking_down;
+using test::red_at;
 
 class InstancedLights : public test::OffscreenGlContext {
 protected:
     void SetUp() override { open_context({.width = 64, .height = 64}); }
 };
-
-// A camera 6 m above the origin looking straight down, drawing to the screen.
-CameraPass looking_down() {
-    CameraPass pass;
-    pass.camera_id = 1;
-    pass.camera_name = "Eye";
-    pass.view.position = Vec3(0, 6, 0);
-    pass.view.rotation = glm::angleAxis(glm::radians(90.0f), Vec3(1, 0, 0));  // +Z turned to -Y
-    // As the engine's cameras make it: GL looks down -Z, the engine's cameras along +Z.
-    pass.view.view =
-        glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) *
-        glm::inverse(glm::translate(Mat4(1.0f), pass.view.position) * glm::mat4_cast(pass.view.rotation));
-    pass.view.projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.3f, 100.0f);
-    pass.view.clear_flags = CameraClearFlags::SolidColor;
-    pass.view.background = Color::black;
-    return pass;
-}
-
-// The red channel of the screen pixel (x, y), bottom-left origin.
-int red_at(int x, int y) {
-    unsigned char px[4] = {};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    return px[0];
-}
 
 TEST_F(InstancedLights, CopiesOfAMeshAreLitByTheSpotLightAsASingleDrawIs) {
     struct Case {
@@ -58,14 +31,8 @@ TEST_F(InstancedLights, CopiesOfAMeshAreLitByTheSpotLightAsASingleDrawIs) {
     const Case cases[] = {{"one plane", 1}, {"three copies, drawn instanced", 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.floor);
-        std::unique_ptr<desktop::GlRenderer> renderer;
-        {
-            [[maybe_unused]] DriverAllocations outside_our_code;
-            renderer = std::make_unique<desktop::GlRenderer>(test::assets_dir(), nullptr);
-            std::string error;
-            ASSERT_TRUE(renderer->init(&error)) << error;
-        }
-        renderer->set_screen_size(64, 64);
+        test::StartedGlRenderer renderer(64, 64);
+        ASSERT_TRUE(renderer.started()) << renderer.error();
         RenderFrame frame;
         frame.frame = 1;
         frame.environment.ambient_sky = Color::black;
@@ -81,7 +48,7 @@ TEST_F(InstancedLights, CopiesOfAMeshAreLitByTheSpotLightAsASingleDrawIs) {
         spot.spot_angle = 30;
         frame.lights.push_back(spot);
 
-        CameraPass pass = looking_down();
+        CameraPass pass = camera_looking_down();
         auto material = std::make_shared<Material>(Shader::find_known("Standard"));
         for (int i = 0; i < c.copies; ++i) {
             DrawItem item;
@@ -97,8 +64,6 @@ TEST_F(InstancedLights, CopiesOfAMeshAreLitByTheSpotLightAsASingleDrawIs) {
         EXPECT_GT(red_at(32, 32), 100) << "under the spot light";
         EXPECT_LT(red_at(2, 2), 20) << "outside its cone";
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        [[maybe_unused]] DriverAllocations outside_our_code;
-        renderer.reset();
     }
 }
 

@@ -6,14 +6,10 @@
 #include <gtest/gtest.h>
 
 #ifdef SI_DESKTOP_BUILD
-#include "app/desktop/gl_renderer.h"
-#include "e2e/offscreen_gl_context.h"
-#include "support/run_game.h"
+#include "e2e/gl_renderer_fixture.h"
 
 namespace si {
 namespace {
-
-using test::DriverAllocations;
 
 class GlContext : public test::OffscreenGlContext {
 protected:
@@ -38,14 +34,8 @@ int texture_width(GLuint texture) {
 }
 
 TEST_F(GlContext, TwoCamerasOfOneNameKeepDepthNormalsImagesOfTheirOwn) {
-    std::unique_ptr<desktop::GlRenderer> renderer;
-    {
-        [[maybe_unused]] DriverAllocations outside_our_code;
-        renderer = std::make_unique<desktop::GlRenderer>(test::assets_dir(), nullptr);
-        std::string error;
-        ASSERT_TRUE(renderer->init(&error)) << error;
-    }
-    renderer->set_screen_size(64, 32);
+    test::StartedGlRenderer renderer(64, 32);
+    ASSERT_TRUE(renderer.started()) << renderer.error();
     RenderFrame frame;
     frame.passes.emplace_back(depth_normals_camera(7, {0, 0, 0.5f, 1}));      // 32 pixels wide
     frame.passes.emplace_back(depth_normals_camera(8, {0.5f, 0, 0.25f, 1}));  // 16 pixels wide
@@ -65,8 +55,6 @@ TEST_F(GlContext, TwoCamerasOfOneNameKeepDepthNormalsImagesOfTheirOwn) {
     EXPECT_EQ(renderer->depth_normals_texture(8), second);
     EXPECT_EQ(texture_width(renderer->depth_normals_texture(7)), 32);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    [[maybe_unused]] DriverAllocations outside_our_code;
-    renderer.reset();
 }
 
 }  // namespace

@@ -8,47 +8,21 @@
 #ifdef SI_DESKTOP_BUILD
 #include <epoxy/gl.h>
 
-#include <glm/gtc/matrix_transform.hpp>
-
-#include "app/desktop/gl_renderer.h"
-#include "e2e/offscreen_gl_context.h"
+#include "e2e/gl_renderer_fixture.h"
 #include "engine/render/light.h"
 #include "engine/render/shader.h"
 #include "engine/scene/world.h"
-#include "support/run_game.h"
 
 namespace si {
 namespace {
 
-using test::DriverAllocations;
+using test::camera_looking_down;
+using test::red_at;
 
 class ShadowMap : public test::OffscreenGlContext {
 protected:
     void SetUp() override { open_context({.width = 64, .height = 64}); }
 };
-
-// A camera 6 m above the origin looking straight down: a point (x, 0, z) of the ground shows at
-// about (32 + 9.24 x, 32 + 9.24 z), bottom-left origin.
-CameraPass looking_down() {
-    CameraPass pass;
-    pass.camera_id = 1;
-    pass.camera_name = "Eye";
-    pass.view.position = Vec3(0, 6, 0);
-    pass.view.rotation = glm::angleAxis(glm::radians(90.0f), Vec3(1, 0, 0));  // +Z turned to -Y
-    pass.view.view =
-        glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) *
-        glm::inverse(glm::translate(Mat4(1.0f), pass.view.position) * glm::mat4_cast(pass.view.rotation));
-    pass.view.projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.3f, 100.0f);
-    pass.view.clear_flags = CameraClearFlags::SolidColor;
-    pass.view.background = Color::black;
-    return pass;
-}
-
-int red_at(int x, int y) {
-    unsigned char px[4] = {};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    return px[0];
-}
 
 TEST_F(ShadowMap, ABlockCastsItsShadowWhereItIsInEveryFrameMovingOrStatic) {
     World world;
@@ -58,14 +32,8 @@ TEST_F(ShadowMap, ABlockCastsItsShadowWhereItIsInEveryFrameMovingOrStatic) {
     SceneObject& crate = world.create_object("Crate");
     crate.set_static(true);
 
-    std::unique_ptr<desktop::GlRenderer> renderer;
-    {
-        [[maybe_unused]] DriverAllocations outside_our_code;
-        renderer = std::make_unique<desktop::GlRenderer>(test::assets_dir(), nullptr);
-        std::string error;
-        ASSERT_TRUE(renderer->init(&error)) << error;
-    }
-    renderer->set_screen_size(64, 64);
+    test::StartedGlRenderer renderer(64, 64);
+    ASSERT_TRUE(renderer.started()) << renderer.error();
     auto material = std::make_shared<Material>(Shader::find_known("Standard"));
     auto mesh_item = [&](SceneObject& object, PrimitiveType type, Mat4 model) {
         DrawItem item;
@@ -92,7 +60,7 @@ TEST_F(ShadowMap, ABlockCastsItsShadowWhereItIsInEveryFrameMovingOrStatic) {
         sun.direction = glm::normalize(Vec3(1, -1, 0));
         sun.color = Color::white;
         frame.lights.push_back(sun);
-        CameraPass pass = looking_down();
+        CameraPass pass = camera_looking_down();
         pass.items.push_back(mesh_item(ground, PrimitiveType::Plane, Mat4(1.0f)));
         pass.items.push_back(
             mesh_item(walker, PrimitiveType::Cube, glm::translate(Mat4(1.0f), Vec3(walker_x, 1.5f, 1.2f))));
@@ -151,8 +119,6 @@ TEST_F(ShadowMap, ABlockCastsItsShadowWhereItIsInEveryFrameMovingOrStatic) {
     // Switched off or destroyed, it takes its shadow with it.
     draw(++n, -2.5f, 1.0f, false, 1);
     EXPECT_GT(ground_at(3.0f, -1.2f), 120) << "a switched-off crate still casts its shadow";
-    [[maybe_unused]] DriverAllocations outside_our_code;
-    renderer.reset();
 }
 
 }  // namespace

@@ -17,21 +17,16 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/world.h"
+#include "support/run_game.h"
 
 namespace si {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        static int counter = 0;
-        path = fs::temp_directory_path() /
-               ("si-baked-nav-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(path / "scenes");
-    }
-    ~TempDir() { fs::remove_all(path); }
+// A content folder with its scenes folder.
+struct ContentFolder : test::TempFolder {
+    ContentFolder() { fs::create_directories(path / "scenes"); }
 };
 
 std::vector<uint8_t> read_bytes(const fs::path& p) {
@@ -63,7 +58,7 @@ std::vector<Vec3> floor_and_wall_triangles(float wall_end) {
 }
 
 TEST(BakedNavMesh, AWrittenAndReadTileAnswersPathsAsTheBakeItCameFrom) {
-    TempDir dir;
+    ContentFolder dir;
     NavMeshBuildSettings s;
     std::vector<Vec3> tris = floor_and_wall_triangles(6);
     NavMesh baked;
@@ -95,7 +90,7 @@ TEST(BakedNavMesh, AWrittenAndReadTileAnswersPathsAsTheBakeItCameFrom) {
 }
 
 TEST(BakedNavMesh, DamagedFilesAreRefusedWithWhatIsWrong) {
-    TempDir dir;
+    ContentFolder dir;
     NavMeshBuildSettings s;
     std::vector<Vec3> tris = floor_and_wall_triangles(6);
     NavMesh mesh;
@@ -190,7 +185,7 @@ struct Loaded {
     NavigationWorld* nav = nullptr;
 };
 
-Loaded load(const TempDir& dir, const fs::path& scene) {
+Loaded load(const ContentFolder& dir, const fs::path& scene) {
     register_engine_types();
     WorldOptions options;
     options.assets_dir = dir.path.string();
@@ -202,7 +197,7 @@ Loaded load(const TempDir& dir, const fs::path& scene) {
 }
 
 TEST(BakedNavMesh, ASceneTakesItsBakedFileOnlyWhileItFitsTheScene) {
-    TempDir dir;
+    ContentFolder dir;
     const fs::path scene = dir.path / "scenes" / "level.json";
     const fs::path baked = dir.path / "scenes" / "level.navmesh";
     std::ofstream(scene) << scene_text(16);
@@ -257,7 +252,7 @@ TEST(BakedNavMesh, ASceneTakesItsBakedFileOnlyWhileItFitsTheScene) {
 }
 
 TEST(BakedNavMesh, AWorldBuiltInCodeKeepsItsOwnBakeInTheFileItNames) {
-    TempDir dir;
+    ContentFolder dir;
     const fs::path file = dir.path / "kept.navmesh";
     auto build = [](World& w, float wall_length) {
         auto box = [&](Vec3 centre, Vec3 size) {

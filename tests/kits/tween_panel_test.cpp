@@ -9,6 +9,7 @@
 #include "engine/core/trace.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/world.h"
+#include "support/run_game.h"
 #include "support/spy.h"
 
 namespace si {
@@ -107,15 +108,7 @@ TEST_F(Tween, DeactivatesWhenClosedAndComesBackWhenOpened) {
     EXPECT_FALSE(panel.active_self());
 }
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        static int counter = 0;
-        path = std::filesystem::temp_directory_path() / fmt::format("si-tween-{}-{}", ::getpid(), counter++);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
+using TempDir = test::TempFolder;
 
 TEST(TweenScene, StartStateComesFromSceneData) {
     register_tween_types();
