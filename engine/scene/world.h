@@ -52,7 +52,7 @@ public:
 struct WorldOptions {
     SettingsStore* settings = nullptr;  // defaults to an in-memory store
     Trace* trace = nullptr;             // none by default
-    std::string assets_dir;             // where scenes, templates and other content live
+    std::string assets_dir{};           // where scenes, templates and other content live
     uint32_t seed = 1;
 };
 

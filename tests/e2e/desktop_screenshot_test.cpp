@@ -111,11 +111,6 @@ protected:
     }
 };
 
-#define SHOOT_OR_SKIP(var, ...)                                          \
-    auto var = shoot(__VA_ARGS__);                                       \
-    if (skipped_) GTEST_SKIP() << "this build has no desktop front end"; \
-    ASSERT_TRUE(var)
-
 // Whatever the launch scene (build index 0) shows first, it is a real picture the window's size.
 TEST_F(DesktopScreenshot, TheLaunchSceneFillsTheWindowWithARealPicture) {
     SHOOT_OR_SKIP(img, {"--build-index", "0"}, 0.5, "launch");

@@ -64,14 +64,13 @@ protected:
     nlohmann::json menu_;
 };
 
-#define SHOOT_OR_SKIP(var, ...)                                          \
-    auto var = shoot(__VA_ARGS__);                                       \
-    if (skipped_) GTEST_SKIP() << "this build has no desktop front end"; \
-    ASSERT_TRUE(var);                                                    \
+// A shot at the window's full width.
+#define THEME_SHOT_OR_SKIP(var, ...) \
+    SHOOT_OR_SKIP(var, __VA_ARGS__); \
     ASSERT_EQ(var->width, 1280)
 
 TEST_F(ThemeScreenshot, TheMainMenuStandsOverTheIslandAtDuskInTheThemesShapes) {
-    SHOOT_OR_SKIP(img, menu_args(), 13, "menu");
+    THEME_SHOT_OR_SKIP(img, menu_args(), 13, "menu");
     EXPECT_GE(test::distinct_colours(*img), 500) << "a blank or flat picture";
 
     // The evening sky: warm towards the sun low on the right, darker high up, over a darker sea.
@@ -103,11 +102,11 @@ TEST_F(ThemeScreenshot, TheMainMenuStandsOverTheIslandAtDuskInTheThemesShapes) {
 TEST_F(ThemeScreenshot, AButtonUnderThePointerLightensAndGetsAWarmOutline) {
     const Box play = test::ui_box(menu_, "Canvas/MainMenuPanel/BtnPlay");
     const int cx = (play.x0 + play.x1) / 2, cy_up = 720 - (play.y0 + play.y1) / 2;  // pointer y is up
-    SHOOT_OR_SKIP(hovered,
-                  menu_args(R"([{"at": 12.5, "pointer": [)" + std::to_string(cx) + ", " +
-                            std::to_string(cy_up) + "]}]"),
-                  13, "hover");
-    SHOOT_OR_SKIP(plain, menu_args(), 13, "plain");
+    THEME_SHOT_OR_SKIP(hovered,
+                       menu_args(R"([{"at": 12.5, "pointer": [)" + std::to_string(cx) + ", " +
+                                 std::to_string(cy_up) + "]}]"),
+                       13, "hover");
+    THEME_SHOT_OR_SKIP(plain, menu_args(), 13, "plain");
     auto warm = [](Image::Px p) { return p.r > 200 && p.g > 140 && p.b < 160; };
     const Box frame_top{play.x0, play.y0 - 4, play.x1, play.y0 + 1};
     EXPECT_GT(test::count_in(*hovered, frame_top, warm), (play.x1 - play.x0) / 2) << "the warm outline";
@@ -119,9 +118,9 @@ TEST_F(ThemeScreenshot, AButtonUnderThePointerLightensAndGetsAWarmOutline) {
 
 TEST_F(ThemeScreenshot, TheExitDialogStandsOverTheMenuAsAShapedPanel) {
     // Quit opens the dialog and asks for an interstitial; the advert is closed first.
-    SHOOT_OR_SKIP(img, menu_args(R"([{"at": 12, "click": "Canvas/MainMenuPanel/Quit"},
+    THEME_SHOT_OR_SKIP(img, menu_args(R"([{"at": 12, "click": "Canvas/MainMenuPanel/Quit"},
                                {"at": 12.5, "click": "AdOverlay/Card/Close"}])"),
-                  13.5, "exit");
+                       13.5, "exit");
     const nlohmann::json dialog = nlohmann::json::array({test::read_json(
         fs::path(test::assets_dir()) / "templates" / "frontend" / "exit_dialog.json")["object"]});
     const Box panel = test::ui_box(dialog, "ExitDialog/Canvas/ExitPanel/Box");
@@ -147,7 +146,8 @@ TEST_F(ThemeScreenshot, TheExitDialogStandsOverTheMenuAsAShapedPanel) {
 
 TEST_F(ThemeScreenshot, TheLevelSelectionsBackButtonShowsItsArrowBesideItsLabel) {
     // The selection fades in by 14 s; an interstitial comes up at 15.
-    SHOOT_OR_SKIP(img, menu_args(R"([{"at": 12, "click": "Canvas/MainMenuPanel/BtnPlay"}])"), 14.8, "select");
+    THEME_SHOT_OR_SKIP(img, menu_args(R"([{"at": 12, "click": "Canvas/MainMenuPanel/BtnPlay"}])"), 14.8,
+                       "select");
     const Box back = test::ui_box(menu_, "Canvas/LevelSelectPanel/BtnBack");
     const int w = back.x1 - back.x0;
     const Box icon{back.x0 + w * 8 / 100, back.y0, back.x0 + w * 26 / 100, back.y1};
@@ -165,7 +165,7 @@ TEST_F(ThemeScreenshot, TheLevelSelectionsBackButtonShowsItsArrowBesideItsLabel)
 TEST_F(ThemeScreenshot, TheLevelsStartPanelHasItsTitleFaceAndAThemedButtonOverTheScene) {
     const nlohmann::json level =
         test::read_json(fs::path(test::assets_dir()) / "scenes" / "demo_level.json")["objects"];
-    SHOOT_OR_SKIP(img, {"--build-index", "1"}, 1.0, "start");
+    THEME_SHOT_OR_SKIP(img, {"--build-index", "1"}, 1.0, "start");
     EXPECT_GE(test::distinct_colours(*img), 100);
     EXPECT_GT(test::count_in(*img, test::ui_box(level, "Canvas/Level_Start/Txt_Chapter"), whitish), 500)
         << "the chapter title";

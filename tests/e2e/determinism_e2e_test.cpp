@@ -90,10 +90,11 @@ class Determinism : public testing::TestWithParam<Case> {};
 TEST_P(Determinism, TheSameInputGivesTheSameTraceTwice) {
     const Case& c = GetParam();
     for (size_t i = 0; i + 1 < c.args.size(); ++i)
-        if (c.args[i] == "--scene")
+        if (c.args[i] == "--scene") {
             ASSERT_TRUE(fs::exists(c.args[i + 1]))
                 << "no scene for this input script: name it after its scene, <scene>_input.json, for "
                 << c.args[i + 1];
+        }
     test::TempFolder tmp;
     std::string traces[2];
     const int runs = test::kReplayChecked ? 2 : 1;

@@ -53,9 +53,10 @@ TEST(EnemyLevel, ThePatrolSeesThePlayerShoutsChasesAndStabsHimToDeathAndTheLevel
         EXPECT_EQ(hits[k]["path"], "Player");
         EXPECT_EQ(hits[k]["amount"], 25.0);
         EXPECT_EQ(hits[k]["health"], 75.0 - 25.0 * double(k));
-        if (k)
+        if (k) {
             EXPECT_NEAR(hits[k]["t"].get<double>() - hits[k - 1]["t"].get<double>(), 0.8, 0.1)
                 << "a swing each";
+        }
     }
     EXPECT_EQ(test::find_from(trace, 0, "damage", {}), test::find_from(trace, attack, "damage", {}))
         << "no hit before the attack";
@@ -85,8 +86,9 @@ TEST(SharkWater, TheSharkChasesTheSwimmerBitesEveryFiveSecondsAndResumesThreeSec
     for (size_t k = 0; k < bites.size(); ++k) {
         EXPECT_EQ(bites[k]["amount"], 10.0);
         EXPECT_EQ(bites[k]["health"], 90.0 - 10.0 * double(k));
-        if (k)
+        if (k) {
             EXPECT_NEAR(bites[k]["t"].get<double>() - bites[k - 1]["t"].get<double>(), 5.0, 1.0 / 60 + 1e-6);
+        }
     }
     auto pursuit = test::events(trace, "pursuit", {{"path", "Sharks/Shark"}});
     ASSERT_EQ(pursuit.size(), 2u);

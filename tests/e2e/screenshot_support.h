@@ -102,5 +102,10 @@ protected:
     auto var = shoot_with(__VA_ARGS__);                                  \
     if (skipped_) GTEST_SKIP() << "this build has no desktop front end"; \
     ASSERT_TRUE(var)
+// The same through the fixture's own shoot().
+#define SHOOT_OR_SKIP(var, ...)                                          \
+    auto var = shoot(__VA_ARGS__);                                       \
+    if (skipped_) GTEST_SKIP() << "this build has no desktop front end"; \
+    ASSERT_TRUE(var)
 
 }  // namespace si::test

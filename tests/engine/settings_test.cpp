@@ -746,7 +746,9 @@ TEST(SqliteSettings, ALinkOrFifoInPlaceOfTheFileIsNotUsed) {
         EXPECT_FALSE(store->persistent());
         store->set_int("LevelsUnlocked", 3);
         EXPECT_FALSE(fs::exists(elsewhere.path() / "made-here.sqlite3"));
-        if (!before.empty()) EXPECT_EQ(read_file(elsewhere.path() / "other.sqlite3"), before);
+        if (!before.empty()) {
+            EXPECT_EQ(read_file(elsewhere.path() / "other.sqlite3"), before);
+        }
         EXPECT_TRUE(fs::is_symlink(dir.file()) || fs::is_fifo(dir.file()));
         EXPECT_TRUE(aside_files(dir.path()).empty());
     }

@@ -80,8 +80,9 @@ TEST(TraceOfSeenChanges, InteractableAndFillShowOnlyChangesAlphaEverySetAndTheEn
 
     for (auto& line : ui.trace.lines()) {
         json j = json::parse(line);
-        if (j["ev"] == "alpha" || j["ev"] == "fill" || j["ev"] == "interactable")
+        if (j["ev"] == "alpha" || j["ev"] == "fill" || j["ev"] == "interactable") {
             EXPECT_EQ(j["path"], "Canvas/Btn");
+        }
     }
 }
 

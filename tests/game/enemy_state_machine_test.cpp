@@ -50,8 +50,12 @@ TEST(AI_Transitions, AnIdleStartPatrolsAtTheFirstPhysicsStepUnlessThePlayerIsAlr
         y.w.step(0.02);  // the first frame and one physics step
         EXPECT_EQ(y.ai->states, c.after_first_step);
         EXPECT_EQ(y.target() == y.end_b, c.walks_to_final_end);
-        if (c.walks_to_final_end) EXPECT_FLOAT_EQ(y.agent->speed, 0.5f);
-        if (!c.walks_to_final_end) EXPECT_FLOAT_EQ(y.agent->speed, 0.0f) << "the shout holds it";
+        if (c.walks_to_final_end) {
+            EXPECT_FLOAT_EQ(y.agent->speed, 0.5f);
+        }
+        if (!c.walks_to_final_end) {
+            EXPECT_FLOAT_EQ(y.agent->speed, 0.0f) << "the shout holds it";
+        }
     }
 }
 

@@ -143,8 +143,9 @@ TEST(EnemyTemplates, TheFeetDoNotSlideAtThePatrolAndChaseSpeeds) {
             walk.player->transform().set_position(si::Vec3(25, 0, 0));
         }
         si::test::run_frames(walk.c.w, 60 * 3);  // under way (the chase after its shout)
-        if (k.gone_within_the_shout)
+        if (k.gone_within_the_shout) {
             ASSERT_EQ(walk.enemy.get_component<si::Animator>()->get_float("PlayerDetected"), 1.0f);
+        }
         auto* anim = walk.enemy.get_component<si::Animator>();
         ASSERT_EQ(anim->current_state(), k.state);
         si::SceneObject* feet[] = {walk.enemy.find_child("LeftLeg/Foot"),

@@ -78,8 +78,9 @@ TEST(SuffocationTimer, SixtySecondsCountDownWithTenDamageStepsAndHideOneSecondAf
     // Hidden at 61 s, not before.
     for (auto& l : run.trace.lines()) {
         auto j = nlohmann::json::parse(l);
-        if (j["ev"] == "active" && j["path"] == "Breath" && j["value"] == false)
+        if (j["ev"] == "active" && j["path"] == "Breath" && j["value"] == false) {
             EXPECT_NEAR(j["t"].get<double>() - run.enabled_at, 61, 1e-6);
+        }
     }
 }
 

@@ -301,8 +301,12 @@ TEST(FPSDisplay, TheReadoutStartsAtTenTimesTheRateAndComesWithinOnePercentAtFram
     for (int frame = 2; frame <= 44; ++frame) {
         w.step(1.0 / 60);
         const float off = std::abs(fps.fps - 60) / 60;
-        if (frame == 43) EXPECT_GT(off, 0.01f) << "not yet at frame 43";
-        if (frame == 44) EXPECT_LT(off, 0.01f) << "within 1 percent at frame 44";
+        if (frame == 43) {
+            EXPECT_GT(off, 0.01f) << "not yet at frame 43";
+        }
+        if (frame == 44) {
+            EXPECT_LT(off, 0.01f) << "within 1 percent at frame 44";
+        }
     }
     // A pause does not stop the readout: it measures real frame time.
     w.time().set_time_scale(0);

@@ -69,8 +69,9 @@ TEST(FpsStoneTrail, TheLineFollowsTheArcUpOverTheTopAndDown) {
     EXPECT_GT(p.back().z, top->z);
     EXPECT_GT(top->z, p.front().z);
     for (size_t i = 1; i < p.size(); ++i)
-        if (p[i].y > 0.3f)
+        if (p[i].y > 0.3f) {
             EXPECT_GE(p[i].z, p[i - 1].z - 1e-4f) << "forward all the way through the air, point " << i;
+        }
 }
 
 TEST(FpsStoneTrail, ItStopsGrowingWhenTheStoneComesDownAndKeepsItsNewestPoints) {

@@ -136,7 +136,9 @@ TEST(LHContainer, ALockedContainerThatCannotOpenSaysWhyAndPlaysTheLockedSound) {
         r.find("Player").set_active(c.player_active);
         con.Activate();
         EXPECT_EQ(r.find_or_null("LockPick(Clone)"), nullptr);
-        if (c.line) EXPECT_TRUE(r.log->contains(c.line));
+        if (c.line) {
+            EXPECT_TRUE(r.log->contains(c.line));
+        }
         EXPECT_EQ(r.get<si::AudioSource>("Door").is_playing(), c.line != nullptr);
         EXPECT_EQ(con.activatorDetected, c.detected_after);
         EXPECT_EQ(r.get<MessageSpy>("Spy").opened, 0);
