@@ -12,9 +12,10 @@
 // casters are those the camera sees, so they come and go at the edges of its view as the view
 // bobs: one that leaves keeps its shadow in the map (it still stands there, and its shadow may
 // well fall into view), one that comes in that the map lacks has the map drawn again, and so does
-// any still caster being switched off or destroyed, since its shadow must go with it. The square moves in
-// steps of an eighth of its reach, so walking about redraws the still casters only now and then; it is made
-// larger by that step, so it still covers the whole distance ahead wherever it stands in its step.
+// any still caster being switched off or destroyed, since its shadow must go with it. The square
+// moves in steps of an eighth of its reach, so walking about redraws the still casters only now
+// and then; it is made larger by that step, so it still covers the whole distance ahead wherever
+// it stands in its step.
 
 #include <algorithm>
 #include <cstring>
