@@ -40,6 +40,11 @@ namespace {
 using namespace si::desktop;
 
 constexpr double kMinFrameSeconds = 1.0 / 250;
+// A screenshot run steps every frame but draws only the last few before its shot: the game does
+// not depend on what is drawn, and on a software renderer drawing every frame of a walkthrough
+// up to a shot a minute in would take minutes. The first drawn frame uploads what the scene
+// draws with; the shot is taken from the one after it.
+constexpr int kFramesDrawnBeforeShot = 2;
 
 // Dear ImGui's context and its SDL and OpenGL back ends, for as long as the window lives.
 class ImGuiLayer {
@@ -126,6 +131,7 @@ int run_window(const RunOptions& options, Window& window) {
         }
     }
     long frames_run = 0;
+    long frames_drawn = 0;
 
     const Uint64 ticks_per_second = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
@@ -176,6 +182,16 @@ int run_window(const RunOptions& options, Window& window) {
         // A screenshot run keeps the fixed frame time so the same command gives the same picture.
         const double dt = screenshot ? options.dt : std::clamp(real_dt, 1e-4, Time::kMaxFrameDelta);
 
+        const bool draw = !screenshot || world.time().unscaled_time() + kFramesDrawnBeforeShot * dt + 1e-9 >=
+                                             options.screenshot_at;
+        if (!draw) {
+            world.system<RenderSystem>().set_backend(nullptr);
+            world.step(dt);
+            world.system<RenderSystem>().set_backend(&renderer);
+            if (session->quit_requested()) break;
+            continue;
+        }
+        ++frames_drawn;
         renderer.clear_screen();
         world.step(dt);
 
@@ -201,8 +217,8 @@ int run_window(const RunOptions& options, Window& window) {
         if (screenshot && world.time().unscaled_time() + 1e-9 >= options.screenshot_at) {
             std::string why;
             if (save_screenshot(*options.screenshot_file, width, height, &why)) {
-                log_info("screenshot {} ({}x{}) at {} s", *options.screenshot_file, width, height,
-                         world.time().unscaled_time());
+                log_info("screenshot {} ({}x{}) at {} s, {} frames drawn", *options.screenshot_file, width,
+                         height, world.time().unscaled_time(), frames_drawn);
             } else {
                 std::fprintf(stderr, "silent-isle: screenshot not saved: %s\n", why.c_str());
                 exit_code = 1;

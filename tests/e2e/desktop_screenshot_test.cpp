@@ -198,6 +198,15 @@ TEST_F(DesktopScreenshot, BuildIndexOneShowsTheLevelsStartPanelOverThe3DScene) {
     EXPECT_GE(shades.size(), 5u) << "the 3D scene under the panel";
 }
 
+// A shot far into a run steps every frame up to it but draws only the last two (drawing them all
+// on the software renderer would take minutes); the picture is still the whole scene under its
+// start panel.
+TEST_F(DesktopScreenshot, AShotFarIntoARunDrawsOnlyItsLastFrames) {
+    SHOOT_OR_SKIP(img, {"--build-index", "1", "--dt", "0.05"}, 40.0, "late");
+    EXPECT_GE(distinct_colours(*img), 100);
+    EXPECT_NE(last_.err.find(", 2 frames drawn"), std::string::npos) << last_.err;
+}
+
 // Shots many seconds into play step 10 frames a second, so that a busy machine draws them in time.
 const char* const kLongShotDt = "0.1";
 
