@@ -164,7 +164,7 @@ int run_window(const RunOptions& options, Window& window) {
         renderer.set_screen_size(width, height);
 
         if (script) {
-            for (const InputScriptEvent& ev : script->take_due(world.time().unscaled_time())) {
+            for (const InputScriptEvent& ev : session->take_due(*script)) {
                 if (auto* k = std::get_if<KeyEv>(&ev.what); k && k->down) {
                     if (k->key == Key::F3) overlay.toggle();
                     if (k->key == Key::F11) window.toggle_fullscreen();

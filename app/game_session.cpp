@@ -109,6 +109,17 @@ GameSession::~GameSession() {
     if (trace_) trace_->flush();
 }
 
+std::vector<InputScriptEvent> GameSession::take_due(InputScript& script) {
+    const SceneManager& scenes = world_->scenes();
+    const double now = world_->time().unscaled_time();
+    // Two loads within one frame leave the script only the second: the first scene never ran.
+    if (scenes.scenes_loaded() != scenes_loaded_seen_) {
+        scenes_loaded_seen_ = scenes.scenes_loaded();
+        script.scene_loaded(scenes.active_build_index(), now);
+    }
+    return script.take_due(now);
+}
+
 void GameSession::apply(const InputScriptEvent& event) {
     if (auto* click = std::get_if<ClickEv>(&event.what)) {
         std::string why;

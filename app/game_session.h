@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/run_options.h"
 #include "engine/input/input_script.h"
@@ -32,6 +33,9 @@ public:
     // name, an inspect writes the object into the trace (either one only warns when it cannot be
     // done, and the run goes on); quit ends the run.
     void apply(const InputScriptEvent& event);
+    // The script's events due at the start of this frame, after telling it of a scene that
+    // finished loading since the last call (its chapters count their time from such loads).
+    std::vector<InputScriptEvent> take_due(InputScript& script);
     bool quit_requested() const;
     // Application-quit calls, then the trace is flushed.
     void finish();
@@ -42,6 +46,7 @@ private:
     std::unique_ptr<Trace> trace_;
     std::unique_ptr<World> world_;
     bool quit_ = false;
+    int64_t scenes_loaded_seen_ = 0;
 };
 
 }  // namespace si::app

@@ -33,8 +33,7 @@ int run_headless(const RunOptions& options) {
         if (options.frames && frame >= *options.frames) break;
         if (!options.frames && world.time().unscaled_time() + 1e-9 >= max_seconds) break;
         if (script) {
-            for (const InputScriptEvent& e : script->take_due(world.time().unscaled_time()))
-                session->apply(e);
+            for (const InputScriptEvent& e : session->take_due(*script)) session->apply(e);
         }
         if (session->quit_requested()) break;
         world.step(options.dt);

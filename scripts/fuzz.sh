@@ -41,7 +41,7 @@ mkdir -p "$work"/{seeds,corpus}/{scene_loader,input_script,settings_open}
     done
 } | sort -u >"$work/scene.dict"
 {
-    for key in at key button axis pointer touch click quit down value index phase x y comment began moved \
+    for key in at key button axis pointer touch click quit down value index phase x y comment after_load began moved \
         stationary ended cancelled Return Escape Fire1 Horizontal Vertical; do
         echo "\"$key\""
     done

@@ -23,6 +23,8 @@ using Json = nlohmann::json;
 // Rounding slack for take_due: a frame clock that lands a hair short of an event's time still
 // delivers it in that frame.
 constexpr double kDueSlack = 1e-9;
+// The build list's places: the launch scene, eight levels, the menu.
+constexpr int kBuildIndices = 10;
 
 constexpr std::array<std::string_view, 9> kKinds{"key",   "button", "axis",    "pointer", "touch",
                                                  "click", "send",   "inspect", "quit"};
@@ -66,6 +68,8 @@ class EventReader {
 public:
     explicit EventReader(const Json& j) : j_(j) {}
 
+    std::optional<int> after_load;  // the build index this event's chapter waits for
+
     std::string read(InputScriptEvent& out) {
         if (!j_.is_object()) return fmt::format("expected an object, got {}", shown(j_));
 
@@ -88,8 +92,17 @@ public:
         std::string fault = read_kind(kind, j_.at(std::string(kind)), out);
         if (!fault.empty()) return fault;
 
+        if (auto after = j_.find("after_load"); after != j_.end()) {
+            const bool whole = after->is_number_integer() || after->is_number_unsigned();
+            const long long index = whole ? after->get<long long>() : -1;
+            if (index < 0 || index >= kBuildIndices)
+                return fmt::format("\"after_load\" must be a build index from 0 to {}, got {}",
+                                   kBuildIndices - 1, shown(*after));
+            after_load = int(index);
+        }
+
         for (auto& [name, value] : j_.items()) {
-            if (name == "at" || name == kind || allowed_.count(name)) continue;
+            if (name == "at" || name == kind || name == "after_load" || allowed_.count(name)) continue;
             if (name == "comment") {
                 if (!value.is_string()) return "\"comment\" must be a string";
                 continue;
@@ -239,12 +252,22 @@ std::optional<InputScript> InputScript::parse(std::string_view json_text, std::s
     script.events_.reserve(root.size());
     for (size_t i = 0; i < root.size(); ++i) {
         InputScriptEvent ev;
-        std::string fault = EventReader(root[i]).read(ev);
+        EventReader reader(root[i]);
+        std::string fault = reader.read(ev);
         if (!fault.empty()) return fail(fmt::format("event {}: {}", i, fault));
+        if (reader.after_load) script.chapters_.push_back(Chapter{*reader.after_load, std::nullopt, 0, 0});
+        ev.chapter = int(script.chapters_.size()) - 1;
         script.events_.push_back(std::move(ev));
     }
     std::stable_sort(script.events_.begin(), script.events_.end(),
-                     [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.at < b.at; });
+                     [](const InputScriptEvent& a, const InputScriptEvent& b) {
+                         return a.chapter != b.chapter ? a.chapter < b.chapter : a.at < b.at;
+                     });
+    // Each chapter's events now stand together; every chapter after the first has at least one.
+    for (size_t i = 0; i < script.events_.size(); ++i)
+        script.chapters_[script.events_[i].chapter].end = i + 1;
+    for (size_t c = 1; c < script.chapters_.size(); ++c)
+        script.chapters_[c].next = script.chapters_[c - 1].end;
     return script;
 }
 
@@ -255,10 +278,33 @@ std::optional<InputScript> InputScript::load(const std::filesystem::path& file, 
 }
 
 std::vector<InputScriptEvent> InputScript::take_due(double unscaled_time) {
-    std::vector<InputScriptEvent> due;
-    while (next_ < events_.size() && events_[next_].at <= unscaled_time + kDueSlack)
-        due.push_back(events_[next_++]);
-    return due;
+    std::vector<std::pair<double, size_t>> due;  // (when, where in events_)
+    for (Chapter& c : chapters_) {
+        if (!c.begins) continue;
+        while (c.next < c.end && *c.begins + events_[c.next].at <= unscaled_time + kDueSlack) {
+            due.emplace_back(*c.begins + events_[c.next].at, c.next);
+            ++c.next;
+        }
+    }
+    // Chapters that both have events due in one frame give them in the order of their times.
+    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<InputScriptEvent> out;
+    out.reserve(due.size());
+    for (const auto& [when, i] : due) out.push_back(events_[i]);
+    return out;
+}
+
+void InputScript::scene_loaded(int build_index, double unscaled_time) {
+    // Chapters begin in file order: only the first one still waiting may take this load.
+    for (Chapter& c : chapters_) {
+        if (c.begins) continue;
+        if (c.scene == build_index) c.begins = unscaled_time;
+        return;
+    }
+}
+
+bool InputScript::finished() const {
+    return std::all_of(chapters_.begin(), chapters_.end(), [](const Chapter& c) { return c.next >= c.end; });
 }
 
 bool apply(const InputScriptEvent& event, Input& input) {

@@ -13,7 +13,13 @@
 //   {"inspect": "Canvas/Btn_Start"}             an "inspect" trace event describing the object
 //   {"quit": true}
 // An event may also carry a "comment" string, which is ignored; any other field is an error, so
-// that a misspelt field is not silently dropped. Errors name the file, the event (counted from 0
+// that a misspelt field is not silently dropped.
+//
+// {"after_load": 2} on an event (a build index, 0 to 9) begins a chapter: from that event on,
+// until the next one carrying "after_load", "at" counts from the frame in which that scene next
+// finishes loading after the chapter before began. So a level's walkthrough can follow the menu
+// clicks that lead to it without knowing when the level will have loaded; two chapters on one
+// scene wait for two loads of it. Errors name the file, the event (counted from 0
 // in file order) and the fault: `input.json: event 3: unknown key "Retrun"`.
 
 #include <filesystem>
@@ -73,13 +79,15 @@ struct QuitEv {
 };
 
 struct InputScriptEvent {
-    double at = 0.0;  // unscaled seconds since the start
+    double at = 0.0;  // unscaled seconds since the start, or since its chapter's scene loaded
+    int chapter = 0;  // 0: the run's start; then counted in file order
     std::variant<KeyEv, ButtonEv, AxisEv, PointerEv, TouchEv, ClickEv, SendEv, InspectEv, QuitEv> what;
 };
 
 class InputScript {
 public:
-    // Events come out ordered by "at"; events at the same time keep their file order.
+    // Events come out ordered by chapter, then by "at"; events at the same time keep their file
+    // order.
     // source_name starts every error message (usually the file name). On failure error (if
     // given) holds one line saying what is wrong and where.
     [[nodiscard]] static std::optional<InputScript> parse(std::string_view json_text,
@@ -87,16 +95,25 @@ public:
     [[nodiscard]] static std::optional<InputScript> load(const std::filesystem::path& file,
                                                          std::string* error);
 
-    // Every event with at <= unscaled_time (give or take 1e-9 s of rounding) that has not been
-    // returned before, in order.
+    // Every event whose time has come by unscaled_time (give or take 1e-9 s of rounding) that has
+    // not been returned before, in the order of their times; a chapter's events only once its scene
+    // has loaded.
     std::vector<InputScriptEvent> take_due(double unscaled_time);
-    bool finished() const { return next_ >= events_.size(); }
+    // The scene of this build index finished loading in the frame at unscaled_time: the next
+    // chapter waiting for it begins there.
+    void scene_loaded(int build_index, double unscaled_time);
+    bool finished() const;
 
     const std::vector<InputScriptEvent>& events() const { return events_; }
 
 private:
+    struct Chapter {
+        int scene = -1;                // the build index it waits for; -1: the run's start
+        std::optional<double> begins;  // unscaled time of that load, once it happened
+        size_t next = 0, end = 0;      // its events still to come, in events_
+    };
     std::vector<InputScriptEvent> events_;
-    size_t next_ = 0;
+    std::vector<Chapter> chapters_{Chapter{-1, 0.0, 0, 0}};
 };
 
 // Feeds one event to input. Clicks, sends, inspections and quits are not input: they return false, untouched,

@@ -242,6 +242,7 @@ bool SceneManager::activate(const BuildEntry& e, const Value& doc, const std::fi
     active_index_ = e.index;
     active_name_ = e.name;
     active_file_ = file;
+    ++scenes_loaded_;
     WorldLoading::adopt_held(world_);
     WorldLoading::notify_scene_loaded(world_);
     if (Trace* t = world_.trace())

@@ -77,6 +77,9 @@ public:
                                      std::vector<std::string>* errors);
 
     int active_build_index() const { return active_index_; }
+    // How many scenes have finished loading in this world: a runner that compares it frame to frame
+    // sees each load.
+    int64_t scenes_loaded() const { return scenes_loaded_; }
     const std::string& active_name() const { return active_name_; }
     // The file the active scene was loaded from; empty for scenes built otherwise.
     const std::filesystem::path& active_file() const { return active_file_; }
@@ -105,6 +108,7 @@ private:
     std::vector<BuildEntry> build_list_;
     std::optional<Pending> pending_;
     int active_index_ = -1;
+    int64_t scenes_loaded_ = 0;
     std::string active_name_;
     std::filesystem::path active_file_;
 };

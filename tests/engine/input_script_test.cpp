@@ -95,6 +95,14 @@ TEST(InputScriptParse, BadEventsAreNamedWithFileIndexAndFault) {
         {R"([{"at": 0, "key": "A"}])", R"(input.json: event 0: missing "down")"},
         {R"([{"at": 0, "key": "A", "down": 1}])",
          R"(input.json: event 0: "down" must be true or false, got 1)"},
+        {R"([{"at": 0, "quit": true, "after_load": 10}])",
+         R"(input.json: event 0: "after_load" must be a build index from 0 to 9, got 10)"},
+        {R"([{"at": 0, "quit": true, "after_load": -1}])",
+         R"(input.json: event 0: "after_load" must be a build index from 0 to 9, got -1)"},
+        {R"([{"at": 0, "quit": true, "after_load": 1.5}])",
+         R"(input.json: event 0: "after_load" must be a build index from 0 to 9, got 1.5)"},
+        {R"([{"at": 0, "quit": true, "after_load": "1"}])",
+         R"(input.json: event 0: "after_load" must be a build index from 0 to 9, got "1")"},
         {R"([{"at": 0, "key": "A", "donw": true, "down": true}])",
          R"(input.json: event 0: unexpected field "donw" in this "key" event)"},
         {R"([{"at": 0, "key": "A", "down": true, "value": 1}])",
@@ -244,6 +252,47 @@ TEST(InputScriptTakeDue, EachEventComesOutOnceInTheFrameThatReachesItsTime) {
     EXPECT_EQ(clicks(script.take_due(100)), (std::vector<std::string>{"d"}));
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(script.take_due(200).empty());
+}
+
+// A story run: menu clicks from the start, a level's walkthrough after that level loads, and clicks
+// after the menu loads again once the level is over.
+TEST(InputScriptTakeDue, ChaptersWaitForTheNextLoadOfTheirSceneAfterTheChapterBefore) {
+    auto script = parse_ok(R"([
+        {"at": 2, "click": "play"}, {"at": 3, "click": "level1"},
+        {"at": 0.5, "click": "start", "after_load": 1}, {"at": 0, "click": "walk"},
+        {"at": 1, "click": "next", "after_load": 9},
+        {"at": 1, "click": "again", "after_load": 9}
+    ])");
+    EXPECT_EQ(script.events()[2].chapter, 1);
+    EXPECT_EQ(script.events()[3].chapter, 1) << "a chapter runs until the next after_load";
+    script.scene_loaded(0, 0);
+    script.scene_loaded(9, 1.0);  // the menu before level 1: no chapter waits for it yet
+    EXPECT_EQ(clicks(script.take_due(2)), (std::vector<std::string>{"play"}));
+    EXPECT_EQ(clicks(script.take_due(10)), (std::vector<std::string>{"level1"})) << "the walkthrough waits";
+    script.scene_loaded(1, 10.0);
+    EXPECT_EQ(clicks(script.take_due(10)), (std::vector<std::string>{"walk"}));
+    EXPECT_EQ(clicks(script.take_due(10.5)), (std::vector<std::string>{"start"}));
+    script.scene_loaded(9, 30.0);
+    EXPECT_EQ(clicks(script.take_due(100)), (std::vector<std::string>{"next"}))
+        << "again waits for a second load of the menu";
+    EXPECT_FALSE(script.finished());
+    script.scene_loaded(9, 100.0);
+    EXPECT_TRUE(script.take_due(100.5).empty());
+    EXPECT_EQ(clicks(script.take_due(101)), (std::vector<std::string>{"again"}));
+    EXPECT_TRUE(script.finished());
+}
+
+TEST(InputScriptTakeDue, ALoadOnlyBeginsTheFirstChapterStillWaiting) {
+    auto script = parse_ok(R"([
+        {"at": 5, "click": "late", "after_load": 2},
+        {"at": 0, "click": "then", "after_load": 3}
+    ])");
+    script.scene_loaded(3, 1.0);  // chapter 2 waits for scene 2 first
+    EXPECT_TRUE(script.take_due(50).empty());
+    script.scene_loaded(2, 2.0);
+    script.scene_loaded(3, 4.0);
+    // Both fall due by the same frame: in the order of their times, not of their chapters.
+    EXPECT_EQ(clicks(script.take_due(7)), (std::vector<std::string>{"then", "late"}));
 }
 
 // --- apply -------------------------------------------------------------------------------------
