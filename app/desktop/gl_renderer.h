@@ -131,6 +131,10 @@ private:
         Mat4 still_light_view_projection{0.0f};
         std::vector<uint64_t> still_drawn;  // each still caster's key (mesh and place), sorted
         uint64_t still_removals = 0;        // the frame's static_removals when it was drawn
+        // Where `depth` differs from the kept map (texels, x0 y0 x1 y1, ends excluded): what
+        // moving casters drew into it since it was last copied. The whole map when unknown.
+        std::array<int, 4> moved{0, 0, 0, 0};
+        bool copy_of_still = false;  // `depth` holds the kept map outside `moved`
     };
     struct View {
         Mat4 view{1.0f};

@@ -8,16 +8,19 @@
 // Most casters stand still (the ground, the vegetation, the huts: objects marked static), and a
 // software renderer pays for every one of their triangles each time the map is drawn. So they go
 // into a map of their own that is kept while the sun and the map's square stay as they were; a
-// frame copies it and draws only the moving casters (the player, the watchers) on top. The still
-// casters are those the camera sees, so they come and go at the edges of its view as the view
-// bobs: one that leaves keeps its shadow in the map (it still stands there, and its shadow may
-// well fall into view), one that comes in that the map lacks has the map drawn again, and so does
-// any still caster being switched off or destroyed, since its shadow must go with it. The square
-// moves in steps of an eighth of its reach, so walking about redraws the still casters only now
-// and then; it is made larger by that step, so it still covers the whole distance ahead wherever
-// it stands in its step.
+// frame draws only the moving casters (the player, the watchers) over a copy of it. Only the
+// texels the moving casters covered the frame before are copied again, the rest still holding the
+// kept map: a software renderer pays for every texel copied too. The still casters are those the
+// camera sees, so they come and go at the edges of its view as the view bobs: one that leaves
+// keeps its shadow in the map (it still stands there, and its shadow may well fall into view), one
+// that comes in that the map lacks has the map drawn again, and so does any still caster being
+// switched off or destroyed, since its shadow must go with it. The square moves in steps of an
+// eighth of its reach, so walking about redraws the still casters only now and then; it is made
+// larger by that step, so it still covers the whole distance ahead wherever it stands in its step.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -114,6 +117,9 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
     shadow_.world_to_map = bias * light_view_projection;
 
     std::vector<const DrawItem*> still, moving;
+    // The texels the moving casters cover, so that next frame only those need the kept map again.
+    std::array<int, 4> moved{shadow_.size, shadow_.size, 0, 0};
+    auto texel = [&](float ndc) { return (ndc + 1.0f) * 0.5f * float(shadow_.size); };
     for (const DrawItem& item : pass.items) {
         if (item.kind != DrawKind::Mesh || !item.mesh || item.mesh->indices.empty() ||
             item.render_queue >= 2500)
@@ -125,7 +131,16 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
             in_map.max.z < -1 || in_map.min.z > 1)
             continue;
         const SceneObject* object = item.object.get();
-        (object && object->is_static() ? still : moving).push_back(&item);
+        if (object && object->is_static()) {
+            still.push_back(&item);
+            continue;
+        }
+        moving.push_back(&item);
+        // A texel of margin round the box, for the rasteriser's rounding at its edges.
+        moved[0] = std::min(moved[0], std::max(0, int(std::floor(texel(in_map.min.x))) - 1));
+        moved[1] = std::min(moved[1], std::max(0, int(std::floor(texel(in_map.min.y))) - 1));
+        moved[2] = std::max(moved[2], std::min(shadow_.size, int(std::ceil(texel(in_map.max.x))) + 1));
+        moved[3] = std::max(moved[3], std::min(shadow_.size, int(std::ceil(texel(in_map.max.y))) + 1));
     }
 
     glDisable(GL_SCISSOR_TEST);
@@ -152,16 +167,24 @@ void GlRenderer::draw_shadow_map(const CameraPass& pass, const Lighting& lightin
         shadow_.still_drawn = std::move(still_now);
         shadow_.still_removals = static_removals;
         shadow_.still_light_view_projection = light_view_projection;
+        shadow_.copy_of_still = false;
     }
     if (moving.empty()) {
         shadow_.sampled = shadow_.still_depth;
     } else {
+        // Copied from the kept map: the whole of it when it was drawn again, else only what the
+        // moving casters covered last time (a software renderer pays for every texel copied).
+        std::array<int, 4> r = shadow_.moved;
+        if (!shadow_.copy_of_still) r = {0, 0, shadow_.size, shadow_.size};
         glBindFramebuffer(GL_READ_FRAMEBUFFER, shadow_.still_fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_.fbo);
-        glBlitFramebuffer(0, 0, shadow_.size, shadow_.size, 0, 0, shadow_.size, shadow_.size,
-                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        if (r[2] > r[0] && r[3] > r[1])
+            glBlitFramebuffer(r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3], GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo);
         draw_shadow_casters(moving, model_at);
+        shadow_.copy_of_still = true;
+        shadow_.moved = moved;
         shadow_.sampled = shadow_.depth;
     }
     glBindVertexArray(0);
