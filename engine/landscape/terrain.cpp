@@ -1,8 +1,8 @@
 #include "engine/landscape/terrain.h"
 
 #include "engine/core/log.h"
+#include "engine/landscape/terrain_tiles.h"
 #include "engine/physics/collider.h"
-#include "engine/render/mesh_tiles.h"
 #include "engine/scene/asset_store.h"
 #include "engine/scene/world.h"
 
@@ -11,6 +11,8 @@ namespace si {
 namespace {
 // 6 x 6 tiles: few enough draws, small enough that a camera skips most of an island it does not face.
 constexpr int kTerrainTilesASide = 6;
+// A far tile samples every third grid line inside: a 25-cell tile becomes 9 x 9 coarse cells.
+constexpr int kFarTileStride = 3;
 }  // namespace
 
 void Terrain::describe(TypeBuilder<Terrain>& t) {
@@ -65,7 +67,9 @@ void Terrain::build() const {
         }
     }
     mesh_ = terrain_mesh(heights_, *this, "Terrain " + object().name());
-    tiles_ = split_into_tiles(*mesh_, kTerrainTilesASide);
+    TerrainTiles tiles = terrain_tiles(*mesh_, heights_.cells(), kTerrainTilesASide, kFarTileStride);
+    tiles_ = std::move(tiles.full);
+    far_tiles_ = std::move(tiles.far);
     triangles_ = std::make_shared<const std::vector<Vec3>>(terrain_triangles(heights_));
     auto grid = std::make_shared<HeightGrid>();
     grid->columns = grid->rows = heights_.cells();
@@ -135,6 +139,13 @@ Bounds Terrain::piece_bounds(int piece) const {
 bool Terrain::build_piece(int piece, DrawItem& item) const {
     item.kind = DrawKind::Mesh;
     item.mesh = tiles_[size_t(piece)];
+    return true;
+}
+
+bool Terrain::build_piece_seen_from(int piece, float distance, DrawItem& item) const {
+    build_piece(piece, item);
+    if (distance > kFarTileDistance && size_t(piece) < far_tiles_.size())
+        item.mesh = far_tiles_[size_t(piece)];
     return true;
 }
 

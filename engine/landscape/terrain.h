@@ -53,10 +53,16 @@ public:
     int piece_count() const override;
     Bounds piece_bounds(int piece) const override;
     bool build_piece(int piece, DrawItem& item) const override;
+    // Tiles farther than kFarTileDistance from a perspective view are drawn from a far copy with
+    // a coarser grid inside (terrain_tiles.h): at that range its cells are a few pixels across,
+    // and a software renderer pays for every triangle all the same.
+    static constexpr float kFarTileDistance = 60;
+    bool build_piece_seen_from(int piece, float distance, DrawItem& item) const override;
 
 private:
     void build() const;
     mutable std::vector<std::shared_ptr<const Mesh>> tiles_;
+    mutable std::vector<std::shared_ptr<const Mesh>> far_tiles_;
     mutable bool built_ = false;
     mutable Heightmap heights_;
     mutable std::shared_ptr<const Mesh> mesh_;

@@ -139,16 +139,16 @@ void RenderSystem::render_camera(Camera& camera, const Shader* replacement, cons
         for (int piece = 0; piece < pieces; ++piece) {
             Bounds b = r->piece_bounds(piece);
             if (!b.empty() && !frustum.intersects(b)) continue;
-            if (r->draw_distance > 0 && !pass.view.orthographic && !b.empty() &&
-                distance_to(b, pass.view.position) > r->draw_distance)
-                continue;
+            const float distance =
+                pass.view.orthographic || b.empty() ? 0.0f : distance_to(b, pass.view.position);
+            if (r->draw_distance > 0 && distance > r->draw_distance) continue;
             DrawItem item;
             item.object = ObjectRef(&o);
             item.model = o.transform().local_to_world();
             item.material = material;
             item.shader = shader;
             item.render_queue = material->render_queue();
-            if (!r->build_piece(piece, item)) continue;
+            if (!r->build_piece_seen_from(piece, distance, item)) continue;
             pass.items.push_back(std::move(item));
         }
     }

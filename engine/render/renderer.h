@@ -48,6 +48,11 @@ public:
     virtual int piece_count() const { return 1; }
     virtual Bounds piece_bounds(int piece) const { return world_bounds(); }
     virtual bool build_piece(int piece, DrawItem& item) const { return build_draw(item); }
+    // The piece as a perspective view `distance` metres from it draws it (0 for orthographic
+    // views and for views inside its bounds): a large drawing may give far views a lighter copy.
+    virtual bool build_piece_seen_from(int piece, float distance, DrawItem& item) const {
+        return build_piece(piece, item);
+    }
 
     float draw_distance = 0;  // metres; 0: drawn at any distance
 
