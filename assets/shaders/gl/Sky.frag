@@ -2,9 +2,8 @@
 // The sky behind everything: a gradient from the horizon to the zenith (and down to the ground
 // colour below the horizon), the sun's disc with a glow round it, and the fog colour low down
 // so distant ground fades into it.
-in vec2 v_clip;
+in vec4 v_far;  // the far plane's point behind this pixel (Sky.vert)
 
-uniform mat4 u_inverse_view_projection;
 uniform vec3 u_camera_position;
 uniform vec3 u_sky_top;
 uniform vec3 u_sky_horizon;
@@ -18,13 +17,16 @@ uniform float u_fog_density;
 out vec4 frag_color;
 
 void main() {
-    vec4 far_point = u_inverse_view_projection * vec4(v_clip, 1.0, 1.0);
-    vec3 ray = normalize(far_point.xyz / far_point.w - u_camera_position);
-    vec3 color = ray.y >= 0.0 ? mix(u_sky_horizon, u_sky_top, pow(ray.y, 0.6))
-                              : mix(u_sky_horizon, u_sky_ground, pow(min(-ray.y * 4.0, 1.0), 0.5));
+    vec3 ray = normalize(v_far.xyz / v_far.w - u_camera_position);
+    // A software renderer works out both sides of a choice for every pixel, and each pow() costs
+    // a log and an exp: one pow here, a square root below, and the glow's powers by squaring.
+    vec3 color = ray.y >= 0.0 ? mix(u_sky_horizon, u_sky_top, pow(max(ray.y, 0.0), 0.6))
+                              : mix(u_sky_horizon, u_sky_ground, sqrt(min(-ray.y * 4.0, 1.0)));
     float toward_sun = dot(ray, u_sun_direction);
     if (u_sun_cos <= 1.0) {
-        float glow = pow(max(toward_sun, 0.0), 64.0) * 0.35 + pow(max(toward_sun, 0.0), 8.0) * 0.12;
+        float s = max(toward_sun, 0.0);
+        float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
+        float glow = s32 * s32 * 0.35 + s8 * 0.12;  // s^64 and s^8
         color += u_sun_color * glow;
         float edge = (1.0 - u_sun_cos) * 0.15;
         color = mix(color, u_sun_color * 1.3, smoothstep(u_sun_cos - edge, u_sun_cos + edge, toward_sun));
