@@ -1,6 +1,7 @@
 #pragma once
-// The ground's grid cut into square tiles of whole cells, so that each tile is culled and lit on
-// its own, with a lighter copy of each tile for views that stand far from it.
+// The ground's grid (or the sea's, laid out the same way) cut into square tiles of whole cells,
+// so that each tile is culled and lit on its own, with a lighter copy of each tile for views that
+// stand far from it.
 //
 // A far copy keeps every vertex along the tile's edge and uses only every `stride`-th sample
 // inside, so its edge is the full tile's edge: a far tile meets a full or a far neighbour without

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/landscape/terrain.h"
-#include "engine/render/mesh_tiles.h"
+#include "engine/landscape/terrain_tiles.h"
 #include "engine/scene/world.h"
 
 namespace si {
@@ -21,8 +21,14 @@ void Water::describe(TypeBuilder<Water>& t) {
     t.field("shore_resolution", &Water::shore_resolution).about("pixels along each side of the depth map");
 }
 
+namespace {
+int grid_cells(int cells) {
+    return std::clamp(cells, 1, 512);
+}
+}  // namespace
+
 std::shared_ptr<const Mesh> water_grid(Vec2 size, int cells) {
-    cells = std::clamp(cells, 1, 512);
+    cells = grid_cells(cells);
     auto mesh = std::make_shared<Mesh>();
     mesh->name = "Water";
     const int n = cells + 1;
@@ -80,6 +86,7 @@ void Water::build_shore_map() {
 namespace {
 // 8 x 8 tiles: the sea reaches far past the island, and most of it is out of any one view.
 constexpr int kSeaTilesASide = 8;
+constexpr int kFarSeaStride = 3;
 
 // Waves rise and fall a little above and below the grid.
 Bounds sea_bounds_with_waves(Bounds b) {
@@ -94,7 +101,11 @@ Bounds Water::world_bounds() const {
 }
 
 const std::vector<std::shared_ptr<const Mesh>>& Water::tiles() const {
-    if (tiles_.empty()) tiles_ = split_into_tiles(*mesh(), kSeaTilesASide);
+    if (tiles_.empty()) {
+        TerrainTiles tiles = terrain_tiles(*mesh(), grid_cells(cells), kSeaTilesASide, kFarSeaStride);
+        tiles_ = std::move(tiles.full);
+        far_tiles_ = std::move(tiles.far);
+    }
     return tiles_;
 }
 
@@ -109,6 +120,13 @@ Bounds Water::piece_bounds(int piece) const {
 bool Water::build_piece(int piece, DrawItem& item) const {
     item.kind = DrawKind::Mesh;
     item.mesh = tiles()[size_t(piece)];
+    return true;
+}
+
+bool Water::build_piece_seen_from(int piece, float distance, DrawItem& item) const {
+    build_piece(piece, item);
+    if (distance > kFarSeaDistance && size_t(piece) < far_tiles_.size())
+        item.mesh = far_tiles_[size_t(piece)];
     return true;
 }
 

@@ -34,14 +34,20 @@ public:
 
     Bounds world_bounds() const override;
     bool build_draw(DrawItem& item) const override;
-    // Drawn in square tiles of the grid (mesh_tiles.h), so that the open sea out of view costs nothing.
+    // Drawn in square tiles of the grid (terrain_tiles.h), so that the open sea out of view costs nothing.
     int piece_count() const override;
     Bounds piece_bounds(int piece) const override;
     bool build_piece(int piece, DrawItem& item) const override;
+    // Tiles farther than kFarSeaDistance from a perspective view are drawn from a far copy with
+    // every third grid line inside (terrain_tiles.h): out there its cells are a few pixels across,
+    // and the fog already thins them.
+    static constexpr float kFarSeaDistance = 150;
+    bool build_piece_seen_from(int piece, float distance, DrawItem& item) const override;
 
 private:
     const std::vector<std::shared_ptr<const Mesh>>& tiles() const;
     mutable std::vector<std::shared_ptr<const Mesh>> tiles_;
+    mutable std::vector<std::shared_ptr<const Mesh>> far_tiles_;
     void build_shore_map();
     mutable std::shared_ptr<const Mesh> mesh_;
     std::shared_ptr<const PixelTexture> shore_;

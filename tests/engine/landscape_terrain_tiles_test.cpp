@@ -12,6 +12,7 @@
 #include "engine/landscape/terrain.h"
 #include "engine/landscape/terrain_mesh.h"
 #include "engine/landscape/terrain_tiles.h"
+#include "engine/landscape/water.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/world.h"
@@ -134,15 +135,46 @@ TEST(TerrainTileCopies, FarCopiesAreMuchLighterOnTheDemoLevelsGround) {
         EXPECT_LT(tiles.far[i]->triangle_count() * 4, tiles.full[i]->triangle_count()) << "tile " << i;
 }
 
-// A perspective camera takes the far copy of the tiles far from it and the full tile of those
-// near; a map camera looking down takes full tiles everywhere.
+// What one pass drew of a tiled renderer: the tiles it took whole and the far copies.
+struct Drawn {
+    int full = 0, far = 0;
+};
+
+// Every tile of `r` in `pass`: a far copy exactly when the camera at `eye` stands farther than
+// `far_from` from the tile (the piece's own bounds, as the cameras measure); 0: never.
+void check_tiles(const CameraPass& pass, const Renderer& r, Vec3 eye, float far_from, Drawn* d) {
+    std::map<std::string, int> piece_of;  // a full tile's mesh name to its piece
+    for (int i = 0; i < r.piece_count(); ++i) {
+        DrawItem item;
+        r.build_piece(i, item);
+        piece_of[item.mesh->name] = i;
+    }
+    for (const DrawItem& item : pass.items) {
+        if (item.object.get() != &r.object()) continue;
+        std::string name = item.mesh->name;
+        const bool far_copy = piece_of.count(name) == 0;
+        if (far_copy) name = name.substr(0, name.size() - std::string(" far").size());
+        ASSERT_EQ(piece_of.count(name), 1u) << item.mesh->name << " is no tile of " << r.object().name();
+        const Bounds b = r.piece_bounds(piece_of[name]);
+        const float distance = glm::length(glm::clamp(eye, b.min, b.max) - eye);
+        EXPECT_EQ(far_copy, far_from > 0 && distance > far_from)
+            << item.mesh->name << " at " << distance << " m";
+        ++(far_copy ? d->far : d->full);
+    }
+}
+
+// A perspective camera takes the far copy of the ground's and the sea's tiles far from it and the
+// full tile of those near; a map camera looking down takes full tiles everywhere.
 TEST(TerrainTileCopies, AViewDrawsFarCopiesOnlyOfTilesFarFromIt) {
     World w;
     SceneObject& ground = w.create_object("Ground");
     auto& terrain = ground.add_component<Terrain>();  // 200 m a side
+    SceneObject& sea = w.create_object("Sea");
+    sea.transform().set_position(Vec3(0, -1, 0));
+    auto& water = sea.add_component<Water>();  // 1000 m a side
     SceneObject& eye = w.create_object("Eye");
     eye.transform().set_position(Vec3(-95, 15, -95));
-    eye.transform().set_rotation(Quat(glm::radians(Vec3(10, 45, 0))));  // across the ground
+    eye.transform().set_rotation(Quat(glm::radians(Vec3(10, 45, 0))));  // across the island
     auto& camera = eye.add_component<Camera>();
     camera.far_clip = 2000;
     SceneObject& map_eye = w.create_object("Map");
@@ -154,32 +186,21 @@ TEST(TerrainTileCopies, AViewDrawsFarCopiesOnlyOfTilesFarFromIt) {
     map_camera.far_clip = 1000;
     test::run_frames(w, 1);
 
-    std::map<std::string, int> full_triangles;
-    for (int i = 0; i < terrain.piece_count(); ++i) {
-        DrawItem item;
-        ASSERT_TRUE(terrain.build_piece(i, item));
-        full_triangles[item.mesh->name] = item.mesh->triangle_count();
-    }
     const auto& frame = w.system<RenderSystem>().last_frame();
     const CameraPass* pass = frame.find_pass("Eye");
-    ASSERT_TRUE(pass);
-    int near = 0, far = 0;
-    for (const DrawItem& item : pass->items) {
-        const float distance = glm::length(
-            glm::clamp(eye.transform().position(), item.mesh->bounds().min, item.mesh->bounds().max) -
-            eye.transform().position());
-        const bool far_copy = full_triangles.count(item.mesh->name) == 0;
-        EXPECT_EQ(far_copy, distance > Terrain::kFarTileDistance)
-            << item.mesh->name << " at " << distance << " m";
-        ++(far_copy ? far : near);
-    }
-    EXPECT_GT(near, 0);
-    EXPECT_GT(far, 0);
     const CameraPass* map_pass = frame.find_pass("Map");
-    ASSERT_TRUE(map_pass);
-    EXPECT_EQ(int(map_pass->items.size()), terrain.piece_count());
-    for (const DrawItem& item : map_pass->items)
-        EXPECT_EQ(full_triangles.count(item.mesh->name), 1u) << item.mesh->name;
+    ASSERT_TRUE(pass && map_pass);
+    const Vec3 at = eye.transform().position();
+    for (auto [renderer, far_from] : {std::pair<const Renderer*, float>{&terrain, Terrain::kFarTileDistance},
+                                      {&water, Water::kFarSeaDistance}}) {
+        SCOPED_TRACE(renderer->object().name());
+        Drawn seen, mapped;
+        check_tiles(*pass, *renderer, at, far_from, &seen);
+        EXPECT_GT(seen.full, 0);
+        EXPECT_GT(seen.far, 0);
+        check_tiles(*map_pass, *renderer, map_eye.transform().position(), 0, &mapped);
+        EXPECT_GT(mapped.full, 0);
+    }
 }
 
 }  // namespace
