@@ -2,9 +2,11 @@
 // in one instanced draw: each copy's model matrix rides in a buffer as a per-instance attribute
 // (a_instance0..3). Only opaque meshes whose shader reads that attribute are grouped; the group
 // takes the place of its first copy, and the lights chosen for it are the ones reaching all of
-// its copies together.
+// its copies together. The groups of opaque draws are then put nearest first.
 
+#include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -41,6 +43,43 @@ std::vector<std::vector<const DrawItem*>> GlRenderer::group_copies(const CameraP
             groups[it->second].push_back(&item);
     }
     return groups;
+}
+
+// A software renderer shades a pixel only when it passes the depth test, so drawing what is near
+// first saves shading the ground and the hills behind it. Only the opaque draws at the front move
+// (they come first, sorted by render queue); what blends keeps its order.
+void GlRenderer::nearest_first(std::vector<std::vector<const DrawItem*>>& groups, const View& view) {
+    if (view.replacement) return;
+    size_t opaque = 0;
+    while (opaque < groups.size() &&
+           blend_of(*groups[opaque].front(), drawn_shader(*groups[opaque].front(), false), false) ==
+               Blend::Opaque)
+        ++opaque;
+    struct Key {
+        int queue;
+        float distance;
+    };
+    std::vector<Key> keys(opaque);
+    for (size_t g = 0; g < opaque; ++g) {
+        keys[g] = {groups[g].front()->render_queue, std::numeric_limits<float>::max()};
+        for (const DrawItem* item : groups[g]) {
+            const Vec3 centre = item->kind == DrawKind::Mesh && item->mesh
+                                    ? transform_point(item->model, item->mesh->bounds().center())
+                                    : Vec3(item->model[3]);
+            keys[g].distance = std::min(keys[g].distance, glm::length(centre - view.facing.position));
+        }
+    }
+    std::vector<size_t> order(opaque);
+    for (size_t g = 0; g < opaque; ++g) order[g] = g;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return keys[a].queue != keys[b].queue ? keys[a].queue < keys[b].queue
+                                              : keys[a].distance < keys[b].distance;
+    });
+    std::vector<std::vector<const DrawItem*>> sorted;
+    sorted.reserve(groups.size());
+    for (size_t g : order) sorted.push_back(std::move(groups[g]));
+    for (size_t g = opaque; g < groups.size(); ++g) sorted.push_back(std::move(groups[g]));
+    groups = std::move(sorted);
 }
 
 void GlRenderer::upload_instances(const std::vector<const DrawItem*>& items) {

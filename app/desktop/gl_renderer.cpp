@@ -271,7 +271,9 @@ void GlRenderer::draw_camera(const CameraPass& pass, const Lighting& lighting) {
     }
     // The sky goes in after the opaque draws, only where they left the far plane, so none of it
     // is shaded under the ground; whatever blends comes after it, over it.
-    for (const auto& group : group_copies(pass, view)) {
+    std::vector<std::vector<const DrawItem*>> groups = group_copies(pass, view);
+    nearest_first(groups, view);
+    for (const auto& group : groups) {
         const DrawItem& first = *group.front();
         if (sky_due && group.size() == 1 &&
             blend_of(first, drawn_shader(first, view.replacement), view.replacement) != Blend::Opaque) {

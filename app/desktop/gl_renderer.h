@@ -172,6 +172,9 @@ private:
     // (gl_instancing.cpp); everything else stays a group of one, in its place.
     std::vector<std::vector<const DrawItem*>> group_copies(const CameraPass& pass, const View& view);
     void draw_copies(const std::vector<const DrawItem*>& items, const View& view, const Lighting& lighting);
+    // The opaque groups at the front of the list (render queue by render queue) put nearest to
+    // the camera first, by their nearest copy's centre (gl_instancing.cpp).
+    static void nearest_first(std::vector<std::vector<const DrawItem*>>& groups, const View& view);
     // Renders the shadow casters of a pass from the sun (gl_shadow_map.cpp).
     void draw_shadow_map(const CameraPass& pass, const Lighting& lighting, uint64_t static_removals);
     // Depth only, from the sun: copies of one mesh in one instanced draw.
