@@ -49,7 +49,7 @@ public:
 
     Bounds world_bounds() const override;
     bool build_draw(DrawItem& item) const override;
-    // Drawn in square tiles of the mesh (mesh_tiles.h), each culled and lit on its own.
+    // Drawn in square tiles of the mesh (terrain_tiles.h), each culled and lit on its own.
     int piece_count() const override;
     Bounds piece_bounds(int piece) const override;
     bool build_piece(int piece, DrawItem& item) const override;

@@ -124,7 +124,7 @@ bool Water::build_piece(int piece, DrawItem& item) const {
 }
 
 bool Water::build_piece_seen_from(int piece, float distance, DrawItem& item) const {
-    build_piece(piece, item);
+    if (!build_piece(piece, item)) return false;
     if (distance > kFarSeaDistance && size_t(piece) < far_tiles_.size())
         item.mesh = far_tiles_[size_t(piece)];
     return true;
