@@ -103,6 +103,7 @@ struct BodyRec {
     std::unique_ptr<btRigidBody> rb;
     std::vector<ColliderRec*> children;  // compound child i is children[i]; in id order
     bool in_world = false;
+    bool simulated = false;  // in Bullet's world; a query-only body has just a broadphase proxy
     bool needs_rebuild = true;
 
     // What the simulation has, to notice field changes.
@@ -226,6 +227,10 @@ struct PhysicsImpl {
     void create_own_object(ColliderRec& r);
     void remove_own_object(ColliderRec& r);
     void take_body_out(BodyRec& b);
+    // A kinematic body on a layer that meets nothing: it stays out of Bullet's step.
+    bool query_only(const BodyRec& b) const;
+    void enter_world(BodyRec& b);
+    void leave_world(BodyRec& b);
     void rebuild_body(BodyRec& b);
     void apply_body_flags(BodyRec& b);
     btTransform body_frame(const BodyRec& b) const;  // from the object's pose now

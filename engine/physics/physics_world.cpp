@@ -136,7 +136,7 @@ PhysicsImpl::~PhysicsImpl() {
         r->c->record_ = nullptr;
     }
     for (auto& [k, b] : bodies) {
-        if (b->in_world) dyn->removeRigidBody(b->rb.get());
+        leave_world(*b);
         b->b->physics_ = nullptr;
         b->b->record_ = nullptr;
     }
@@ -435,10 +435,7 @@ void PhysicsImpl::remove_own_object(ColliderRec& r) {
 }
 
 void PhysicsImpl::take_body_out(BodyRec& b) {
-    if (b.in_world) {
-        dyn->removeRigidBody(b.rb.get());
-        b.in_world = false;
-    }
+    leave_world(b);
     b.needs_rebuild = true;
     structure_dirty = true;
 }
@@ -494,10 +491,7 @@ void PhysicsImpl::apply_body_flags(BodyRec& b) {
 
 void PhysicsImpl::rebuild_body(BodyRec& b) {
     b.needs_rebuild = false;
-    if (b.in_world) {
-        dyn->removeRigidBody(b.rb.get());
-        b.in_world = false;
-    }
+    leave_world(b);
     PhysicsBody& pb = *b.b;
     const Transform& t = pb.transform();
     b.layer = pb.object().layer();
@@ -529,9 +523,47 @@ void PhysicsImpl::rebuild_body(BodyRec& b) {
     b.rb->setInterpolationWorldTransform(frame);
     b.last_pos = t.position();
     b.last_rot = t.rotation();
-    dyn->addRigidBody(b.rb.get(), layer_group(b.layer), layer_mask_of(b.layer));
-    b.in_world = true;
+    enter_world(b);
     if (!b.kinematic) b.rb->activate(true);
+}
+
+bool PhysicsImpl::query_only(const BodyRec& b) const {
+    return b.kinematic && layer_mask_of(b.layer) == 0;
+}
+
+void PhysicsImpl::enter_world(BodyRec& b) {
+    if (b.in_world) return;
+    b.in_world = true;
+    b.simulated = !query_only(b);
+    if (b.simulated) {
+        dyn->addRigidBody(b.rb.get(), layer_group(b.layer), layer_mask_of(b.layer));
+        return;
+    }
+    // A kinematic body that nothing can meet needs no part in Bullet's step, whose passes visit
+    // every object it holds: it has a broadphase proxy for queries only, and the sync keeps its
+    // pose, bounds and velocity.
+    btRigidBody& rb = *b.rb;
+    btVector3 mn, mx;
+    rb.getCollisionShape()->getAabb(rb.getWorldTransform(), mn, mx);
+    rb.setBroadphaseHandle(broadphase->createProxy(mn, mx, rb.getCollisionShape()->getShapeType(), &rb,
+                                                   layer_group(b.layer), layer_mask_of(b.layer),
+                                                   dispatcher.get()));
+    rb.forceActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsImpl::leave_world(BodyRec& b) {
+    if (!b.in_world) return;
+    b.in_world = false;
+    if (b.simulated) {
+        dyn->removeRigidBody(b.rb.get());
+        return;
+    }
+    btRigidBody& rb = *b.rb;
+    if (btBroadphaseProxy* h = rb.getBroadphaseHandle()) {
+        broadphase->getOverlappingPairCache()->cleanProxyFromPairs(h, dispatcher.get());
+        broadphase->destroyProxy(h, dispatcher.get());
+        rb.setBroadphaseHandle(nullptr);
+    }
 }
 
 void PhysicsImpl::drop_pairs_of(ColliderRec& r, bool report) {
@@ -1022,8 +1054,16 @@ void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
     // Pairs already found were allowed under the old matrix: find them again.
     for (auto& [id, r] : impl_->colliders)
         if (r->obj) impl_->refresh_filter(r->obj.get(), r->layer);
-    for (auto& [k, bd] : impl_->bodies)
-        if (bd->in_world) impl_->refresh_filter(bd->rb.get(), bd->layer);
+    for (auto& [k, bd] : impl_->bodies) {
+        if (!bd->in_world) continue;
+        if (bd->simulated == impl_->query_only(*bd)) {
+            // It joins Bullet's step, or leaves it, with its new row.
+            impl_->leave_world(*bd);
+            impl_->enter_world(*bd);
+        } else {
+            impl_->refresh_filter(bd->rb.get(), bd->layer);
+        }
+    }
 }
 
 bool PhysicsWorld::layers_collide(int a, int b) const {
@@ -1165,8 +1205,7 @@ void PhysicsRegistry::forget_body(PhysicsWorld& w, PhysicsBody& b) {
     PhysicsImpl& m = *w.impl_;
     BodyRec* r = m.rec_of(b);
     if (!r) return;
-    if (r->in_world) m.dyn->removeRigidBody(r->rb.get());
-    r->in_world = false;
+    m.leave_world(*r);
     for (auto& [id, c] : m.colliders)
         if (c->body == r) {
             c->body = nullptr;

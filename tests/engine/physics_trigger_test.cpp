@@ -290,6 +290,46 @@ TEST(PhysicsTriggers, IgnoredLayerPairsNeverMeetUntilAllowedAgain) {
     EXPECT_EQ(log, (std::vector<std::string>{"Zone leave Ball"}));
 }
 
+// A kinematic body on a layer that meets nothing sits out the simulation; once the matrix lets
+// its layer meet a trigger it must take part again, with the overlap it has where it moved.
+TEST(PhysicsTriggers, AKinematicBodyOnALayerThatMetNothingMeetsTriggersOnceAllowed) {
+    World w;
+    std::vector<std::string> log;
+    PhysicsWorld& p = w.system<PhysicsWorld>();
+    const int lonely = 12;
+    for (int l = 0; l < kLayerCount; ++l) p.set_layer_collision(lonely, l, false);
+    SceneObject& zone = trigger_box(w, "Zone", Vec3(0), Vec3(2), &log);
+    zone.set_layer(11);
+    SceneObject& ball = kinematic_ball(w, "Ball", Vec3(5, 0, 0), nullptr);
+    ball.set_layer(lonely);
+    w.step(kTriggerStep);
+    ball.transform().set_position(Vec3(0.5f, 0, 0));
+    for (int i = 0; i < 3; ++i) w.step(kTriggerStep);
+    EXPECT_TRUE(log.empty());
+    p.set_layer_collision(lonely, 11, true);
+    w.step(kTriggerStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Ball"}));
+    log.clear();
+    p.set_layer_collision(lonely, 11, false);
+    w.step(kTriggerStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone leave Ball"}));
+    // Moved while it met nothing, it is found where it went when allowed again.
+    log.clear();
+    ball.transform().set_position(Vec3(5, 0, 0));
+    w.step(kTriggerStep);
+    ball.transform().set_position(Vec3(-0.5f, 0, 0));
+    w.step(kTriggerStep);
+    p.set_layer_collision(lonely, 11, true);
+    w.step(kTriggerStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone enter Ball"}));
+    // And the simulation moves it again: its velocity follows its moves.
+    const PhysicsBody& body = *ball.get_component<PhysicsBody>();
+    EXPECT_EQ(body.velocity(), Vec3(0));
+    ball.transform().translate(Vec3(0.02f, 0, 0), Space::World);
+    w.step(kTriggerStep);
+    EXPECT_NEAR(body.velocity().x, 1.0f, 1e-4f);
+}
+
 TEST(PhysicsContacts, ALandingReportsEnterThenStayWithPointsNormalAndImpactSpeed) {
     World w;
     std::vector<std::string> log;
