@@ -158,8 +158,7 @@ uint32_t CharacterMover::move(Vec3 delta) {
 
     Vec3 end = c - offset;
     transform().set_position(end);
-    r->rot = quat_identity();
-    m.place_own_object(*r, c);
+    m.place_own_object(*r, c, quat_identity());
     grounded_ = (flags & kCollisionBelow) != 0;
     flags_ = flags;
     velocity_ = dt > 0 ? (end - start) / float(dt) : Vec3(0.0f);

@@ -116,7 +116,8 @@ struct BodyRec {
     Vec3 last_pos{0.0f};        // object pose written or read at the last step
     Quat last_rot{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 pre_velocity{0.0f};
-    uint32_t seen_version = ~0u;  // of the object's transform at the last sync
+    uint32_t seen_version = ~0u;             // of the object's transform at the last sync
+    Quat frame_rot{1.0f, 0.0f, 0.0f, 0.0f};  // kinematic: the rotation its Bullet basis was made from
 };
 
 // One side of a possible pair, as the broadphase filter sees it.
@@ -210,6 +211,7 @@ struct PhysicsImpl {
     std::vector<PairState> triggers;  // overlapping now, by key
     std::vector<PairState> contacts;  // touching now, by key
     std::deque<Report> queue;
+    std::vector<BodyRec*> dynamic_bodies;  // in the world and not kinematic, as the last step began
     bool delivering = false;
     double step_dt = 0.02;
 
@@ -244,8 +246,11 @@ struct PhysicsImpl {
     // A kinematic body follows its object; one that does not move, or that nothing can meet,
     // skips Bullet's kinematic update.
     // moved_since: its object's transform changed since the last sync.
+    void sync_body(BodyRec& b, bool before_step);
     void sync_kinematic(BodyRec& b, bool before_step, bool moved_since);
-    void apply_forces(double dt);
+    btTransform kinematic_frame(BodyRec& b);
+    // Forces, impulses and drag of a step, right before it.
+    void apply_forces(BodyRec& b, float step);
     void write_back();
     void gather();
     void run_queue();
@@ -291,7 +296,7 @@ struct PhysicsImpl {
     bool mover_ignores(const ColliderRec& mover, const btCollisionObject* o) const;
     // Sets the pose of a collider's own object. Bounds are refreshed at once unless the step that
     // follows does it anyway (objects awake for it).
-    void place_own_object(ColliderRec& r, Vec3 centre, bool refresh_bounds = true);
+    void place_own_object(ColliderRec& r, Vec3 centre, Quat rot, bool refresh_bounds = true);
 };
 
 }  // namespace si

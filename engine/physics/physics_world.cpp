@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/physics/character_mover.h"
@@ -69,6 +70,11 @@ float volume_of(const ColliderRec& r) {
             return 0.0f;
     }
     return 0.0f;
+}
+
+// Bit for bit: a basis built from one rotation is built again only when the rotation changed.
+bool same_bits(const Quat& a, const Quat& b) {
+    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
 }
 
 bool near(const btTransform& a, const btTransform& b) {
@@ -386,8 +392,14 @@ void PhysicsImpl::build_height_field(ColliderRec& r) {
     r.shape = std::move(field);
 }
 
-void PhysicsImpl::place_own_object(ColliderRec& r, Vec3 centre, bool refresh_bounds) {
-    btTransform t(to_bt(r.rot), to_bt(centre));
+void PhysicsImpl::place_own_object(ColliderRec& r, Vec3 centre, Quat rot, bool refresh_bounds) {
+    // Only this (and making the object) sets its pose, so its basis is r.rot's.
+    btTransform t = r.obj->getWorldTransform();
+    if (!same_bits(rot, r.rot)) {
+        r.rot = rot;
+        t.setRotation(to_bt(rot));
+    }
+    t.setOrigin(to_bt(centre));
     r.pos = centre;
     r.obj->setWorldTransform(t);
     // Queries between steps find objects through their bounds.
@@ -523,6 +535,7 @@ void PhysicsImpl::rebuild_body(BodyRec& b) {
     b.rb->setInterpolationWorldTransform(frame);
     b.last_pos = t.position();
     b.last_rot = t.rotation();
+    b.frame_rot = t.rotation();
     enter_world(b);
     if (!b.kinematic) b.rb->activate(true);
 }
@@ -643,17 +656,15 @@ void PhysicsImpl::sync_poses(bool before_step) {
         Vec3 centre = pose_may_differ ? r.object_centre(p) : r.pos;
         if (r.mover) {
             // Set every step: the simulation reads a kinematic body's velocity from its motion.
-            r.rot = p.rotation;
-            place_own_object(r, centre, !before_step);
+            place_own_object(r, centre, p.rotation, !before_step);
         } else if (centre != r.pos || p.rotation != r.rot) {
-            r.rot = p.rotation;
             btBroadphaseProxy* h = r.obj->getBroadphaseHandle();
             if (h && !LayerBroadphase::can_pair(h)) {
                 // Nothing can meet it: no narrow phase, and its bounds wait for the next query.
-                place_own_object(r, centre, false);
+                place_own_object(r, centre, p.rotation, false);
                 broadphase->object_moved(h, dispatcher.get());
             } else {
-                place_own_object(r, centre, !before_step);
+                place_own_object(r, centre, p.rotation, !before_step);
                 r.obj->setActivationState(ACTIVE_TAG);
                 r.moved = true;
             }
@@ -666,51 +677,77 @@ void PhysicsImpl::sync_poses(bool before_step) {
     }
     ensure_structure();
 
+    // Right before a step, the forces of each body go in while its records are at hand, and the
+    // moving bodies are listed for the write back after it.
+    if (before_step) dynamic_bodies.clear();
     for (auto& [k, bp] : bodies) {
         BodyRec& b = *bp;
-        PhysicsBody& pb = *b.b;
         if (!b.in_world) continue;
-        Vec3 want_com = pb.automatic_centre_of_mass ? b.auto_com_local : pb.centre_of_mass;
-        if (pb.is_kinematic != b.kinematic || pb.mass != b.mass || pb.use_gravity != b.use_gravity ||
-            want_com != b.com_local || pb.object().layer() != b.layer) {
-            rebuild_body(b);
-            continue;
-        }
-        bool moved_children = false;
-        const uint32_t body_version = pb.transform().version();
-        const bool body_moved = body_version != b.seen_version;
-        b.seen_version = body_version;
-        for (ColliderRec* r : b.children) {
-            if (r->object == &pb.object()) continue;
-            // Only a move of the child or of the body can change where the child sits on it.
-            const uint32_t child_version = r->object->transform().version();
-            if (!body_moved && child_version == r->rel_version) continue;
-            r->rel_version = child_version;
-            btTransform rel = child_rel(b, *r);
-            if (!near(rel, r->rel)) {
-                r->rel = rel;
-                b.compound->updateChildTransform(r->child_index, rel, false);
-                moved_children = true;
-            }
-        }
-        if (moved_children) b.compound->recalculateLocalAabb();
-
-        const Transform& t = pb.transform();
-        Vec3 pos = t.position();
-        Quat rot = t.rotation();
-        if (b.kinematic) {
-            sync_kinematic(b, before_step, body_moved);
-        } else if (pos != b.last_pos || rot != b.last_rot) {
-            // Moved by hand: a teleport, keeping the velocity.
-            btTransform frame = body_frame(b);
-            b.rb->setWorldTransform(frame);
-            b.rb->setInterpolationWorldTransform(frame);
-            b.rb->activate(true);
-            dyn->updateSingleAabb(b.rb.get());
-        }
-        b.last_pos = pos;
-        b.last_rot = rot;
+        sync_body(b, before_step);
+        if (!before_step || !b.in_world) continue;
+        apply_forces(b, float(step_dt));
+        if (!b.kinematic) dynamic_bodies.push_back(&b);
     }
+}
+
+void PhysicsImpl::sync_body(BodyRec& b, bool before_step) {
+    PhysicsBody& pb = *b.b;
+    Vec3 want_com = pb.automatic_centre_of_mass ? b.auto_com_local : pb.centre_of_mass;
+    if (pb.is_kinematic != b.kinematic || pb.mass != b.mass || pb.use_gravity != b.use_gravity ||
+        want_com != b.com_local || pb.object().layer() != b.layer) {
+        rebuild_body(b);
+        return;
+    }
+    bool moved_children = false;
+    const uint32_t body_version = pb.transform().version();
+    const bool body_moved = body_version != b.seen_version;
+    b.seen_version = body_version;
+    for (ColliderRec* r : b.children) {
+        if (r->object == &pb.object()) continue;
+        // Only a move of the child or of the body can change where the child sits on it.
+        const uint32_t child_version = r->object->transform().version();
+        if (!body_moved && child_version == r->rel_version) continue;
+        r->rel_version = child_version;
+        btTransform rel = child_rel(b, *r);
+        if (!near(rel, r->rel)) {
+            r->rel = rel;
+            b.compound->updateChildTransform(r->child_index, rel, false);
+            moved_children = true;
+        }
+    }
+    if (moved_children) b.compound->recalculateLocalAabb();
+
+    const Transform& t = pb.transform();
+    Vec3 pos = t.position();
+    Quat rot = t.rotation();
+    if (b.kinematic) {
+        sync_kinematic(b, before_step, body_moved);
+    } else if (pos != b.last_pos || rot != b.last_rot) {
+        // Moved by hand: a teleport, keeping the velocity.
+        btTransform frame = body_frame(b);
+        b.rb->setWorldTransform(frame);
+        b.rb->setInterpolationWorldTransform(frame);
+        b.rb->activate(true);
+        dyn->updateSingleAabb(b.rb.get());
+    }
+    b.last_pos = pos;
+    b.last_rot = rot;
+}
+
+btTransform PhysicsImpl::kinematic_frame(BodyRec& b) {
+    // As body_frame, with the basis of the body's last pose kept while the rotation is the same.
+    const Transform& t = b.b->transform();
+    const Quat q = t.rotation();
+    btTransform frame = b.rb->getWorldTransform();
+    if (!same_bits(q, b.frame_rot)) {
+        frame.setRotation(to_bt(q));
+        b.frame_rot = q;
+    }
+    if (b.com_local == Vec3(0.0f))
+        frame.setOrigin(to_bt(t.position()));
+    else
+        frame.setOrigin(to_bt(t.position() + rotate(q, t.lossy_scale() * b.com_local)));
+    return frame;
 }
 
 namespace {
@@ -729,7 +766,7 @@ void kinematic_velocity(const btTransform& from, const btTransform& to, btScalar
 void PhysicsImpl::sync_kinematic(BodyRec& b, bool before_step, bool moved_since) {
     btRigidBody& rb = *b.rb;
     // Nothing but this sets a kinematic body's pose, so an unmoved object means an unmoved body.
-    const btTransform frame = moved_since ? body_frame(b) : rb.getWorldTransform();
+    const btTransform frame = moved_since ? kinematic_frame(b) : rb.getWorldTransform();
     const bool moved = !(frame == rb.getWorldTransform());
     if (moved) rb.setWorldTransform(frame);
     btBroadphaseProxy* h = rb.getBroadphaseHandle();
@@ -761,43 +798,36 @@ void PhysicsImpl::sync_kinematic(BodyRec& b, bool before_step, bool moved_since)
     if (moved && !before_step) dyn->updateSingleAabb(&rb);
 }
 
-void PhysicsImpl::apply_forces(double dt) {
-    const float step = float(dt);
-    for (auto& [k, bp] : bodies) {
-        BodyRec& b = *bp;
-        PhysicsBody& pb = *b.b;
-        if (!b.in_world) continue;
-        btRigidBody& rb = *b.rb;
-        if (b.kinematic) {
-            pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ =
-                Vec3(0.0f);
-            b.pre_velocity = from_bt(rb.getLinearVelocity());
-            continue;
-        }
-        if (pb.pending_force_ != Vec3(0.0f) || pb.pending_torque_ != Vec3(0.0f) ||
-            pb.pending_accel_ != Vec3(0.0f) || pb.pending_angular_accel_ != Vec3(0.0f)) {
-            rb.activate(true);
-            rb.applyCentralForce(to_bt(pb.pending_force_));
-            rb.applyTorque(to_bt(pb.pending_torque_));
-            rb.setLinearVelocity(rb.getLinearVelocity() + to_bt(pb.pending_accel_ * step));
-            rb.setAngularVelocity(rb.getAngularVelocity() + to_bt(pb.pending_angular_accel_ * step));
-            pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ =
-                Vec3(0.0f);
-        }
-        if (rb.isActive()) {
-            float lin = 1.0f / (1.0f + std::max(0.0f, pb.drag) * step);
-            float ang = 1.0f / (1.0f + std::max(0.0f, pb.angular_drag) * step);
-            if (lin != 1.0f) rb.setLinearVelocity(rb.getLinearVelocity() * lin);
-            if (ang != 1.0f) rb.setAngularVelocity(rb.getAngularVelocity() * ang);
-        }
+void PhysicsImpl::apply_forces(BodyRec& b, float step) {
+    PhysicsBody& pb = *b.b;
+    btRigidBody& rb = *b.rb;
+    if (b.kinematic) {
+        pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ = Vec3(0.0f);
         b.pre_velocity = from_bt(rb.getLinearVelocity());
+        return;
     }
+    if (pb.pending_force_ != Vec3(0.0f) || pb.pending_torque_ != Vec3(0.0f) ||
+        pb.pending_accel_ != Vec3(0.0f) || pb.pending_angular_accel_ != Vec3(0.0f)) {
+        rb.activate(true);
+        rb.applyCentralForce(to_bt(pb.pending_force_));
+        rb.applyTorque(to_bt(pb.pending_torque_));
+        rb.setLinearVelocity(rb.getLinearVelocity() + to_bt(pb.pending_accel_ * step));
+        rb.setAngularVelocity(rb.getAngularVelocity() + to_bt(pb.pending_angular_accel_ * step));
+        pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ = Vec3(0.0f);
+    }
+    if (rb.isActive()) {
+        float lin = 1.0f / (1.0f + std::max(0.0f, pb.drag) * step);
+        float ang = 1.0f / (1.0f + std::max(0.0f, pb.angular_drag) * step);
+        if (lin != 1.0f) rb.setLinearVelocity(rb.getLinearVelocity() * lin);
+        if (ang != 1.0f) rb.setAngularVelocity(rb.getAngularVelocity() * ang);
+    }
+    b.pre_velocity = from_bt(rb.getLinearVelocity());
 }
 
 void PhysicsImpl::write_back() {
-    for (auto& [k, bp] : bodies) {
+    for (BodyRec* bp : dynamic_bodies) {
         BodyRec& b = *bp;
-        if (!b.in_world || b.kinematic || !b.rb->isActive()) continue;
+        if (!b.rb->isActive()) continue;
         Transform& t = b.b->transform();
         const btTransform& wt = b.rb->getWorldTransform();
         Quat q = glm::normalize(from_bt(wt.getRotation()));
@@ -997,7 +1027,6 @@ void PhysicsWorld::physics_step(double step) {
     PhysicsImpl& m = *impl_;
     m.step_dt = step;
     m.sync_poses(true);
-    m.apply_forces(step);
     m.trigger_hits.clear();
     m.dyn->stepSimulation(btScalar(step), 0);
     m.write_back();
