@@ -1,10 +1,17 @@
 #include "engine/scene/transform.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/scene/scene_object.h"
 
 namespace si {
+
+namespace {
+bool same_bits(const Quat& a, const Quat& b) {
+    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
+}
+}  // namespace
 
 const Transform* Transform::parent() const {
     SceneObject* p = owner_.parent();
@@ -46,17 +53,28 @@ void Transform::refresh_pose() const {
             // The parent's pose counts as read, so that its next change reaches this cache.
             p->world_position_ = p->local_position_;
             p->world_rotation_ = p->local_rotation_;
+            p->rotation_inputs_seen_ = false;
             p->world_scale_ = p->local_scale_;
             p->pose_valid_ = true;
             world_position_ = p->local_position_;
         } else {
             world_position_ = p->transform_point(local_position_);
         }
-        world_rotation_ = glm::normalize(p->rotation() * local_rotation_);
+        // A child carried along without turning keeps its world rotation: the product and its
+        // normalising are done again only when either rotation changed (bit for bit).
+        const Quat parent_rotation = p->rotation();
+        if (!rotation_inputs_seen_ || !same_bits(parent_rotation, rotation_seen_from_parent_) ||
+            !same_bits(local_rotation_, rotation_seen_local_)) {
+            world_rotation_ = glm::normalize(parent_rotation * local_rotation_);
+            rotation_seen_from_parent_ = parent_rotation;
+            rotation_seen_local_ = local_rotation_;
+            rotation_inputs_seen_ = true;
+        }
         world_scale_ = p->lossy_scale() * local_scale_;
     } else {
         world_position_ = local_position_;
         world_rotation_ = local_rotation_;
+        rotation_inputs_seen_ = false;
         world_scale_ = local_scale_;
     }
     pose_valid_ = true;

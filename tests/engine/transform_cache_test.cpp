@@ -61,6 +61,21 @@ TEST(TransformCache, WorldValuesAlwaysMatchTheParentChainWalkedAfresh) {
         {"middle becomes a root", [](auto&, auto& b, auto&, auto&) { b.set_parent(nullptr, true); }, false},
         {"middle turns in world space",
          [](auto&, auto& b, auto&, auto&) { b.transform().rotate_by(Vec3(45, 0, 0), Space::World); }, true},
+        {"middle back under the turned root, keeping its local values",
+         [](auto& a, auto& b, auto&, auto&) {
+             a.transform().set_local_euler_angles(Vec3(0, 0, 40));
+             b.set_parent(&a, false);
+         },
+         true},
+        {"middle to the top, keeping its local rotation, the leaf at its origin",
+         [](auto&, auto& b, auto& c, auto&) {
+             b.set_parent(nullptr, false);
+             b.transform().set_local_position(Vec3(1, 2, 3));
+             c.transform().set_local_position(Vec3(0));
+         },
+         true},
+        {"and back under the same root", [](auto& a, auto& b, auto&, auto&) { b.set_parent(&a, false); },
+         true},
     };
     auto check = [&](const char* after) {
         for (SceneObject* o : {&a, &b, &c, &d}) {
