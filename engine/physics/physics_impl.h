@@ -74,6 +74,7 @@ struct ColliderRec {
 
     // Its own Bullet object, unless it is a child of its body's compound shape.
     std::unique_ptr<btCollisionObject> obj;
+    bool simulated = true;  // obj is in Bullet's world; a trigger's has only a broadphase proxy
     int child_index = -1;
     btTransform rel = btTransform::getIdentity();  // as a compound child: pose in the body's frame
     Vec3 pos{0.0f};

@@ -137,7 +137,7 @@ PhysicsImpl::~PhysicsImpl() {
     // Components that destroyed themselves have already left (their destructors forget them);
     // those still here are told that this world is gone.
     for (auto& [id, r] : colliders) {
-        if (r->obj) dyn->removeCollisionObject(r->obj.get());
+        if (r->obj) remove_own_object(*r);
         r->c->physics_ = nullptr;
         r->c->record_ = nullptr;
     }
@@ -421,6 +421,7 @@ void PhysicsImpl::create_own_object(ColliderRec& r) {
         rb->setUserPointer(&r);
         rb->setUserIndex(kProxyCollider);
         dyn->addRigidBody(rb.get(), layer_group(r.layer), layer_mask_of(r.layer));
+        r.simulated = true;
         r.obj = std::move(rb);
     } else {
         auto o = std::make_unique<btCollisionObject>();
@@ -431,7 +432,20 @@ void PhysicsImpl::create_own_object(ColliderRec& r) {
         o->setWorldTransform(t);
         o->setUserPointer(&r);
         o->setUserIndex(kProxyCollider);
-        dyn->addCollisionObject(o.get(), layer_group(r.layer), layer_mask_of(r.layer));
+        if (r.trigger) {
+            // A trigger has no part in Bullet's step but the pairs its broadphase proxy finds,
+            // and the step's passes visit every object the world holds: it keeps only the proxy
+            // (its bounds follow it in the sync).
+            btVector3 mn, mx;
+            r.shape->getAabb(t, mn, mx);
+            o->setBroadphaseHandle(broadphase->createProxy(mn, mx, r.shape->getShapeType(), o.get(),
+                                                           layer_group(r.layer), layer_mask_of(r.layer),
+                                                           dispatcher.get()));
+            r.simulated = false;
+        } else {
+            dyn->addCollisionObject(o.get(), layer_group(r.layer), layer_mask_of(r.layer));
+            r.simulated = true;
+        }
         // Awake for its first step, so it meets resting bodies too.
         o->setActivationState(ACTIVE_TAG);
         r.obj = std::move(o);
@@ -442,7 +456,13 @@ void PhysicsImpl::create_own_object(ColliderRec& r) {
 }
 
 void PhysicsImpl::remove_own_object(ColliderRec& r) {
-    dyn->removeCollisionObject(r.obj.get());
+    if (r.simulated) {
+        dyn->removeCollisionObject(r.obj.get());
+    } else if (btBroadphaseProxy* h = r.obj->getBroadphaseHandle()) {
+        broadphase->getOverlappingPairCache()->cleanProxyFromPairs(h, dispatcher.get());
+        broadphase->destroyProxy(h, dispatcher.get());
+        r.obj->setBroadphaseHandle(nullptr);
+    }
     r.obj.reset();
 }
 
@@ -664,7 +684,8 @@ void PhysicsImpl::sync_poses(bool before_step) {
                 place_own_object(r, centre, p.rotation, false);
                 broadphase->object_moved(h, dispatcher.get());
             } else {
-                place_own_object(r, centre, p.rotation, !before_step);
+                // Bullet's step brings the bounds of the awake objects it holds up to date.
+                place_own_object(r, centre, p.rotation, !before_step || !r.simulated);
                 r.obj->setActivationState(ACTIVE_TAG);
                 r.moved = true;
             }

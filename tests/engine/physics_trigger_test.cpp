@@ -290,6 +290,43 @@ TEST(PhysicsTriggers, IgnoredLayerPairsNeverMeetUntilAllowedAgain) {
     EXPECT_EQ(log, (std::vector<std::string>{"Zone leave Ball"}));
 }
 
+// A trigger carried by a moving body (a guard's view) meets what stands still in the step its
+// sphere first overlaps it, and leaves it in the step it no longer does; between steps queries
+// that take triggers find it where it was carried.
+TEST(PhysicsTriggers, ATriggerCarriedByAMovingBodyMeetsAStillOneStepByStep) {
+    World w;
+    std::vector<std::string> log;
+    SceneObject& guard = w.create_object("Guard");
+    guard.transform().set_position(Vec3(0.1f, 0, 0));
+    guard.add_component<SphereCollider>().radius = 0.25f;
+    guard.add_component<PhysicsBody>().is_kinematic = true;
+    SceneObject& eye = w.create_object("Eye", &guard);
+    auto& view = eye.add_component<SphereCollider>();
+    view.radius = 1.0f;
+    view.is_trigger = true;
+    eye.add_component<Recorder>().out = &log;
+    kinematic_ball(w, "Target", Vec3(3, 0, 0), nullptr);
+    PhysicsWorld& p = w.system<PhysicsWorld>();
+    std::vector<int> enters, leaves;
+    for (int k = 1; k <= 20; ++k) {  // the view's centre at 0.1 + 0.25 k; it overlaps for 1.5 < x < 4.5
+        guard.transform().translate(Vec3(0.25f, 0, 0), Space::World);
+        log.clear();
+        w.step(kTriggerStep);
+        for (const std::string& s : log) {
+            if (s == "Eye enter Target") enters.push_back(k);
+            if (s == "Eye leave Target") leaves.push_back(k);
+        }
+    }
+    EXPECT_EQ(enters, std::vector<int>{6});
+    EXPECT_EQ(leaves, std::vector<int>{18});
+    RaycastHit hit;
+    const Vec3 at = guard.transform().position();
+    ASSERT_TRUE(p.raycast(at + Vec3(0, 5, 0), Vec3(0, -1, 0), &hit, kInfinity, kDefaultRaycastMask,
+                          QueryTriggers::Collide));
+    EXPECT_EQ(hit.object(), &eye);
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-4f);
+}
+
 // A kinematic body on a layer that meets nothing sits out the simulation; once the matrix lets
 // its layer meet a trigger it must take part again, with the overlap it has where it moved.
 TEST(PhysicsTriggers, AKinematicBodyOnALayerThatMetNothingMeetsTriggersOnceAllowed) {
