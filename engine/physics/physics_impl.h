@@ -44,45 +44,47 @@ enum ProxyKind : int { kProxyCollider = 1, kProxyBody = 2 };
 inline constexpr uint32_t kMoverKeyBit = 0x80000000u;
 
 struct ColliderRec {
+    // What the per-step sync reads of every collider comes first, so that it spans few cache lines.
     Collider* c = nullptr;
-    SceneObject* object = nullptr;  // the collider's own object (kept here: the step reads it often)
+    SceneObject* object = nullptr;       // the collider's own object (kept here: the step reads it often)
+    SceneObject* parent_seen = nullptr;  // the object's parent when the owner was found
+    // Its own Bullet object, unless it is a child of its body's compound shape.
+    std::unique_ptr<btCollisionObject> obj;
+    uint32_t seen_version = ~0u;  // of the object's transform, when the pose below was read
+    int layer = 0;
+    bool mover = false;
+    bool trigger = false;
+    bool rehome_pending = true;
+    bool simulated = true;  // obj is in Bullet's world; a trigger's has only a broadphase proxy
+    bool moved = true;      // its own object is awake for this step's narrow phase
+    bool fresh = true;      // just made: stays awake for its first step even if it does not move
+    Vec3 pos{0.0f};
+    Quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 scale{1.0f};
+    // What the shape was built from.
+    ShapeDesc desc;
+    // A height field centres itself on its bounds: where that centre sits from the object's
+    // origin, in the object's frame after scale (zero for every other shape).
+    Vec3 shape_offset{0.0f};
+
     Ref<Collider> ref;
     uint32_t id = 0;
-    bool mover = false;
 
     // Owner: the nearest registered PhysicsBody or CharacterMover at or above the collider's object.
     BodyRec* body = nullptr;
     CharacterMover* owner_mover = nullptr;
-    uint32_t owner_key = 0;              // 0: static scenery
-    SceneObject* parent_seen = nullptr;  // the object's parent when the owner was found
-    bool rehome_pending = true;
-    bool excluded = false;  // a mesh under a body: no part in the simulation
+    uint32_t owner_key = 0;  // 0: static scenery
+    bool excluded = false;   // a mesh under a body: no part in the simulation
     bool warned_excluded = false;
 
-    // What the shape was built from.
-    ShapeDesc desc;
-    Vec3 scale{1.0f};
     ScaledShape dims;
-    bool trigger = false;
-    int layer = 0;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> mesh_data;
-    // A height field centres itself on its bounds: where that centre sits from the object's
-    // origin, in the object's frame after scale (zero for every other shape).
-    Vec3 shape_offset{0.0f};
     int grid_columns = 0;  // a height field's cells along x: hits name triangles as the list does
 
-    // Its own Bullet object, unless it is a child of its body's compound shape.
-    std::unique_ptr<btCollisionObject> obj;
-    bool simulated = true;  // obj is in Bullet's world; a trigger's has only a broadphase proxy
     int child_index = -1;
     btTransform rel = btTransform::getIdentity();  // as a compound child: pose in the body's frame
-    Vec3 pos{0.0f};
-    Quat rot{1.0f, 0.0f, 0.0f, 0.0f};
-    uint32_t seen_version = ~0u;  // of the object's transform, when the pose above was read
-    uint32_t rel_version = ~0u;   // the same, when rel was last checked
-    bool moved = true;            // its own object is awake for this step's narrow phase
-    bool fresh = true;            // just made: stays awake for its first step even if it does not move
+    uint32_t rel_version = ~0u;                    // of the object's transform, when rel was last checked
 
     SceneObject* owner_object() const;
     // Where its own Bullet object goes for a pose of its object.

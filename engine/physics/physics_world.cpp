@@ -72,6 +72,13 @@ float volume_of(const ColliderRec& r) {
     return 0.0f;
 }
 
+// Asks for the first cache lines of a record that a pass is about to read.
+void prefetch_lines(const void* p, int lines) {
+    if (!p) return;
+    const char* at = static_cast<const char*>(p);
+    for (int i = 0; i < lines; ++i) __builtin_prefetch(at + 64 * i);
+}
+
 // Bit for bit: a basis built from one rotation is built again only when the rotation changed.
 bool same_bits(const Quat& a, const Quat& b) {
     return std::memcmp(&a, &b, sizeof(Quat)) == 0;
@@ -633,10 +640,11 @@ void PhysicsImpl::sync_poses(bool before_step) {
         if (i + 4 < count) {
             ColliderRec* ahead = colliders.at(i + 4);
             __builtin_prefetch(ahead->c);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead->object) + 64);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead->object) + 128);
+            prefetch_lines(ahead->object, 3);
+            // Its own Bullet object's pose, proxy and activation.
+            if (btCollisionObject* o = ahead->obj.get()) prefetch_lines(o, 4);
         }
-        if (i + 8 < count) __builtin_prefetch(colliders.at(i + 8));
+        if (i + 8 < count) prefetch_lines(colliders.at(i + 8), 3);
         ColliderRec& r = *colliders.at(i);
         Collider& c = *r.c;
         if (r.object->parent() != r.parent_seen) {
@@ -701,8 +709,20 @@ void PhysicsImpl::sync_poses(bool before_step) {
     // Right before a step, the forces of each body go in while its records are at hand, and the
     // moving bodies are listed for the write back after it.
     if (before_step) dynamic_bodies.clear();
-    for (auto& [k, bp] : bodies) {
-        BodyRec& b = *bp;
+    const size_t body_count = bodies.size();
+    for (size_t i = 0; i < body_count; ++i) {
+        // As above: the records of bodies a few ahead are asked for early.
+        if (i + 2 < body_count) prefetch_lines(&bodies.at(i + 2)->b->object(), 3);
+        if (i + 4 < body_count) {
+            BodyRec* ahead = bodies.at(i + 4);
+            prefetch_lines(ahead->b, 2);
+            if (btRigidBody* rb = ahead->rb.get()) {
+                prefetch_lines(rb, 4);
+                __builtin_prefetch(&rb->getLinearVelocity());
+            }
+        }
+        if (i + 8 < body_count) prefetch_lines(bodies.at(i + 8), 3);
+        BodyRec& b = *bodies.at(i);
         if (!b.in_world) continue;
         sync_body(b, before_step);
         if (!before_step || !b.in_world) continue;

@@ -8,7 +8,7 @@
 namespace si {
 
 SceneObject::SceneObject(World& world, std::string name)
-    : world_(world), name_(std::move(name)), transform_(*this) {}
+    : world_(world), transform_(*this), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
     for (auto& c : components_) c->anchor_.cut();

@@ -85,9 +85,9 @@ private:
     Component& attach(std::unique_ptr<Component> c, const TypeInfo& type);
     void update_active_in_hierarchy(bool parent_active);
 
+    // What a moving object's every step reads (layer, parent, children, pose) comes first, so
+    // that it spans few cache lines.
     World& world_;
-    std::string name_;
-    std::string tag_ = "Untagged";
     int layer_ = 0;
     bool active_self_ = true;
     bool active_in_hierarchy_ = false;  // set when the world adopts the object
@@ -95,9 +95,11 @@ private:
     bool static_ = false;
     bool destroyed_ = false;  // destroy requested; gone at the end of the frame
     bool adopted_ = false;    // lifecycle calls are made (false while a scene is being built)
-    Transform transform_;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
+    Transform transform_;
+    std::string name_;
+    std::string tag_ = "Untagged";
     std::vector<std::unique_ptr<Component>> components_;
     AnchorOwner anchor_;
 };

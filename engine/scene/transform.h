@@ -90,11 +90,11 @@ private:
     mutable Vec3 world_position_{0, 0, 0};
     mutable Quat world_rotation_{1, 0, 0, 0};
     mutable Vec3 world_scale_{1, 1, 1};
-    mutable Mat4 world_matrix_{1.0f};
     // The parent's and the local rotation the cached world rotation was made from.
     mutable bool rotation_inputs_seen_ = false;
     mutable Quat rotation_seen_from_parent_{1, 0, 0, 0};
     mutable Quat rotation_seen_local_{1, 0, 0, 0};
+    mutable Mat4 world_matrix_{1.0f};  // last: the per-step pose reads stay off its cache lines
 };
 
 }  // namespace si
