@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_world.h"
@@ -173,6 +176,53 @@ TEST(PhysicsQueries, QueriesSeeObjectsMovedByHandAfterASyncOrAStep) {
     // Disabled colliders are gone at once.
     target.get_component<BoxCollider>()->set_enabled(false);
     EXPECT_FALSE(p.raycast(Vec3(0), Vec3(-1, 0, 0), &hit));
+}
+
+// A collider's shape fields may change between steps, on its own or on a body: the next step
+// (and the queries after it) use the new shape. Each case starts with a shape the probe ray misses.
+TEST(PhysicsQueries, ShapeFieldsChangedBetweenStepsAreTheShapeOfTheNextStep) {
+    struct ShapeChange {
+        const char* what;
+        std::function<Collider&(SceneObject&)> add;  // the shape, which the ray misses
+        std::function<void(Collider&)> change;       // after which it meets it
+        Vec3 from, direction;
+    };
+    const Vec3 down_beside(0.8f, 5, 0), across_above(5, 1.3f, 0);
+    const ShapeChange changes[] = {
+        {"box size", [](SceneObject& o) -> Collider& { return o.add_component<BoxCollider>(); },
+         [](Collider& c) { static_cast<BoxCollider&>(c).size = Vec3(2); }, down_beside, Vec3(0, -1, 0)},
+        {"box centre", [](SceneObject& o) -> Collider& { return o.add_component<BoxCollider>(); },
+         [](Collider& c) { static_cast<BoxCollider&>(c).centre = Vec3(0.6f, 0, 0); }, down_beside,
+         Vec3(0, -1, 0)},
+        {"sphere radius", [](SceneObject& o) -> Collider& { return o.add_component<SphereCollider>(); },
+         [](Collider& c) { static_cast<SphereCollider&>(c).radius = 1.0f; }, down_beside, Vec3(0, -1, 0)},
+        {"sphere centre", [](SceneObject& o) -> Collider& { return o.add_component<SphereCollider>(); },
+         [](Collider& c) { static_cast<SphereCollider&>(c).centre = Vec3(0.6f, 0, 0); }, down_beside,
+         Vec3(0, -1, 0)},
+        {"capsule radius", [](SceneObject& o) -> Collider& { return o.add_component<CapsuleCollider>(); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).radius = 0.9f; }, down_beside, Vec3(0, -1, 0)},
+        {"capsule height", [](SceneObject& o) -> Collider& { return o.add_component<CapsuleCollider>(); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).height = 3.0f; }, across_above, Vec3(-1, 0, 0)},
+        {"capsule axis", [](SceneObject& o) -> Collider& { return o.add_component<CapsuleCollider>(); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).axis = Axis::X; }, down_beside, Vec3(0, -1, 0)},
+    };
+    for (bool on_body : {false, true}) {
+        for (const ShapeChange& ch : changes) {
+            SCOPED_TRACE(std::string(ch.what) + (on_body ? " on a body" : " on its own"));
+            World w;
+            PhysicsWorld& p = w.system<PhysicsWorld>();
+            SceneObject& o = w.create_object("Shape");
+            Collider& c = ch.add(o);
+            if (on_body) o.add_component<PhysicsBody>().is_kinematic = true;
+            w.step(Time::kPhysicsStep);
+            EXPECT_FALSE(p.raycast(ch.from, ch.direction));
+            ch.change(c);
+            w.step(Time::kPhysicsStep);
+            RaycastHit hit;
+            ASSERT_TRUE(p.raycast(ch.from, ch.direction, &hit));
+            EXPECT_EQ(hit.object(), &o);
+        }
+    }
 }
 
 // A layer that collides with nothing keeps its colliders out of the pair search and out of
