@@ -73,6 +73,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world_pose) {
     Vec3 scale = transform_.lossy_scale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
+    transform_.parent_ = parent_ ? &parent_->transform_ : nullptr;
     if (parent_) parent_->children_.push_back(this);
     transform_.changed();  // the world pose now comes from another chain
     if (keep_world_pose) {

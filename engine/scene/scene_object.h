@@ -84,6 +84,10 @@ private:
     friend class Component;
     Component& attach(std::unique_ptr<Component> c, const TypeInfo& type);
     void update_active_in_hierarchy(bool parent_active);
+    void clear_parent_link() {
+        parent_ = nullptr;
+        transform_.parent_ = nullptr;
+    }
 
     // What a moving object's every step reads (layer, parent, children, pose) comes first, so
     // that it spans few cache lines.

@@ -13,11 +13,6 @@ bool same_bits(const Quat& a, const Quat& b) {
 }
 }  // namespace
 
-const Transform* Transform::parent() const {
-    SceneObject* p = owner_.parent();
-    return p ? &p->transform() : nullptr;
-}
-
 void Transform::changed() {
     ++version_;
     if (!pose_valid_ && !matrix_valid_) return;  // already stale, and so is everything below
@@ -39,16 +34,15 @@ void Transform::refresh_matrix() const {
 // that parent's position, bit for bit (the matrix's other columns times 0 add only zeros, so a
 // component of 0, whose sign those zeros could change, and non-finite values take the matrix).
 bool Transform::sits_on_root_origin(const Transform& p) const {
-    if (local_position_ != Vec3(0.0f) || p.owner_.parent()) return false;
+    if (local_position_ != Vec3(0.0f) || p.parent_) return false;
     const Vec3 at = p.local_position_, s = p.local_scale_;
     const Quat q = p.local_rotation_;
     return at.x != 0.0f && at.y != 0.0f && at.z != 0.0f && std::isfinite(at.x + at.y + at.z) &&
            std::isfinite(s.x + s.y + s.z) && std::isfinite(q.w + q.x + q.y + q.z);
 }
 
-void Transform::refresh_pose() const {
-    if (pose_valid_) return;
-    if (const Transform* p = parent()) {
+void Transform::recompute_pose() const {
+    if (const Transform* p = parent_) {
         if (sits_on_root_origin(*p)) {
             // The parent's pose counts as read, so that its next change reaches this cache.
             p->world_position_ = p->local_position_;
@@ -87,24 +81,6 @@ Mat4 Transform::local_to_world() const {
 
 Mat4 Transform::world_to_local() const {
     return glm::inverse(local_to_world());
-}
-
-Vec3 Transform::position() const {
-    if (!owner_.parent()) return local_position_;
-    refresh_pose();
-    return world_position_;
-}
-
-Quat Transform::rotation() const {
-    if (!owner_.parent()) return local_rotation_;
-    refresh_pose();
-    return world_rotation_;
-}
-
-Vec3 Transform::lossy_scale() const {
-    if (!owner_.parent()) return local_scale_;
-    refresh_pose();
-    return world_scale_;
 }
 
 void Transform::set_position(Vec3 p) {

@@ -38,9 +38,22 @@ public:
         changed();
     }
 
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossy_scale() const;
+    // A top-level object's values are its local ones; the rest come from the cache.
+    Vec3 position() const {
+        if (!parent_) return local_position_;
+        refresh_pose();
+        return world_position_;
+    }
+    Quat rotation() const {
+        if (!parent_) return local_rotation_;
+        refresh_pose();
+        return world_rotation_;
+    }
+    Vec3 lossy_scale() const {
+        if (!parent_) return local_scale_;
+        refresh_pose();
+        return world_scale_;
+    }
     // Goes up with every change made here, and with a parent's change (or a new parent) when a
     // world value had been read since the last one: a reader that saw one number and sees
     // another knows to read the pose again.
@@ -71,14 +84,18 @@ public:
 
 private:
     friend class SceneObject;
-    const Transform* parent() const;
+    const Transform* parent() const { return parent_; }
     // Marks the cached world values of this transform and all below it stale.
     void changed();
-    void refresh_pose() const;
+    void refresh_pose() const {
+        if (!pose_valid_) recompute_pose();
+    }
+    void recompute_pose() const;
     bool sits_on_root_origin(const Transform& parent) const;
     void refresh_matrix() const;
 
     SceneObject& owner_;
+    const Transform* parent_ = nullptr;  // the parent object's, kept by SceneObject
     Vec3 local_position_{0, 0, 0};
     Quat local_rotation_{1, 0, 0, 0};
     Vec3 local_scale_{1, 1, 1};

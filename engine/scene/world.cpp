@@ -253,7 +253,7 @@ void World::destroy_now(SceneObject& object) {
         for (auto& [t, s] : systems_) s->object_destroyed(*o);
 
     if (object.parent_) std::erase(object.parent_->children_, &object);
-    object.parent_ = nullptr;
+    object.clear_parent_link();
     const std::unordered_set<const SceneObject*> gone(all.begin(), all.end());
     // Components that never had their first frame must not wait for it once freed.
     std::erase_if(pending_first_frame_, [&](const Component* c) { return gone.count(c->object_) > 0; });
@@ -522,7 +522,7 @@ void World::discard_unadopted(SceneObject& root) {
         std::erase(held_, o);
     }
     if (root.parent_) std::erase(root.parent_->children_, &root);
-    root.parent_ = nullptr;
+    root.clear_parent_link();
     std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& p) {
         return std::find(all.begin(), all.end(), p.get()) != all.end();
     });
