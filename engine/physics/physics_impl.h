@@ -251,7 +251,8 @@ struct PhysicsImpl {
     // moved_since: its object's transform changed since the last sync.
     void sync_body(BodyRec& b, bool before_step);
     void sync_kinematic(BodyRec& b, bool before_step, bool moved_since);
-    btTransform kinematic_frame(BodyRec& b);
+    // Sets a kinematic body's Bullet pose from its object; whether that changed it.
+    bool place_kinematic(BodyRec& b);
     // Forces, impulses and drag of a step, right before it.
     void apply_forces(BodyRec& b, float step);
     void write_back();

@@ -775,20 +775,31 @@ void PhysicsImpl::sync_body(BodyRec& b, bool before_step) {
     b.last_rot = rot;
 }
 
-btTransform PhysicsImpl::kinematic_frame(BodyRec& b) {
-    // As body_frame, with the basis of the body's last pose kept while the rotation is the same.
+bool PhysicsImpl::place_kinematic(BodyRec& b) {
+    // As body_frame, with the basis of the body's last pose kept while the rotation is the same;
+    // written only where it differs.
     const Transform& t = b.b->transform();
     const Quat q = t.rotation();
-    btTransform frame = b.rb->getWorldTransform();
+    btRigidBody& rb = *b.rb;
+    const btTransform& was = rb.getWorldTransform();
+    bool moved = false;
+    btTransform frame = was;
     if (!same_bits(q, b.frame_rot)) {
-        frame.setRotation(to_bt(q));
         b.frame_rot = q;
+        const btMatrix3x3 basis(to_bt(q));
+        if (!(basis == was.getBasis())) {
+            frame.setBasis(basis);
+            moved = true;
+        }
     }
-    if (b.com_local == Vec3(0.0f))
-        frame.setOrigin(to_bt(t.position()));
-    else
-        frame.setOrigin(to_bt(t.position() + rotate(q, t.lossy_scale() * b.com_local)));
-    return frame;
+    const btVector3 origin = to_bt(
+        b.com_local == Vec3(0.0f) ? t.position() : t.position() + rotate(q, t.lossy_scale() * b.com_local));
+    if (!(origin == was.getOrigin())) {
+        frame.setOrigin(origin);
+        moved = true;
+    }
+    if (moved) rb.setWorldTransform(frame);
+    return moved;
 }
 
 namespace {
@@ -807,9 +818,8 @@ void kinematic_velocity(const btTransform& from, const btTransform& to, btScalar
 void PhysicsImpl::sync_kinematic(BodyRec& b, bool before_step, bool moved_since) {
     btRigidBody& rb = *b.rb;
     // Nothing but this sets a kinematic body's pose, so an unmoved object means an unmoved body.
-    const btTransform frame = moved_since ? kinematic_frame(b) : rb.getWorldTransform();
-    const bool moved = !(frame == rb.getWorldTransform());
-    if (moved) rb.setWorldTransform(frame);
+    const bool moved = moved_since && place_kinematic(b);
+    const btTransform& frame = rb.getWorldTransform();
     btBroadphaseProxy* h = rb.getBroadphaseHandle();
     const btVector3 zero(0, 0, 0);
     if (h && !LayerBroadphase::can_pair(h)) {
@@ -818,7 +828,7 @@ void PhysicsImpl::sync_kinematic(BodyRec& b, bool before_step, bool moved_since)
         if (rb.getActivationState() != ISLAND_SLEEPING) rb.forceActivationState(ISLAND_SLEEPING);
         if (moved) broadphase->object_moved(h, dispatcher.get());
         if (before_step) {
-            const btTransform was = rb.getInterpolationWorldTransform();
+            const btTransform& was = rb.getInterpolationWorldTransform();
             if (!(was == frame) || rb.getLinearVelocity() != zero || rb.getAngularVelocity() != zero) {
                 btVector3 lin, ang;
                 kinematic_velocity(was, frame, btScalar(step_dt), lin, ang);
