@@ -105,6 +105,7 @@ struct BodyRec {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rb;
     std::vector<ColliderRec*> children;  // compound child i is children[i]; in id order
+    bool children_elsewhere = false;     // some are on objects below the body's own (as rebuilt)
     bool in_world = false;
     bool simulated = false;  // in Bullet's world; a query-only body has just a broadphase proxy
     bool needs_rebuild = true;

@@ -547,8 +547,10 @@ void PhysicsImpl::rebuild_body(BodyRec& b) {
     b.com_local = pb.automatic_centre_of_mass ? b.auto_com_local : pb.centre_of_mass;
 
     auto compound = std::make_unique<btCompoundShape>(true, int(b.children.size()));
+    b.children_elsewhere = false;
     for (size_t i = 0; i < b.children.size(); ++i) {
         ColliderRec& r = *b.children[i];
+        b.children_elsewhere = b.children_elsewhere || r.object != &pb.object();
         r.child_index = int(i);
         r.rel = child_rel(b, r);
         compound->addChildShape(r.rel, r.shape.get());
@@ -743,17 +745,20 @@ void PhysicsImpl::sync_body(BodyRec& b, bool before_step) {
     const uint32_t body_version = pb.transform().version();
     const bool body_moved = body_version != b.seen_version;
     b.seen_version = body_version;
-    for (ColliderRec* r : b.children) {
-        if (r->object == &pb.object()) continue;
-        // Only a move of the child or of the body can change where the child sits on it.
-        const uint32_t child_version = r->object->transform().version();
-        if (!body_moved && child_version == r->rel_version) continue;
-        r->rel_version = child_version;
-        btTransform rel = child_rel(b, *r);
-        if (!near(rel, r->rel)) {
-            r->rel = rel;
-            b.compound->updateChildTransform(r->child_index, rel, false);
-            moved_children = true;
+    // Children on the body's own object keep their place on it (a change of scale rebuilds it).
+    if (b.children_elsewhere) {
+        for (ColliderRec* r : b.children) {
+            if (r->object == &pb.object()) continue;
+            // Only a move of the child or of the body can change where the child sits on it.
+            const uint32_t child_version = r->object->transform().version();
+            if (!body_moved && child_version == r->rel_version) continue;
+            r->rel_version = child_version;
+            btTransform rel = child_rel(b, *r);
+            if (!near(rel, r->rel)) {
+                r->rel = rel;
+                b.compound->updateChildTransform(r->child_index, rel, false);
+                moved_children = true;
+            }
         }
     }
     if (moved_children) b.compound->recalculateLocalAabb();

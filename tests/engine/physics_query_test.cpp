@@ -123,6 +123,13 @@ TEST(PhysicsQueries, HitsOnABodyNameTheChildColliderTheyMet) {
     EXPECT_FALSE(p.raycast(Vec3(-5, 2, 0), Vec3(1, 0, 0), &hit));
     ASSERT_TRUE(p.raycast(Vec3(-5, 0, 0), Vec3(1, 0, 0), &hit));
     EXPECT_EQ(hit.object(), &body);
+    // A child moved on its body is met where it went, the body staying where it was.
+    head.transform().set_local_position(Vec3(0, 4, 0));
+    w.step(0.02);
+    EXPECT_FALSE(p.raycast(Vec3(-5, 2, 0), Vec3(1, 0, 0), &hit, kInfinity, kAllLayers));
+    ASSERT_TRUE(p.raycast(Vec3(-5, 4, 0), Vec3(1, 0, 0), &hit, kInfinity, kAllLayers));
+    EXPECT_EQ(hit.object(), &head);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
 }
 
 TEST(PhysicsQueries, MeshCollidersAreMetOnTheirFrontFacesOnly) {
