@@ -89,6 +89,9 @@ public:
     ~Collider() override;
 
     virtual ShapeDesc shape() const = 0;
+    // Whether shape() gives d now. The physics step asks this of every collider, so the
+    // primitives answer without building a description.
+    virtual bool shape_is(const ShapeDesc& d) const { return shape() == d; }
     // Where the shape is now, from the object's transform.
     virtual ShapePose pose() const;
 
@@ -127,6 +130,7 @@ public:
 
     static void describe(TypeBuilder<BoxCollider>& t);
     ShapeDesc shape() const override;
+    bool shape_is(const ShapeDesc& d) const override;
 };
 
 class SphereCollider : public Collider {
@@ -137,6 +141,7 @@ public:
 
     static void describe(TypeBuilder<SphereCollider>& t);
     ShapeDesc shape() const override;
+    bool shape_is(const ShapeDesc& d) const override;
 };
 
 // height is end to end (at least twice the radius); axis is the object's local axis it runs along.
@@ -150,6 +155,7 @@ public:
 
     static void describe(TypeBuilder<CapsuleCollider>& t);
     ShapeDesc shape() const override;
+    bool shape_is(const ShapeDesc& d) const override;
 };
 
 // A triangle mesh for static scenery (a mesh cannot be part of a moving body: such a collider is

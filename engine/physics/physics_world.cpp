@@ -671,7 +671,7 @@ void PhysicsImpl::sync_poses(bool before_step) {
             p.scale = r.scale;
         }
         bool trig = !r.mover && c.is_trigger;
-        if (trig != r.trigger || p.scale != r.scale || !(c.shape() == r.desc)) {
+        if (trig != r.trigger || p.scale != r.scale || !c.shape_is(r.desc)) {
             r.rehome_pending = true;
             structure_dirty = true;
             continue;
