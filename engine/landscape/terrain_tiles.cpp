@@ -32,9 +32,10 @@ public:
     // Cells [i0, i1) x [j0, j1) at full detail, as terrain_mesh makes them.
     void full_cells(int i0, int i1, int j0, int j1) {
         for (int j = j0; j < j1; ++j)
-            for (int i = i0; i < i1; ++i)
-                triangle(vertex(i, j), vertex(i + 1, j + 1), vertex(i, j + 1)),
-                    triangle(vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1));
+            for (int i = i0; i < i1; ++i) {
+                triangle(vertex(i, j), vertex(i + 1, j + 1), vertex(i, j + 1));
+                triangle(vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1));
+            }
     }
     std::shared_ptr<const Mesh> finish(std::string name) {
         mesh_.name = std::move(name);

@@ -10,6 +10,7 @@
 // then Y: euler(e) == qY * qX * qZ. Reading them back gives each component in [0, 360).
 
 #include <cstdint>
+#include <cstring>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -48,6 +49,11 @@ inline float lerp(float a, float b, float t) {
 }
 // Where v lies between a and b, clamped to [0, 1]; 0 when a == b.
 float inverse_lerp(float a, float b, float v);
+// The same rotation bit for bit (0 and -0 differ): a value made from a rotation stays valid
+// exactly while this holds.
+inline bool same_bits(const Quat& a, const Quat& b) {
+    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
+}
 // t wrapped into [0, length). length <= 0 is a fault: logs a warning and returns 0.
 float repeat(float t, float length);
 // Triangle wave: 0 at t = 0, length at t = length, back to 0 at 2 * length. Same fault as repeat.

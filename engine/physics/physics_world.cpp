@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/physics/character_mover.h"
@@ -77,11 +76,6 @@ void prefetch_lines(const void* p, int lines) {
     if (!p) return;
     const char* at = static_cast<const char*>(p);
     for (int i = 0; i < lines; ++i) __builtin_prefetch(at + 64 * i);
-}
-
-// Bit for bit: a basis built from one rotation is built again only when the rotation changed.
-bool same_bits(const Quat& a, const Quat& b) {
-    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
 }
 
 bool near(const btTransform& a, const btTransform& b) {

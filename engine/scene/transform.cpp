@@ -1,17 +1,10 @@
 #include "engine/scene/transform.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/scene/scene_object.h"
 
 namespace si {
-
-namespace {
-bool same_bits(const Quat& a, const Quat& b) {
-    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
-}
-}  // namespace
 
 void Transform::changed() {
     ++version_;
