@@ -139,14 +139,23 @@ void LayerBroadphase::bring_up_to_date() {
         auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
         if (o && o->getCollisionShape())
             o->getCollisionShape()->getAabb(o->getWorldTransform(), p->m_aabbMin, p->m_aabbMax);
+        // A slow mover is still inside its fattened leaf most times a query comes: the tree keeps it.
+        if (p->leaf->volume.Contain(btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax))) continue;
         btDbvtVolume v = fattened(p->m_aabbMin, p->m_aabbMax);
         trees_[p->tree].update(p->leaf, v);
     }
     stale_.clear();
 }
 
+void LayerBroadphase::room_in_leaf(const btBroadphaseProxy* proxy, btVector3& below, btVector3& above) {
+    const auto* p = static_cast<const Proxy*>(proxy);
+    below = p->m_aabbMin - p->leaf->volume.Mins();
+    above = p->leaf->volume.Maxs() - p->m_aabbMax;
+}
+
 void LayerBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
                               const btVector3& aabb_min, const btVector3& aabb_max) {
+    if (before_query_) before_query_(before_query_context_);
     bring_up_to_date();
     RayVisitor visitor(callback);
     btAlignedObjectArray<const btDbvtNode*> stack;
@@ -158,6 +167,7 @@ void LayerBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroa
 
 void LayerBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_max,
                                btBroadphaseAabbCallback& callback) {
+    if (before_query_) before_query_(before_query_context_);
     bring_up_to_date();
     BoxVisitor visitor(callback);
     const btDbvtVolume box = btDbvtVolume::FromMM(aabb_min, aabb_max);

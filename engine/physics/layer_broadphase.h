@@ -43,6 +43,14 @@ public:
     // The object of a query-only proxy moved: its bounds are taken from the object (shape and
     // world transform) before the next query. For proxies that can pair this is setAabb.
     void object_moved(btBroadphaseProxy* proxy, btDispatcher* dispatcher);
+    // Called at the start of every ray and box query, before the trees are brought up to date:
+    // the owner writes poses it held back.
+    void set_before_query(void (*fn)(void*), void* context) {
+        before_query_ = fn;
+        before_query_context_ = context;
+    }
+    // How far a proxy's exact bounds lie inside its fattened leaf, below and above on each axis.
+    static void room_in_leaf(const btBroadphaseProxy* proxy, btVector3& below, btVector3& above);
     // Whether a proxy can ever pair (its mask is not 0).
     static bool can_pair(const btBroadphaseProxy* proxy) { return proxy->m_collisionFilterMask != 0; }
     // How many pairs of the cache it is in now.
@@ -82,6 +90,8 @@ private:
     std::vector<Proxy*> stale_;
     bool leaves_moved_ = false;
     int next_id_ = 1;
+    void (*before_query_)(void*) = nullptr;
+    void* before_query_context_ = nullptr;
 };
 
 }  // namespace si

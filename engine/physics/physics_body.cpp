@@ -25,19 +25,13 @@ PhysicsBody::~PhysicsBody() {
     if (physics_) PhysicsRegistry::forget_body(*physics_, *this);
 }
 
-namespace {
-btRigidBody* rigid(const PhysicsBody& b, void* record) {
-    return record ? static_cast<BodyRec*>(record)->rb.get() : nullptr;
-}
-}  // namespace
-
 Vec3 PhysicsBody::velocity() const {
-    if (btRigidBody* rb = rigid(*this, record_)) return from_bt(rb->getLinearVelocity());
+    if (btRigidBody* rb = PhysicsRegistry::bullet_body(*this)) return from_bt(rb->getLinearVelocity());
     return velocity_;
 }
 
 void PhysicsBody::set_velocity(Vec3 v) {
-    if (btRigidBody* rb = rigid(*this, record_)) {
+    if (btRigidBody* rb = PhysicsRegistry::bullet_body(*this)) {
         rb->setLinearVelocity(to_bt(v));
         rb->activate(true);
     } else {
@@ -46,13 +40,14 @@ void PhysicsBody::set_velocity(Vec3 v) {
 }
 
 Vec3 PhysicsBody::angular_velocity() const {
-    if (btRigidBody* rb = rigid(*this, record_)) return from_bt(rb->getAngularVelocity()) * rad2deg;
+    if (btRigidBody* rb = PhysicsRegistry::bullet_body(*this))
+        return from_bt(rb->getAngularVelocity()) * rad2deg;
     return angular_velocity_ * rad2deg;
 }
 
 void PhysicsBody::set_angular_velocity(Vec3 degrees_per_second) {
     Vec3 w = degrees_per_second * deg2rad;
-    if (btRigidBody* rb = rigid(*this, record_)) {
+    if (btRigidBody* rb = PhysicsRegistry::bullet_body(*this)) {
         rb->setAngularVelocity(to_bt(w));
         rb->activate(true);
     } else {
@@ -92,7 +87,7 @@ void PhysicsBody::add_torque(Vec3 torque, ForceMode mode) {
             pending_angular_accel_ += torque * deg2rad;
             break;
         case ForceMode::Impulse:
-            if (btRigidBody* rb = rigid(*this, record_)) {
+            if (btRigidBody* rb = PhysicsRegistry::bullet_body(*this)) {
                 rb->applyTorqueImpulse(to_bt(torque));
                 rb->activate(true);
             } else {
@@ -132,7 +127,7 @@ void PhysicsBody::add_force_at_position(Vec3 force, Vec3 world_point, ForceMode 
 }
 
 Vec3 PhysicsBody::world_centre_of_mass() const {
-    if (btRigidBody* rb = rigid(*this, record_)) return from_bt(rb->getCenterOfMassPosition());
+    if (btRigidBody* rb = PhysicsRegistry::bullet_body(*this)) return from_bt(rb->getCenterOfMassPosition());
     return transform().transform_point(automatic_centre_of_mass ? Vec3(0.0f) : centre_of_mass);
 }
 
@@ -146,13 +141,13 @@ void PhysicsBody::set_centre_of_mass(Vec3 local_point) {
 }
 
 bool PhysicsBody::is_sleeping() const {
-    btRigidBody* rb = rigid(*this, record_);
+    btRigidBody* rb = PhysicsRegistry::bullet_body(*this);
     // Kinematic bodies sleep through steps in which they stay put; that is not what this asks.
     return rb && !rb->isKinematicObject() && rb->getActivationState() == ISLAND_SLEEPING;
 }
 
 void PhysicsBody::wake_up() {
-    if (btRigidBody* rb = rigid(*this, record_)) rb->activate(true);
+    if (btRigidBody* rb = PhysicsRegistry::bullet_body(*this)) rb->activate(true);
 }
 
 void PhysicsBody::on_enabled() {

@@ -82,6 +82,13 @@ struct ColliderRec {
     std::unique_ptr<btTriangleMesh> mesh_data;
     int grid_columns = 0;  // a height field's cells along x: hits name triangles as the list does
 
+    // A trigger that only a broadphase proxy represents, moved without turning, well inside its
+    // leaf in the tree: its Bullet pose and bounds wait in pos for the next query or pair test.
+    int deferred_slot = -1;  // in PhysicsImpl::deferred_colliders, or -1
+    bool room_known = false;
+    Vec3 room_from{0.0f};                  // the centre when room_low / room_high were measured
+    Vec3 room_low{0.0f}, room_high{0.0f};  // how far it can move each way and stay inside the leaf
+
     int child_index = -1;
     btTransform rel = btTransform::getIdentity();  // as a compound child: pose in the body's frame
     uint32_t rel_version = ~0u;                    // of the object's transform, when rel was last checked
@@ -122,6 +129,15 @@ struct BodyRec {
     Vec3 pre_velocity{0.0f};
     uint32_t seen_version = ~0u;             // of the object's transform at the last sync
     Quat frame_rot{1.0f, 0.0f, 0.0f, 0.0f};  // kinematic: the rotation its Bullet basis was made from
+
+    // A query-only kinematic body that moves without turning keeps what Bullet would hold here
+    // (its pose, the pose of the last step and the velocity between them) until a query or a read
+    // of the body needs Bullet's side.
+    int deferred_slot = -1;         // in PhysicsImpl::deferred_bodies, or -1
+    bool deferred_stepped = false;  // a step came since the last flush
+    btVector3 deferred_origin{0, 0, 0};
+    btVector3 deferred_step_origin{0, 0, 0};
+    btVector3 deferred_velocity{0, 0, 0};
 };
 
 // One side of a possible pair, as the broadphase filter sees it.
@@ -216,6 +232,9 @@ struct PhysicsImpl {
     std::vector<PairState> contacts;  // touching now, by key
     std::deque<Report> queue;
     std::vector<BodyRec*> dynamic_bodies;  // in the world and not kinematic, as the last step began
+    // Records whose Bullet side waits (a slot is null once its record flushed or left).
+    std::vector<BodyRec*> deferred_bodies;
+    std::vector<ColliderRec*> deferred_colliders;
     bool delivering = false;
     double step_dt = 0.02;
 
@@ -254,6 +273,18 @@ struct PhysicsImpl {
     void sync_kinematic(BodyRec& b, bool before_step, bool moved_since);
     // Sets a kinematic body's Bullet pose from its object; whether that changed it.
     bool place_kinematic(BodyRec& b);
+    // Keeps a query-only body's step in its record; false when it must go to Bullet now (it turned).
+    bool defer_kinematic(BodyRec& b);
+    // Keeps a trigger's move in its record; false when it must go to Bullet now.
+    bool defer_trigger(ColliderRec& r, Vec3 centre, Quat rot);
+    // Measures how far a trigger can move before it leaves its leaf in the broadphase.
+    void measure_room(ColliderRec& r);
+    // Writes what waits into Bullet: before queries, pair tests, reads and structural changes.
+    void flush_body(BodyRec& b);
+    void flush_collider(ColliderRec& r);
+    void flush_deferred();
+    // Forgets what waited: the object is about to be written in full or removed.
+    void drop_deferred(ColliderRec& r);
     // Forces, impulses and drag of a step, right before it.
     void apply_forces(BodyRec& b, float step);
     void write_back();
@@ -269,6 +300,7 @@ struct PhysicsImpl {
     int layer_group(int layer) const { return int(1u << (layer & 31)); }
     int layer_mask_of(int layer) const { return int(layer_rows[layer & 31]); }
     void refresh_filter(btCollisionObject* o, int layer);
+    void refresh_filter(ColliderRec& r, int layer);
     PairSide side_of(const btCollisionObject* o) const;
     bool pair_allowed(const PairSide& a, const PairSide& b) const;
     ColliderRec* resolve(const btCollisionObject* o, int child_index) const;

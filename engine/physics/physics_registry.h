@@ -5,6 +5,8 @@
 
 #include "engine/physics/physics_world.h"
 
+class btRigidBody;
+
 namespace si {
 
 struct PhysicsRegistry {
@@ -18,6 +20,8 @@ struct PhysicsRegistry {
     static void remove_body(PhysicsWorld& w, PhysicsBody& b);
     static void forget_body(PhysicsWorld& w, PhysicsBody& b);
     static PhysicsImpl& impl(PhysicsWorld& w) { return *w.impl_; }
+    // A body's Bullet object with everything the physics world held back written into it.
+    static btRigidBody* bullet_body(const PhysicsBody& b);
 };
 
 }  // namespace si

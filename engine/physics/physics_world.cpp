@@ -14,6 +14,10 @@ namespace {
 // Solid pairs count as touching up to this gap: resting bodies hover about this close.
 constexpr float kContactDistance = 0.01f;
 
+// A trigger whose move is held back stays at least this far inside its leaf's bounds, well above
+// the rounding of the bounds Bullet would work out at its new place.
+constexpr float kLeafRoomSlack = 0.01f;
+
 class FilterCallback : public btOverlapFilterCallback {
 public:
     explicit FilterCallback(const PhysicsImpl& impl) : impl_(impl) {}
@@ -45,6 +49,10 @@ private:
         auto& self = static_cast<Dispatcher&>(d);
         auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        // A trigger's held-back pose goes to Bullet before anything tests it.
+        for (const btCollisionObject* o : {o0, o1})
+            if (o->getUserIndex() == kProxyCollider)
+                self.impl_.flush_collider(*static_cast<ColliderRec*>(o->getUserPointer()));
         if (self.impl_.test_trigger_pair(o0, o1)) return;
         defaultNearCallback(pair, d, info);
     }
@@ -131,6 +139,7 @@ PhysicsImpl::PhysicsImpl(PhysicsWorld& o) : owner(o), world(o.world()) {
     dyn->setForceUpdateAllAabbs(false);
     filter = std::make_unique<FilterCallback>(*this);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
+    broadphase->set_before_query([](void* impl) { static_cast<PhysicsImpl*>(impl)->flush_deferred(); }, this);
     layer_rows.fill(0xffffffffu);
 }
 
@@ -185,6 +194,13 @@ void PhysicsImpl::refresh_filter(btCollisionObject* o, int layer) {
         h->m_collisionFilterMask = layer_mask_of(layer);
     }
     dyn->refreshBroadphaseProxy(o);
+}
+
+void PhysicsImpl::refresh_filter(ColliderRec& r, int layer) {
+    // Bullet makes the proxy again from the object's pose and bounds.
+    flush_collider(r);
+    r.room_known = false;
+    refresh_filter(r.obj.get(), layer);
 }
 
 ColliderRec* PhysicsImpl::resolve(const btCollisionObject* o, int child_index) const {
@@ -457,6 +473,8 @@ void PhysicsImpl::create_own_object(ColliderRec& r) {
 }
 
 void PhysicsImpl::remove_own_object(ColliderRec& r) {
+    drop_deferred(r);
+    r.room_known = false;
     if (r.simulated) {
         dyn->removeCollisionObject(r.obj.get());
     } else if (btBroadphaseProxy* h = r.obj->getBroadphaseHandle()) {
@@ -589,6 +607,7 @@ void PhysicsImpl::enter_world(BodyRec& b) {
 
 void PhysicsImpl::leave_world(BodyRec& b) {
     if (!b.in_world) return;
+    flush_body(b);
     b.in_world = false;
     if (b.simulated) {
         dyn->removeRigidBody(b.rb.get());
@@ -637,8 +656,9 @@ void PhysicsImpl::sync_poses(bool before_step) {
             ColliderRec* ahead = colliders.at(i + 4);
             __builtin_prefetch(ahead->c);
             prefetch_lines(ahead->object, 3);
-            // Its own Bullet object's pose, proxy and activation.
-            if (btCollisionObject* o = ahead->obj.get()) prefetch_lines(o, 4);
+            // Its own Bullet object's pose, proxy and activation (a trigger's usually waits).
+            btCollisionObject* o = ahead->obj.get();
+            if (o && !(ahead->trigger && !ahead->simulated)) prefetch_lines(o, 4);
         }
         if (i + 8 < count) prefetch_lines(colliders.at(i + 8), 3);
         ColliderRec& r = *colliders.at(i);
@@ -674,7 +694,7 @@ void PhysicsImpl::sync_poses(bool before_step) {
         int layer = r.object->layer();
         if (layer != r.layer) {
             r.layer = layer;
-            if (r.obj) refresh_filter(r.obj.get(), layer);
+            if (r.obj) refresh_filter(r, layer);
         }
         if (!r.obj) continue;
         Vec3 centre = pose_may_differ ? r.object_centre(p) : r.pos;
@@ -682,6 +702,14 @@ void PhysicsImpl::sync_poses(bool before_step) {
             // Set every step: the simulation reads a kinematic body's velocity from its motion.
             place_own_object(r, centre, p.rotation, !before_step);
         } else if (centre != r.pos || p.rotation != r.rot) {
+            const bool deferrable =
+                r.trigger && !r.simulated && r.desc.kind != ShapeKind::Mesh && layer_mask_of(r.layer) != 0;
+            if (deferrable && before_step && defer_trigger(r, centre, p.rotation)) {
+                r.moved = true;
+                continue;
+            }
+            // Written in full below, so what waited is superseded.
+            drop_deferred(r);
             btBroadphaseProxy* h = r.obj->getBroadphaseHandle();
             if (h && !LayerBroadphase::can_pair(h)) {
                 // Nothing can meet it: no narrow phase, and its bounds wait for the next query.
@@ -692,6 +720,7 @@ void PhysicsImpl::sync_poses(bool before_step) {
                 place_own_object(r, centre, p.rotation, !before_step || !r.simulated);
                 r.obj->setActivationState(ACTIVE_TAG);
                 r.moved = true;
+                if (deferrable) measure_room(r);
             }
         } else if (r.fresh) {
             r.fresh = false;
@@ -815,6 +844,8 @@ void kinematic_velocity(const btTransform& from, const btTransform& to, btScalar
 }  // namespace
 
 void PhysicsImpl::sync_kinematic(BodyRec& b, bool before_step, bool moved_since) {
+    if (before_step && !b.simulated && defer_kinematic(b)) return;
+    flush_body(b);
     btRigidBody& rb = *b.rb;
     // Nothing but this sets a kinematic body's pose, so an unmoved object means an unmoved body.
     const bool moved = moved_since && place_kinematic(b);
@@ -848,12 +879,113 @@ void PhysicsImpl::sync_kinematic(BodyRec& b, bool before_step, bool moved_since)
     if (moved && !before_step) dyn->updateSingleAabb(&rb);
 }
 
+bool PhysicsImpl::defer_kinematic(BodyRec& b) {
+    const Transform& t = b.b->transform();
+    const Quat q = t.rotation();
+    // A turn changes the basis, which Bullet's kinematic update handles: it goes there at once.
+    if (!same_bits(q, b.frame_rot)) {
+        flush_body(b);
+        return false;
+    }
+    if (b.deferred_slot < 0) {
+        const btRigidBody& rb = *b.rb;
+        if (!(rb.getWorldTransform().getBasis() == rb.getInterpolationWorldTransform().getBasis()))
+            return false;
+        b.deferred_origin = rb.getWorldTransform().getOrigin();
+        b.deferred_step_origin = rb.getInterpolationWorldTransform().getOrigin();
+        b.deferred_slot = int(deferred_bodies.size());
+        deferred_bodies.push_back(&b);
+    }
+    // What place_kinematic and Bullet's kinematic update would work out, with the same basis at
+    // both ends (and so no angular velocity).
+    b.deferred_origin = to_bt(
+        b.com_local == Vec3(0.0f) ? t.position() : t.position() + rotate(q, t.lossy_scale() * b.com_local));
+    b.deferred_velocity = (b.deferred_origin - b.deferred_step_origin) / btScalar(step_dt);
+    b.deferred_step_origin = b.deferred_origin;
+    b.deferred_stepped = true;
+    return true;
+}
+
+void PhysicsImpl::flush_body(BodyRec& b) {
+    if (b.deferred_slot < 0) return;
+    deferred_bodies[size_t(b.deferred_slot)] = nullptr;
+    b.deferred_slot = -1;
+    btRigidBody& rb = *b.rb;
+    btTransform frame = rb.getWorldTransform();
+    if (!(frame.getOrigin() == b.deferred_origin)) {
+        frame.setOrigin(b.deferred_origin);
+        rb.setWorldTransform(frame);
+        if (btBroadphaseProxy* h = rb.getBroadphaseHandle()) broadphase->object_moved(h, dispatcher.get());
+    }
+    if (b.deferred_stepped) {
+        b.deferred_stepped = false;
+        btTransform at_step = frame;
+        at_step.setOrigin(b.deferred_step_origin);
+        rb.setInterpolationWorldTransform(at_step);
+        rb.setLinearVelocity(b.deferred_velocity);
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    if (rb.getActivationState() != ISLAND_SLEEPING) rb.forceActivationState(ISLAND_SLEEPING);
+}
+
+bool PhysicsImpl::defer_trigger(ColliderRec& r, Vec3 centre, Quat rot) {
+    if (!r.room_known || !same_bits(rot, r.rot)) return false;
+    const Vec3 d = centre - r.room_from;
+    for (int i = 0; i < 3; ++i)
+        if (!(d[i] > kLeafRoomSlack - r.room_low[i] && d[i] < r.room_high[i] - kLeafRoomSlack)) return false;
+    r.pos = centre;
+    if (r.deferred_slot < 0) {
+        r.deferred_slot = int(deferred_colliders.size());
+        deferred_colliders.push_back(&r);
+    }
+    return true;
+}
+
+void PhysicsImpl::measure_room(ColliderRec& r) {
+    const btBroadphaseProxy* h = r.obj->getBroadphaseHandle();
+    if (!h) return;
+    btVector3 below, above;
+    LayerBroadphase::room_in_leaf(h, below, above);
+    r.room_from = r.pos;
+    r.room_low = from_bt(below);
+    r.room_high = from_bt(above);
+    r.room_known = true;
+}
+
+void PhysicsImpl::flush_collider(ColliderRec& r) {
+    if (r.deferred_slot < 0) return;
+    deferred_colliders[size_t(r.deferred_slot)] = nullptr;
+    r.deferred_slot = -1;
+    btTransform t = r.obj->getWorldTransform();
+    t.setOrigin(to_bt(r.pos));
+    r.obj->setWorldTransform(t);
+    // Well inside its leaf: this sets its exact bounds and leaves the tree as it is.
+    dyn->updateSingleAabb(r.obj.get());
+    if (r.moved) r.obj->setActivationState(ACTIVE_TAG);
+}
+
+void PhysicsImpl::flush_deferred() {
+    // Indexed afresh: a flush never adds to these lists, but stays safe if it did.
+    for (size_t i = 0; i < deferred_bodies.size(); ++i)
+        if (BodyRec* b = deferred_bodies[i]) flush_body(*b);
+    deferred_bodies.clear();
+    for (size_t i = 0; i < deferred_colliders.size(); ++i)
+        if (ColliderRec* r = deferred_colliders[i]) flush_collider(*r);
+    deferred_colliders.clear();
+}
+
+void PhysicsImpl::drop_deferred(ColliderRec& r) {
+    if (r.deferred_slot < 0) return;
+    deferred_colliders[size_t(r.deferred_slot)] = nullptr;
+    r.deferred_slot = -1;
+}
+
 void PhysicsImpl::apply_forces(BodyRec& b, float step) {
     PhysicsBody& pb = *b.b;
     btRigidBody& rb = *b.rb;
     if (b.kinematic) {
         pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ = Vec3(0.0f);
-        b.pre_velocity = from_bt(rb.getLinearVelocity());
+        b.pre_velocity = from_bt(b.deferred_slot >= 0 ? b.deferred_velocity : rb.getLinearVelocity());
         return;
     }
     if (pb.pending_force_ != Vec3(0.0f) || pb.pending_torque_ != Vec3(0.0f) ||
@@ -1132,7 +1264,7 @@ void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
     }
     // Pairs already found were allowed under the old matrix: find them again.
     for (auto& [id, r] : impl_->colliders)
-        if (r->obj) impl_->refresh_filter(r->obj.get(), r->layer);
+        if (r->obj) impl_->refresh_filter(*r, r->layer);
     for (auto& [k, bd] : impl_->bodies) {
         if (!bd->in_world) continue;
         if (bd->simulated == impl_->query_only(*bd)) {
@@ -1140,6 +1272,7 @@ void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
             impl_->leave_world(*bd);
             impl_->enter_world(*bd);
         } else {
+            impl_->flush_body(*bd);
             impl_->refresh_filter(bd->rb.get(), bd->layer);
         }
     }
@@ -1278,6 +1411,13 @@ void PhysicsRegistry::remove_body(PhysicsWorld& w, PhysicsBody& b) {
     b.angular_velocity_ = from_bt(r->rb->getAngularVelocity());
     forget_body(w, b);
     m.mark_subtree_for_rehome(b.object());
+}
+
+btRigidBody* PhysicsRegistry::bullet_body(const PhysicsBody& b) {
+    auto* r = static_cast<BodyRec*>(b.record_);
+    if (!r) return nullptr;
+    if (b.physics_) impl(*b.physics_).flush_body(*r);
+    return r->rb.get();
 }
 
 void PhysicsRegistry::forget_body(PhysicsWorld& w, PhysicsBody& b) {
