@@ -236,29 +236,18 @@ void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
     t.field("size", &BoxCollider::size).about("edge lengths, scaled per axis by the object's scale");
 }
 
-namespace {
-// The fields a primitive's shape() leaves as a fresh description has them.
-bool rest_as_fresh(const ShapeDesc& d, bool size, bool radius, bool height_and_axis) {
-    const ShapeDesc fresh;
-    return (!size || d.size == fresh.size) && (!radius || d.radius == fresh.radius) &&
-           (!height_and_axis || (d.height == fresh.height && d.axis == fresh.axis)) && d.mesh == fresh.mesh &&
-           !d.triangles && !d.height_grid;
-}
-}  // namespace
-
+// The rest of a primitive's description is always as a fresh one has it.
 bool BoxCollider::shape_is(const ShapeDesc& d) const {
-    return d.kind == ShapeKind::Box && d.centre == centre && d.size == size &&
-           rest_as_fresh(d, false, true, true);
+    return d.kind == ShapeKind::Box && d.centre == centre && d.size == size;
 }
 
 bool SphereCollider::shape_is(const ShapeDesc& d) const {
-    return d.kind == ShapeKind::Sphere && d.centre == centre && d.radius == radius &&
-           rest_as_fresh(d, true, false, true);
+    return d.kind == ShapeKind::Sphere && d.centre == centre && d.radius == radius;
 }
 
 bool CapsuleCollider::shape_is(const ShapeDesc& d) const {
     return d.kind == ShapeKind::Capsule && d.centre == centre && d.radius == radius && d.height == height &&
-           d.axis == axis && rest_as_fresh(d, true, false, false);
+           d.axis == axis;
 }
 
 ShapeDesc BoxCollider::shape() const {

@@ -89,8 +89,8 @@ public:
     ~Collider() override;
 
     virtual ShapeDesc shape() const = 0;
-    // Whether shape() gives d now. The physics step asks this of every collider, so the
-    // primitives answer without building a description.
+    // Whether shape() gives d now, where d is what this collider's shape() gave before. The physics
+    // step asks this of every collider, so the primitives answer from the fields they set.
     virtual bool shape_is(const ShapeDesc& d) const { return shape() == d; }
     // Where the shape is now, from the object's transform.
     virtual ShapePose pose() const;

@@ -52,15 +52,21 @@ struct ColliderRec {
     std::unique_ptr<btCollisionObject> obj;
     uint32_t seen_version = ~0u;  // of the object's transform, when the pose below was read
     int layer = 0;
+    // A trigger that only a broadphase proxy represents, moved without turning, well inside its
+    // leaf in the tree: its Bullet pose and bounds wait in pos for the next query or pair test.
+    int deferred_slot = -1;  // in PhysicsImpl::deferred_colliders, or -1
     bool mover = false;
     bool trigger = false;
     bool rehome_pending = true;
     bool simulated = true;  // obj is in Bullet's world; a trigger's has only a broadphase proxy
     bool moved = true;      // its own object is awake for this step's narrow phase
     bool fresh = true;      // just made: stays awake for its first step even if it does not move
+    bool room_known = false;
     Vec3 pos{0.0f};
     Quat rot{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 scale{1.0f};
+    // Where pos may go (strictly between these) with its exact bounds still inside its leaf.
+    Vec3 room_min{0.0f}, room_max{0.0f};
     // What the shape was built from.
     ShapeDesc desc;
     // A height field centres itself on its bounds: where that centre sits from the object's
@@ -82,13 +88,6 @@ struct ColliderRec {
     std::unique_ptr<btTriangleMesh> mesh_data;
     int grid_columns = 0;  // a height field's cells along x: hits name triangles as the list does
 
-    // A trigger that only a broadphase proxy represents, moved without turning, well inside its
-    // leaf in the tree: its Bullet pose and bounds wait in pos for the next query or pair test.
-    int deferred_slot = -1;  // in PhysicsImpl::deferred_colliders, or -1
-    bool room_known = false;
-    Vec3 room_from{0.0f};                  // the centre when room_low / room_high were measured
-    Vec3 room_low{0.0f}, room_high{0.0f};  // how far it can move each way and stay inside the leaf
-
     int child_index = -1;
     btTransform rel = btTransform::getIdentity();  // as a compound child: pose in the body's frame
     uint32_t rel_version = ~0u;                    // of the object's transform, when rel was last checked
@@ -106,38 +105,37 @@ struct ColliderRec {
 };
 
 struct BodyRec {
+    // What the per-step sync reads of every body comes first.
     PhysicsBody* b = nullptr;
+    uint32_t seen_version = ~0u;  // of the object's transform at the last sync
+    int layer = 0;
+    bool in_world = false;
+    bool simulated = false;           // in Bullet's world; a query-only body has just a broadphase proxy
+    bool children_elsewhere = false;  // some children are on objects below the body's own (as rebuilt)
+    // What the simulation has, to notice field changes.
+    bool kinematic = false;
+    bool use_gravity = true;
+    float mass = 1.0f;
+    Vec3 com_local{0.0f};                    // in effect
+    Vec3 auto_com_local{0.0f};               // from the colliders at the last rebuild
+    Quat frame_rot{1.0f, 0.0f, 0.0f, 0.0f};  // kinematic: the rotation its Bullet basis was made from
+    Vec3 pre_velocity{0.0f};
+    // A query-only kinematic body that moves without turning keeps what Bullet would hold here
+    // until a query or a read of the body needs Bullet's side: its pose, the pose of the last
+    // step, and (in pre_velocity) the velocity between them.
+    int deferred_slot = -1;         // in PhysicsImpl::deferred_bodies, or -1
+    bool deferred_stepped = false;  // a step came since the last flush
+    Vec3 deferred_origin{0.0f};
+    Vec3 deferred_step_origin{0.0f};
+
+    Vec3 last_pos{0.0f};  // object pose written or read at the last step (bodies that are not kinematic)
+    Quat last_rot{1.0f, 0.0f, 0.0f, 0.0f};
     Ref<PhysicsBody> ref;
     uint32_t key = 0;
+    bool needs_rebuild = true;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rb;
     std::vector<ColliderRec*> children;  // compound child i is children[i]; in id order
-    bool children_elsewhere = false;     // some are on objects below the body's own (as rebuilt)
-    bool in_world = false;
-    bool simulated = false;  // in Bullet's world; a query-only body has just a broadphase proxy
-    bool needs_rebuild = true;
-
-    // What the simulation has, to notice field changes.
-    bool kinematic = false;
-    float mass = 1.0f;
-    bool use_gravity = true;
-    int layer = 0;
-    Vec3 com_local{0.0f};       // in effect
-    Vec3 auto_com_local{0.0f};  // from the colliders at the last rebuild
-    Vec3 last_pos{0.0f};        // object pose written or read at the last step
-    Quat last_rot{1.0f, 0.0f, 0.0f, 0.0f};
-    Vec3 pre_velocity{0.0f};
-    uint32_t seen_version = ~0u;             // of the object's transform at the last sync
-    Quat frame_rot{1.0f, 0.0f, 0.0f, 0.0f};  // kinematic: the rotation its Bullet basis was made from
-
-    // A query-only kinematic body that moves without turning keeps what Bullet would hold here
-    // (its pose, the pose of the last step and the velocity between them) until a query or a read
-    // of the body needs Bullet's side.
-    int deferred_slot = -1;         // in PhysicsImpl::deferred_bodies, or -1
-    bool deferred_stepped = false;  // a step came since the last flush
-    btVector3 deferred_origin{0, 0, 0};
-    btVector3 deferred_step_origin{0, 0, 0};
-    btVector3 deferred_velocity{0, 0, 0};
 };
 
 // One side of a possible pair, as the broadphase filter sees it.

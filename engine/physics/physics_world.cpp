@@ -786,12 +786,14 @@ void PhysicsImpl::sync_body(BodyRec& b, bool before_step) {
     }
     if (moved_children) b.compound->recalculateLocalAabb();
 
+    if (b.kinematic) {
+        sync_kinematic(b, before_step, body_moved);
+        return;
+    }
     const Transform& t = pb.transform();
     Vec3 pos = t.position();
     Quat rot = t.rotation();
-    if (b.kinematic) {
-        sync_kinematic(b, before_step, body_moved);
-    } else if (pos != b.last_pos || rot != b.last_rot) {
+    if (pos != b.last_pos || rot != b.last_rot) {
         // Moved by hand: a teleport, keeping the velocity.
         btTransform frame = body_frame(b);
         b.rb->setWorldTransform(frame);
@@ -891,16 +893,17 @@ bool PhysicsImpl::defer_kinematic(BodyRec& b) {
         const btRigidBody& rb = *b.rb;
         if (!(rb.getWorldTransform().getBasis() == rb.getInterpolationWorldTransform().getBasis()))
             return false;
-        b.deferred_origin = rb.getWorldTransform().getOrigin();
-        b.deferred_step_origin = rb.getInterpolationWorldTransform().getOrigin();
+        b.deferred_origin = from_bt(rb.getWorldTransform().getOrigin());
+        b.deferred_step_origin = from_bt(rb.getInterpolationWorldTransform().getOrigin());
         b.deferred_slot = int(deferred_bodies.size());
         deferred_bodies.push_back(&b);
     }
     // What place_kinematic and Bullet's kinematic update would work out, with the same basis at
     // both ends (and so no angular velocity).
-    b.deferred_origin = to_bt(
+    const btVector3 origin = to_bt(
         b.com_local == Vec3(0.0f) ? t.position() : t.position() + rotate(q, t.lossy_scale() * b.com_local));
-    b.deferred_velocity = (b.deferred_origin - b.deferred_step_origin) / btScalar(step_dt);
+    b.pre_velocity = from_bt((origin - to_bt(b.deferred_step_origin)) / btScalar(step_dt));
+    b.deferred_origin = from_bt(origin);
     b.deferred_step_origin = b.deferred_origin;
     b.deferred_stepped = true;
     return true;
@@ -912,17 +915,17 @@ void PhysicsImpl::flush_body(BodyRec& b) {
     b.deferred_slot = -1;
     btRigidBody& rb = *b.rb;
     btTransform frame = rb.getWorldTransform();
-    if (!(frame.getOrigin() == b.deferred_origin)) {
-        frame.setOrigin(b.deferred_origin);
+    if (!(frame.getOrigin() == to_bt(b.deferred_origin))) {
+        frame.setOrigin(to_bt(b.deferred_origin));
         rb.setWorldTransform(frame);
         if (btBroadphaseProxy* h = rb.getBroadphaseHandle()) broadphase->object_moved(h, dispatcher.get());
     }
     if (b.deferred_stepped) {
         b.deferred_stepped = false;
         btTransform at_step = frame;
-        at_step.setOrigin(b.deferred_step_origin);
+        at_step.setOrigin(to_bt(b.deferred_step_origin));
         rb.setInterpolationWorldTransform(at_step);
-        rb.setLinearVelocity(b.deferred_velocity);
+        rb.setLinearVelocity(to_bt(b.pre_velocity));
         rb.setAngularVelocity(btVector3(0, 0, 0));
     }
     if (rb.getActivationState() != ISLAND_SLEEPING) rb.forceActivationState(ISLAND_SLEEPING);
@@ -930,9 +933,8 @@ void PhysicsImpl::flush_body(BodyRec& b) {
 
 bool PhysicsImpl::defer_trigger(ColliderRec& r, Vec3 centre, Quat rot) {
     if (!r.room_known || !same_bits(rot, r.rot)) return false;
-    const Vec3 d = centre - r.room_from;
     for (int i = 0; i < 3; ++i)
-        if (!(d[i] > kLeafRoomSlack - r.room_low[i] && d[i] < r.room_high[i] - kLeafRoomSlack)) return false;
+        if (!(centre[i] > r.room_min[i] && centre[i] < r.room_max[i])) return false;
     r.pos = centre;
     if (r.deferred_slot < 0) {
         r.deferred_slot = int(deferred_colliders.size());
@@ -946,9 +948,8 @@ void PhysicsImpl::measure_room(ColliderRec& r) {
     if (!h) return;
     btVector3 below, above;
     LayerBroadphase::room_in_leaf(h, below, above);
-    r.room_from = r.pos;
-    r.room_low = from_bt(below);
-    r.room_high = from_bt(above);
+    r.room_min = r.pos - from_bt(below) + Vec3(kLeafRoomSlack);
+    r.room_max = r.pos + from_bt(above) - Vec3(kLeafRoomSlack);
     r.room_known = true;
 }
 
@@ -984,8 +985,14 @@ void PhysicsImpl::apply_forces(BodyRec& b, float step) {
     PhysicsBody& pb = *b.b;
     btRigidBody& rb = *b.rb;
     if (b.kinematic) {
-        pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ = Vec3(0.0f);
-        b.pre_velocity = from_bt(b.deferred_slot >= 0 ? b.deferred_velocity : rb.getLinearVelocity());
+        // Nothing pushes a kinematic body: what was added is dropped (written only when there was
+        // some, so that the component's lines stay clean).
+        if (pb.pending_force_ != Vec3(0.0f) || pb.pending_torque_ != Vec3(0.0f) ||
+            pb.pending_accel_ != Vec3(0.0f) || pb.pending_angular_accel_ != Vec3(0.0f))
+            pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ =
+                Vec3(0.0f);
+        // A held-back body's velocity is already there.
+        if (b.deferred_slot < 0) b.pre_velocity = from_bt(rb.getLinearVelocity());
         return;
     }
     if (pb.pending_force_ != Vec3(0.0f) || pb.pending_torque_ != Vec3(0.0f) ||
