@@ -49,7 +49,11 @@ int LayerBroadphase::tree_of(int group) {
 
 btDbvtVolume LayerBroadphase::fattened(const btVector3& mn, const btVector3& mx) const {
     btDbvtVolume v = btDbvtVolume::FromMM(mn, mx);
-    v.Expand(btVector3(margin_, margin_, margin_));
+    // A large volume (a guard's view) is fattened in proportion, so that it leaves its leaf, and
+    // its tree is rebuilt around it, no more often than a small one.
+    const btVector3 sides = mx - mn;
+    const btScalar m = std::max(margin_, kSizeShare * sides[sides.maxAxis()]);
+    v.Expand(btVector3(m, m, m));
     return v;
 }
 

@@ -17,8 +17,9 @@ namespace si {
 
 class LayerBroadphase : public btBroadphaseInterface {
 public:
-    // margin: how far bounds are fattened in the trees, so that a slow mover searches for pairs
-    // only every so many steps.
+    // margin: how far bounds are fattened in the trees at least, so that a slow mover searches for
+    // pairs only every so many steps; bounds longer than ten margins are fattened by a tenth of
+    // their longest side.
     explicit LayerBroadphase(btScalar margin);
     ~LayerBroadphase() override;
 
@@ -58,6 +59,7 @@ public:
 
 private:
     static constexpr int kSharedTree = 32;  // groups that are not one layer bit
+    static constexpr btScalar kSizeShare = 0.1f;
     struct Proxy : btBroadphaseProxy {
         btDbvtNode* leaf = nullptr;
         int tree = 0;

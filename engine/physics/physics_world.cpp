@@ -129,7 +129,8 @@ PhysicsImpl::PhysicsImpl(PhysicsWorld& o) : owner(o), world(o.world()) {
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
     // A moving proxy looks for new pairs each time it leaves its fattened bounds. Bullet's usual
     // 5 cm makes walkers (a centimetre a step) and their large vision volumes do that every few
-    // steps; 50 cm costs a few more candidate pairs, which the layer filter turns away cheaply.
+    // steps; 50 cm (and a tenth of the longest side for large volumes) costs a few more candidate
+    // pairs, which the layer filter and the exact trigger tests turn away cheaply.
     broadphase = std::make_unique<LayerBroadphase>(0.5f);
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
