@@ -655,7 +655,7 @@ void PhysicsImpl::sync_poses(bool before_step) {
         // The pass is bound by memory, not work: ask for records a few ahead early.
         if (i + 4 < count) {
             ColliderRec* ahead = colliders.at(i + 4);
-            __builtin_prefetch(ahead->c);
+            prefetch_lines(ahead->c, 2);
             prefetch_lines(ahead->object, 3);
             // Its own Bullet object's pose, proxy and activation (a trigger's usually waits).
             btCollisionObject* o = ahead->obj.get();
@@ -742,12 +742,13 @@ void PhysicsImpl::sync_poses(bool before_step) {
         if (i + 4 < body_count) {
             BodyRec* ahead = bodies.at(i + 4);
             prefetch_lines(ahead->b, 2);
-            if (btRigidBody* rb = ahead->rb.get()) {
+            // A query-only body's Bullet side usually waits.
+            if (btRigidBody* rb = ahead->rb.get(); rb && ahead->simulated) {
                 prefetch_lines(rb, 4);
                 __builtin_prefetch(&rb->getLinearVelocity());
             }
         }
-        if (i + 8 < body_count) prefetch_lines(bodies.at(i + 8), 3);
+        if (i + 8 < body_count) prefetch_lines(bodies.at(i + 8), 2);
         BodyRec& b = *bodies.at(i);
         if (!b.in_world) continue;
         sync_body(b, before_step);
