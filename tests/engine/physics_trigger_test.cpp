@@ -332,60 +332,67 @@ TEST(PhysicsTriggers, ATriggerCarriedByAMovingBodyMeetsAStillOneStepByStep) {
 // A guard on a layer that meets nothing walks a few centimetres a step, its view meeting only the
 // target's layer, and nothing asks the world anything for many steps: the view still meets the
 // target in the step its sphere first overlaps it and leaves it in the step it no longer does, and
-// queries and the guard's velocity, when asked, see where it walked.
+// queries and the guard's velocity, when asked, see where it walked. A small view and one as large
+// as a patrolling guard's (whose bounds the broadphase fattens more).
 TEST(PhysicsTriggers, ASlowGuardsViewMeetsItsTargetInTheRightStepThoughNothingAsksBetween) {
-    World w;
-    PhysicsWorld& p = w.system<PhysicsWorld>();
-    const int guards = 11, views = 12, targets = 13;
-    for (int l = 0; l < kLayerCount; ++l) {
-        p.set_layer_collision(guards, l, false);
-        p.set_layer_collision(views, l, false);
-    }
-    p.set_layer_collision(views, targets, true);
-    std::vector<std::string> log;
-    SceneObject& guard = w.create_object("Guard");
-    guard.set_layer(guards);
-    auto& body_shape = guard.add_component<CapsuleCollider>();
-    body_shape.radius = 0.4f;
-    body_shape.height = 1.8f;
-    PhysicsBody& body = guard.add_component<PhysicsBody>();
-    body.is_kinematic = true;
-    SceneObject& eye = w.create_object("Eye", &guard);
-    eye.set_layer(views);
-    auto& view = eye.add_component<SphereCollider>();
-    view.radius = 2.0f;
-    view.is_trigger = true;
-    eye.add_component<Recorder>().out = &log;
-    kinematic_ball(w, "Target", Vec3(5, 0, 0), nullptr).set_layer(targets);
+    for (float radius : {2.0f, 8.0f}) {
+        SCOPED_TRACE(radius);
+        World w;
+        PhysicsWorld& p = w.system<PhysicsWorld>();
+        const int guards = 11, views = 12, targets = 13;
+        for (int l = 0; l < kLayerCount; ++l) {
+            p.set_layer_collision(guards, l, false);
+            p.set_layer_collision(views, l, false);
+        }
+        p.set_layer_collision(views, targets, true);
+        std::vector<std::string> log;
+        SceneObject& guard = w.create_object("Guard");
+        guard.set_layer(guards);
+        auto& body_shape = guard.add_component<CapsuleCollider>();
+        body_shape.radius = 0.4f;
+        body_shape.height = 1.8f;
+        PhysicsBody& body = guard.add_component<PhysicsBody>();
+        body.is_kinematic = true;
+        SceneObject& eye = w.create_object("Eye", &guard);
+        eye.set_layer(views);
+        auto& view = eye.add_component<SphereCollider>();
+        view.radius = radius;
+        view.is_trigger = true;
+        eye.add_component<Recorder>().out = &log;
+        kinematic_ball(w, "Target", Vec3(5, 0, 0), nullptr).set_layer(targets);
 
-    // Out to x = 3 and back, 3 cm a step; the spheres overlap while x > 2.5.
-    auto guard_x = [](int k) { return 0.03f * float(std::min(k, 200 - k)); };
-    std::vector<int> enters, leaves;
-    for (int k = 1; k <= 160; ++k) {
-        guard.transform().set_position(Vec3(guard_x(k), 0, 0));
-        log.clear();
-        w.step(kTriggerStep);
-        for (const std::string& s : log) {
-            if (s == "Eye enter Target") enters.push_back(k);
-            if (s == "Eye leave Target") leaves.push_back(k);
+        // Out 3 m and back, 3 cm a step; the spheres overlap while x > 4.5 - radius, which the
+        // guard is 5 mm short of at step 83 on the way out and again at step 117 on the way back.
+        const float edge = 4.5f - radius;
+        auto guard_x = [&](int k) { return edge - 2.495f + 0.03f * float(std::min(k, 200 - k)); };
+        std::vector<int> enters, leaves;
+        for (int k = 1; k <= 160; ++k) {
+            guard.transform().set_position(Vec3(guard_x(k), 0, 0));
+            log.clear();
+            w.step(kTriggerStep);
+            for (const std::string& s : log) {
+                if (s == "Eye enter Target") enters.push_back(k);
+                if (s == "Eye leave Target") leaves.push_back(k);
+            }
+            if (k == 40 || k == 150) {
+                SCOPED_TRACE(k);
+                const float x = guard_x(k);
+                EXPECT_NEAR(body.velocity().x, k < 100 ? 1.5f : -1.5f, 1e-3f);
+                RaycastHit hit;
+                ASSERT_TRUE(p.raycast(Vec3(x, 5, 0), Vec3(0, -1, 0), &hit, kInfinity, 1u << guards));
+                EXPECT_EQ(hit.object(), &guard);
+                EXPECT_NEAR(hit.point.y, 0.9f, 1e-4f);
+                // 0.1 m inside the view's edge along x.
+                ASSERT_TRUE(p.raycast(Vec3(x - radius + 0.1f, 20, 0), Vec3(0, -1, 0), &hit, kInfinity,
+                                      1u << views, QueryTriggers::Collide));
+                EXPECT_EQ(hit.object(), &eye);
+                EXPECT_NEAR(hit.point.y, std::sqrt(radius * radius - (radius - 0.1f) * (radius - 0.1f)),
+                            2e-3f);
+            }
         }
-        if (k == 40 || k == 150) {
-            SCOPED_TRACE(k);
-            const float x = guard_x(k);
-            EXPECT_NEAR(body.velocity().x, k < 100 ? 1.5f : -1.5f, 1e-3f);
-            RaycastHit hit;
-            ASSERT_TRUE(p.raycast(Vec3(x, 5, 0), Vec3(0, -1, 0), &hit, kInfinity, 1u << guards));
-            EXPECT_EQ(hit.object(), &guard);
-            EXPECT_NEAR(hit.point.y, 0.9f, 1e-4f);
-            ASSERT_TRUE(p.raycast(Vec3(x - 1.9f, 5, 0), Vec3(0, -1, 0), &hit, kInfinity, 1u << views,
-                                  QueryTriggers::Collide));
-            EXPECT_EQ(hit.object(), &eye);
-            // 0.1 m inside the view's edge along x, so the top of the sphere there is at sqrt(0.39).
-            EXPECT_NEAR(hit.point.y, std::sqrt(0.39f), 1e-3f);
-        }
+        EXPECT_EQ(enters, std::vector<int>{84});
+        EXPECT_EQ(leaves, std::vector<int>{117});
     }
-    EXPECT_EQ(enters, std::vector<int>{84});
-    EXPECT_EQ(leaves, std::vector<int>{117});
 }
 
 // A kinematic body on a layer that meets nothing sits out the simulation; once the matrix lets
