@@ -199,8 +199,7 @@ Collider::~Collider() {
 }
 
 ShapePose Collider::pose() const {
-    const Transform& t = transform();
-    return ShapePose{t.position(), t.rotation(), t.lossy_scale()};
+    return pose_of(transform());
 }
 
 PhysicsBody* Collider::attached_body() const {

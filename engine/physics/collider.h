@@ -92,8 +92,13 @@ public:
     // Whether shape() gives d now, where d is what this collider's shape() gave before. The physics
     // step asks this of every collider, so the primitives answer from the fields they set.
     virtual bool shape_is(const ShapeDesc& d) const { return shape() == d; }
-    // Where the shape is now, from the object's transform.
+    // Where the shape is now, from the object's transform (pose_of it). Only a character mover
+    // places its shape otherwise; the physics step reads the other colliders' poses from their
+    // objects with pose_of, without a call through the collider.
     virtual ShapePose pose() const;
+    static ShapePose pose_of(const Transform& t) {
+        return ShapePose{t.position(), t.rotation(), t.lossy_scale()};
+    }
 
     // The body this collider moves with (on its object or the nearest ancestor), or nullptr.
     PhysicsBody* attached_body() const;

@@ -107,6 +107,8 @@ struct ColliderRec {
 struct BodyRec {
     // What the per-step sync reads of every body comes first.
     PhysicsBody* b = nullptr;
+    std::unique_ptr<btCompoundShape> compound;  // before rb, which uses it, so that it goes after
+    std::unique_ptr<btRigidBody> rb;
     uint32_t seen_version = ~0u;  // of the object's transform at the last sync
     int layer = 0;
     bool in_world = false;
@@ -133,8 +135,6 @@ struct BodyRec {
     Ref<PhysicsBody> ref;
     uint32_t key = 0;
     bool needs_rebuild = true;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> rb;
     std::vector<ColliderRec*> children;  // compound child i is children[i]; in id order
 };
 

@@ -680,7 +680,7 @@ void PhysicsImpl::sync_poses(bool before_step) {
             p.rotation = r.rot;
             p.scale = r.object->transform().lossy_scale();
         } else if (pose_may_differ) {
-            p = c.pose();
+            p = r.mover ? c.pose() : Collider::pose_of(r.object->transform());
         } else {
             p.rotation = r.rot;
             p.scale = r.scale;
@@ -743,7 +743,7 @@ void PhysicsImpl::sync_poses(bool before_step) {
             BodyRec* ahead = bodies.at(i + 4);
             prefetch_lines(ahead->b, 2);
             // A query-only body's Bullet side usually waits.
-            if (btRigidBody* rb = ahead->rb.get(); rb && ahead->simulated) {
+            if (btRigidBody* rb = ahead->simulated ? ahead->rb.get() : nullptr) {
                 prefetch_lines(rb, 4);
                 __builtin_prefetch(&rb->getLinearVelocity());
             }
