@@ -235,6 +235,10 @@ void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
     t.field("size", &BoxCollider::size).about("edge lengths, scaled per axis by the object's scale");
 }
 
+Collider::ShapeCheck Collider::shape_check() const {
+    return [](const Collider& c, const ShapeDesc& d) { return c.shape_is(d); };
+}
+
 // The rest of a primitive's description is always as a fresh one has it.
 bool BoxCollider::shape_is(const ShapeDesc& d) const {
     return d.kind == ShapeKind::Box && d.centre == centre && d.size == size;
@@ -247,6 +251,25 @@ bool SphereCollider::shape_is(const ShapeDesc& d) const {
 bool CapsuleCollider::shape_is(const ShapeDesc& d) const {
     return d.kind == ShapeKind::Capsule && d.centre == centre && d.radius == radius && d.height == height &&
            d.axis == axis;
+}
+
+// The primitives are final, so a collider that gives one of these is exactly of its class.
+Collider::ShapeCheck BoxCollider::shape_check() const {
+    return [](const Collider& c, const ShapeDesc& d) {
+        return static_cast<const BoxCollider&>(c).BoxCollider::shape_is(d);
+    };
+}
+
+Collider::ShapeCheck SphereCollider::shape_check() const {
+    return [](const Collider& c, const ShapeDesc& d) {
+        return static_cast<const SphereCollider&>(c).SphereCollider::shape_is(d);
+    };
+}
+
+Collider::ShapeCheck CapsuleCollider::shape_check() const {
+    return [](const Collider& c, const ShapeDesc& d) {
+        return static_cast<const CapsuleCollider&>(c).CapsuleCollider::shape_is(d);
+    };
 }
 
 ShapeDesc BoxCollider::shape() const {

@@ -92,6 +92,11 @@ public:
     // Whether shape() gives d now, where d is what this collider's shape() gave before. The physics
     // step asks this of every collider, so the primitives answer from the fields they set.
     virtual bool shape_is(const ShapeDesc& d) const { return shape() == d; }
+    // shape_is as a plain function. The physics step asks it of every collider each step and keeps
+    // this one from when it built the shape: a call through the collider would read one more of
+    // the collider's cache lines.
+    using ShapeCheck = bool (*)(const Collider&, const ShapeDesc&);
+    virtual ShapeCheck shape_check() const;
     // Where the shape is now, from the object's transform (pose_of it). Only a character mover
     // places its shape otherwise; the physics step reads the other colliders' poses from their
     // objects with pose_of, without a call through the collider.
@@ -127,7 +132,7 @@ private:
     void* record_ = nullptr;  // the world's record of this collider
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
 public:
     static constexpr const char* kTypeName = "BoxCollider";
     Vec3 centre{0.0f};
@@ -136,9 +141,10 @@ public:
     static void describe(TypeBuilder<BoxCollider>& t);
     ShapeDesc shape() const override;
     bool shape_is(const ShapeDesc& d) const override;
+    ShapeCheck shape_check() const override;
 };
 
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
 public:
     static constexpr const char* kTypeName = "SphereCollider";
     Vec3 centre{0.0f};
@@ -147,10 +153,11 @@ public:
     static void describe(TypeBuilder<SphereCollider>& t);
     ShapeDesc shape() const override;
     bool shape_is(const ShapeDesc& d) const override;
+    ShapeCheck shape_check() const override;
 };
 
 // height is end to end (at least twice the radius); axis is the object's local axis it runs along.
-class CapsuleCollider : public Collider {
+class CapsuleCollider final : public Collider {
 public:
     static constexpr const char* kTypeName = "CapsuleCollider";
     Vec3 centre{0.0f};
@@ -161,6 +168,7 @@ public:
     static void describe(TypeBuilder<CapsuleCollider>& t);
     ShapeDesc shape() const override;
     bool shape_is(const ShapeDesc& d) const override;
+    ShapeCheck shape_check() const override;
 };
 
 // A triangle mesh for static scenery (a mesh cannot be part of a moving body: such a collider is

@@ -50,7 +50,8 @@ struct ColliderRec {
     SceneObject* parent_seen = nullptr;  // the object's parent when the owner was found
     // Its own Bullet object, unless it is a child of its body's compound shape.
     std::unique_ptr<btCollisionObject> obj;
-    uint32_t seen_version = ~0u;  // of the object's transform, when the pose below was read
+    Collider::ShapeCheck shape_check = nullptr;  // the collider's, taken when the shape was built
+    uint32_t seen_version = ~0u;                 // of the object's transform, when the pose below was read
     int layer = 0;
     // A trigger that only a broadphase proxy represents, moved without turning, well inside its
     // leaf in the tree: its Bullet pose and bounds wait in pos for the next query or pair test.

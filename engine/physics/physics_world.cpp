@@ -346,6 +346,7 @@ void PhysicsImpl::attach(ColliderRec& r) {
 
 void PhysicsImpl::build_shape(ColliderRec& r) {
     r.desc = r.c->shape();
+    r.shape_check = r.c->shape_check();
     ShapePose p = r.c->pose();
     r.scale = p.scale;
     r.dims = scaled_shape(r.desc, r.scale);
@@ -686,7 +687,7 @@ void PhysicsImpl::sync_poses(bool before_step) {
             p.scale = r.scale;
         }
         bool trig = !r.mover && c.is_trigger;
-        if (trig != r.trigger || p.scale != r.scale || !c.shape_is(r.desc)) {
+        if (trig != r.trigger || p.scale != r.scale || !r.shape_check(c, r.desc)) {
             r.rehome_pending = true;
             structure_dirty = true;
             continue;
