@@ -108,6 +108,7 @@ struct ColliderRec {
 struct BodyRec {
     // What the per-step sync reads of every body comes first.
     PhysicsBody* b = nullptr;
+    SceneObject* object = nullptr;              // the body's object (kept here: the step reads it often)
     std::unique_ptr<btCompoundShape> compound;  // before rb, which uses it, so that it goes after
     std::unique_ptr<btRigidBody> rb;
     uint32_t seen_version = ~0u;  // of the object's transform at the last sync

@@ -526,6 +526,8 @@ void PhysicsImpl::apply_body_flags(BodyRec& b) {
         rb.setMassProps(0, btVector3(0, 0, 0));
         rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         rb.forceActivationState(DISABLE_DEACTIVATION);
+        // Forces given while it could still move are dropped: nothing pushes a kinematic body.
+        pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ = Vec3(0.0f);
     } else {
         btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
         if (!b.children.empty()) b.compound->calculateLocalInertia(mass, inertia);
@@ -739,10 +741,12 @@ void PhysicsImpl::sync_poses(bool before_step) {
     const size_t body_count = bodies.size();
     for (size_t i = 0; i < body_count; ++i) {
         // As above: the records of bodies a few ahead are asked for early.
-        if (i + 2 < body_count) prefetch_lines(&bodies.at(i + 2)->b->object(), 3);
+        if (i + 2 < body_count) prefetch_lines(bodies.at(i + 2)->object, 3);
         if (i + 4 < body_count) {
             BodyRec* ahead = bodies.at(i + 4);
-            prefetch_lines(ahead->b, 2);
+            // The body's fields (the sync makes no call through the component).
+            __builtin_prefetch(&ahead->b->mass);
+            __builtin_prefetch(&ahead->b->centre_of_mass);
             // A query-only body's Bullet side usually waits.
             if (btRigidBody* rb = ahead->simulated ? ahead->rb.get() : nullptr) {
                 prefetch_lines(rb, 4);
@@ -763,18 +767,18 @@ void PhysicsImpl::sync_body(BodyRec& b, bool before_step) {
     PhysicsBody& pb = *b.b;
     Vec3 want_com = pb.automatic_centre_of_mass ? b.auto_com_local : pb.centre_of_mass;
     if (pb.is_kinematic != b.kinematic || pb.mass != b.mass || pb.use_gravity != b.use_gravity ||
-        want_com != b.com_local || pb.object().layer() != b.layer) {
+        want_com != b.com_local || b.object->layer() != b.layer) {
         rebuild_body(b);
         return;
     }
     bool moved_children = false;
-    const uint32_t body_version = pb.transform().version();
+    const uint32_t body_version = b.object->transform().version();
     const bool body_moved = body_version != b.seen_version;
     b.seen_version = body_version;
     // Children on the body's own object keep their place on it (a change of scale rebuilds it).
     if (b.children_elsewhere) {
         for (ColliderRec* r : b.children) {
-            if (r->object == &pb.object()) continue;
+            if (r->object == b.object) continue;
             // Only a move of the child or of the body can change where the child sits on it.
             const uint32_t child_version = r->object->transform().version();
             if (!body_moved && child_version == r->rel_version) continue;
@@ -793,7 +797,7 @@ void PhysicsImpl::sync_body(BodyRec& b, bool before_step) {
         sync_kinematic(b, before_step, body_moved);
         return;
     }
-    const Transform& t = pb.transform();
+    const Transform& t = b.object->transform();
     Vec3 pos = t.position();
     Quat rot = t.rotation();
     if (pos != b.last_pos || rot != b.last_rot) {
@@ -885,7 +889,7 @@ void PhysicsImpl::sync_kinematic(BodyRec& b, bool before_step, bool moved_since)
 }
 
 bool PhysicsImpl::defer_kinematic(BodyRec& b) {
-    const Transform& t = b.b->transform();
+    const Transform& t = b.object->transform();
     const Quat q = t.rotation();
     // A turn changes the basis, which Bullet's kinematic update handles: it goes there at once.
     if (!same_bits(q, b.frame_rot)) {
@@ -988,13 +992,8 @@ void PhysicsImpl::apply_forces(BodyRec& b, float step) {
     PhysicsBody& pb = *b.b;
     btRigidBody& rb = *b.rb;
     if (b.kinematic) {
-        // Nothing pushes a kinematic body: what was added is dropped (written only when there was
-        // some, so that the component's lines stay clean).
-        if (pb.pending_force_ != Vec3(0.0f) || pb.pending_torque_ != Vec3(0.0f) ||
-            pb.pending_accel_ != Vec3(0.0f) || pb.pending_angular_accel_ != Vec3(0.0f))
-            pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ =
-                Vec3(0.0f);
-        // A held-back body's velocity is already there.
+        // Nothing pushes a kinematic body (forces given before it became one were dropped when it
+        // was rebuilt as one; add_force ignores it). A held-back body's velocity is already there.
         if (b.deferred_slot < 0) b.pre_velocity = from_bt(rb.getLinearVelocity());
         return;
     }
@@ -1394,6 +1393,7 @@ void PhysicsRegistry::add_body(PhysicsWorld& w, PhysicsBody& b) {
     if (b.physics_) return;
     auto rec = std::make_unique<BodyRec>();
     rec->b = &b;
+    rec->object = &b.object();
     rec->ref.reset(&b);
     rec->key = ++m.next_body_key;
     rec->compound = std::make_unique<btCompoundShape>(true, 0);
