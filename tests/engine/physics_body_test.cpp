@@ -70,6 +70,25 @@ TEST(PhysicsBodies, KinematicBodiesFollowTheirObjectAndPushDynamicOnes) {
     EXPECT_GT(ball.get_component<PhysicsBody>()->velocity().x, 1.0f);
 }
 
+// A push given while the body could move, made kinematic before the step: nothing pushes a
+// kinematic body, and the push does not wait for it to move again.
+TEST(PhysicsBodies, APushGivenBeforeABodyBecomesKinematicIsDropped) {
+    World w;
+    SceneObject& crate = w.create_object("Crate");
+    crate.add_component<BoxCollider>();
+    auto& pb = crate.add_component<PhysicsBody>();
+    pb.use_gravity = false;
+    w.step(kStep);
+    pb.add_force(Vec3(100, 0, 0));
+    pb.is_kinematic = true;
+    w.step(kStep);
+    EXPECT_EQ(crate.transform().position(), Vec3(0));
+    pb.is_kinematic = false;
+    for (int i = 0; i < 3; ++i) w.step(kStep);
+    EXPECT_EQ(pb.velocity(), Vec3(0));
+    EXPECT_EQ(crate.transform().position(), Vec3(0));
+}
+
 struct ForceCase {
     ForceMode mode;
     float expected_dv;  // for a push of 10 on a body of mass 2 over one 0.02 s step
