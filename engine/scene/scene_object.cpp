@@ -75,7 +75,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world_pose) {
     parent_ = parent;
     transform_.parent_ = parent_ ? &parent_->transform_ : nullptr;
     if (parent_) parent_->children_.push_back(this);
-    transform_.changed();  // the world pose now comes from another chain
+    transform_.changed(true);  // the world pose now comes from another chain
     if (keep_world_pose) {
         transform_.set_position(pos);
         transform_.set_rotation(rot);

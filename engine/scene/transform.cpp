@@ -6,13 +6,16 @@
 
 namespace si {
 
-void Transform::changed() {
+void Transform::changed(bool turned) {
     ++version_;
-    if (!pose_valid_ && !matrix_valid_) return;  // already stale, and so is everything below
+    const bool stale_rotation = turned && rotation_valid_;
+    // Already stale, and so is everything below.
+    if (!pose_valid_ && !matrix_valid_ && !stale_rotation) return;
     pose_valid_ = false;
     matrix_valid_ = false;
+    if (turned) rotation_valid_ = false;
     ++version_;
-    for (SceneObject* c : owner_.children()) c->transform().changed();
+    for (SceneObject* c : owner_.children()) c->transform().changed(turned);
 }
 
 void Transform::refresh_matrix() const {
@@ -40,7 +43,7 @@ void Transform::recompute_pose() const {
             // The parent's pose counts as read, so that its next change reaches this cache.
             p->world_position_ = p->local_position_;
             p->world_rotation_ = p->local_rotation_;
-            p->rotation_inputs_seen_ = false;
+            p->rotation_valid_ = true;
             p->world_scale_ = p->local_scale_;
             p->pose_valid_ = true;
             world_position_ = p->local_position_;
@@ -48,20 +51,19 @@ void Transform::recompute_pose() const {
             world_position_ = p->transform_point(local_position_);
         }
         // A child carried along without turning keeps its world rotation: the product and its
-        // normalising are done again only when either rotation changed (bit for bit).
-        const Quat parent_rotation = p->rotation();
-        if (!rotation_inputs_seen_ || !same_bits(parent_rotation, rotation_seen_from_parent_) ||
-            !same_bits(local_rotation_, rotation_seen_local_)) {
-            world_rotation_ = glm::normalize(parent_rotation * local_rotation_);
-            rotation_seen_from_parent_ = parent_rotation;
-            rotation_seen_local_ = local_rotation_;
-            rotation_inputs_seen_ = true;
+        // normalising are done again only after a turn here or above.
+        if (!rotation_valid_) {
+            world_rotation_ = glm::normalize(p->rotation() * local_rotation_);
+            // A parent at the top hands out its local rotation without looking at its cache:
+            // marked, so that its next turn reaches this one.
+            p->rotation_valid_ = true;
+            rotation_valid_ = true;
         }
         world_scale_ = p->lossy_scale() * local_scale_;
     } else {
         world_position_ = local_position_;
         world_rotation_ = local_rotation_;
-        rotation_inputs_seen_ = false;
+        rotation_valid_ = true;
         world_scale_ = local_scale_;
     }
     pose_valid_ = true;
@@ -79,13 +81,13 @@ Mat4 Transform::world_to_local() const {
 void Transform::set_position(Vec3 p) {
     const Transform* par = parent();
     local_position_ = par ? par->inverse_transform_point(p) : p;
-    changed();
+    changed(false);
 }
 
 void Transform::set_rotation(Quat q) {
     const Transform* par = parent();
     local_rotation_ = glm::normalize(par ? inverse(par->rotation()) * q : q);
-    changed();
+    changed(true);
 }
 
 Vec3 Transform::transform_point(Vec3 local) const {

@@ -22,20 +22,20 @@ public:
     Vec3 local_scale() const { return local_scale_; }
     void set_local_position(Vec3 p) {
         local_position_ = p;
-        changed();
+        changed(false);
     }
     void set_local_rotation(Quat q) {
         local_rotation_ = glm::normalize(q);
-        changed();
+        changed(true);
     }
     void set_local_scale(Vec3 s) {
         local_scale_ = s;
-        changed();
+        changed(false);
     }
     Vec3 local_euler_angles() const { return euler_angles(local_rotation_); }
     void set_local_euler_angles(Vec3 e) {
         local_rotation_ = euler(e);
-        changed();
+        changed(true);
     }
 
     // A top-level object's values are its local ones; the rest come from the cache.
@@ -85,8 +85,9 @@ public:
 private:
     friend class SceneObject;
     const Transform* parent() const { return parent_; }
-    // Marks the cached world values of this transform and all below it stale.
-    void changed();
+    // Marks the cached world values of this transform and all below it stale; `turned` when the
+    // world rotations may have changed too (a rotation here, or a new parent).
+    void changed(bool turned);
     void refresh_pose() const {
         if (!pose_valid_) recompute_pose();
     }
@@ -101,16 +102,15 @@ private:
     Vec3 local_scale_{1, 1, 1};
     uint32_t version_ = 0;
     // The cache. A transform with a valid value always has a parent with at least one valid
-    // value, so a transform with neither has nothing valid below it.
+    // value, so a transform with neither has nothing valid below it. The world rotation outlives
+    // moves without a turn (a child carried along keeps it, bit for bit, without the product);
+    // a transform whose rotation is stale has only stale rotations below it.
     mutable bool pose_valid_ = false;
     mutable bool matrix_valid_ = false;
+    mutable bool rotation_valid_ = false;
     mutable Vec3 world_position_{0, 0, 0};
     mutable Quat world_rotation_{1, 0, 0, 0};
     mutable Vec3 world_scale_{1, 1, 1};
-    // The parent's and the local rotation the cached world rotation was made from.
-    mutable bool rotation_inputs_seen_ = false;
-    mutable Quat rotation_seen_from_parent_{1, 0, 0, 0};
-    mutable Quat rotation_seen_local_{1, 0, 0, 0};
     mutable Mat4 world_matrix_{1.0f};  // last: the per-step pose reads stay off its cache lines
 };
 
