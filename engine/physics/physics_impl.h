@@ -43,7 +43,7 @@ enum ProxyKind : int { kProxyCollider = 1, kProxyBody = 2 };
 // The key that makes colliders of one body (or one character mover) never pair with each other.
 inline constexpr uint32_t kMoverKeyBit = 0x80000000u;
 
-struct ColliderRec {
+struct ColliderRec : HotAllocated {
     // What the per-step sync reads of every collider comes first, so that it spans few cache lines.
     Collider* c = nullptr;
     SceneObject* object = nullptr;       // the collider's own object (kept here: the step reads it often)
@@ -105,7 +105,7 @@ struct ColliderRec {
     btTransform world_transform() const;  // of the shape, as the simulation has it
 };
 
-struct BodyRec {
+struct BodyRec : HotAllocated {
     // What the per-step sync reads of every body comes first.
     PhysicsBody* b = nullptr;
     SceneObject* object = nullptr;              // the body's object (kept here: the step reads it often)

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/hot_memory.h"
 #include "engine/core/ref.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/type_info.h"
@@ -20,7 +21,8 @@ struct Contact;
 class Camera;
 class RenderTexture;
 
-class Component {
+// Allocated with the other objects the step walks (engine/core/hot_memory.h).
+class Component : public HotAllocated {
 public:
     Component() = default;
     virtual ~Component();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/hot_memory.h"
 #include "engine/core/ref.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/type_info.h"
@@ -16,7 +17,8 @@ namespace si {
 class Component;
 class World;
 
-class SceneObject {
+// Allocated with the other objects the step walks (engine/core/hot_memory.h).
+class SceneObject : public HotAllocated {
 public:
     SceneObject(World& world, std::string name);
     ~SceneObject();

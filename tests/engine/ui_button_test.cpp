@@ -49,8 +49,8 @@ public:
     }
 };
 
-struct Registered {
-    Registered() {
+struct ButtonTypesRegistered {
+    ButtonTypesRegistered() {
         register_ui_types();
         TypeRegistry::global().add<Receiver>();
         TypeRegistry::global().add<test::Spy>();
@@ -71,7 +71,7 @@ std::string button_scene(const std::string& on_click) {
 // ----- bindings -----
 
 struct UiButtonBindings : ::testing::Test {
-    Registered reg;
+    ButtonTypesRegistered reg;
 };
 
 TEST_F(UiButtonBindings, RunInOrderWithTheirArgumentsOnEveryComponentThatHasTheOperation) {
@@ -169,7 +169,7 @@ struct BindingFault {
 
 class UiButtonBindingFaults : public ::testing::TestWithParam<BindingFault> {
 protected:
-    Registered reg;
+    ButtonTypesRegistered reg;
 };
 
 TEST_P(UiButtonBindingFaults, AreFoundWhenTheSceneLoads) {
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Btn_A (100..300 x 100..200) and Btn_B (250..450 x 150..250) overlap; B is the later sibling.
 struct UiHitTest : ::testing::Test {
-    Registered reg;
+    ButtonTypesRegistered reg;
     World w;
     Button* a = nullptr;
     Button* b = nullptr;
