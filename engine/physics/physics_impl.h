@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -235,6 +236,12 @@ struct PhysicsImpl {
     // Records whose Bullet side waits (a slot is null once its record flushed or left).
     std::vector<BodyRec*> deferred_bodies;
     std::vector<ColliderRec*> deferred_colliders;
+    // The filter of the query running now, when it is a ray or overlap query of ours.
+    struct QueryFilter {
+        uint32_t mask = 0;
+        bool triggers = false;
+    };
+    std::optional<QueryFilter> running_query;
     bool delivering = false;
     double step_dt = 0.02;
 
@@ -283,6 +290,8 @@ struct PhysicsImpl {
     void flush_body(BodyRec& b);
     void flush_collider(ColliderRec& r);
     void flush_deferred();
+    // Before one of our own queries: only what it could accept is written; the rest keeps waiting.
+    void flush_deferred_for(const QueryFilter& f);
     // Forgets what waited: the object is about to be written in full or removed.
     void drop_deferred(ColliderRec& r);
     // Forces, impulses and drag of a step, right before it.

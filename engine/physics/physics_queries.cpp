@@ -349,6 +349,16 @@ PhysicsImpl::Surface PhysicsImpl::surface_below(const ColliderRec& mover, Vec3 p
 // ----- PhysicsWorld queries -----
 
 namespace {
+// While one of these queries runs, the broadphase's flush before it writes only what the query's
+// filter could accept (query_accepts): nothing else is read.
+struct RunningQuery {
+    PhysicsImpl& m;
+    RunningQuery(PhysicsImpl& impl, uint32_t mask, bool triggers) : m(impl) {
+        m.running_query = PhysicsImpl::QueryFilter{mask, triggers};
+    }
+    ~RunningQuery() { m.running_query.reset(); }
+};
+
 struct RaySetup {
     Vec3 dir{0.0f};
     float length = 0;
@@ -373,7 +383,10 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
     Vec3 to = origin + s.dir * s.length;
     RayCallback cb(m, mask, m.hit_triggers(triggers), false);
     RayWalk walk(m, cb, origin, s.dir, s.length);
-    m.broadphase->rayTest(to_bt(origin), to_bt(to), walk);
+    {
+        RunningQuery running(m, mask, cb.triggers);
+        m.broadphase->rayTest(to_bt(origin), to_bt(to), walk);
+    }
     if (!cb.best.rec) return false;
     if (hit) *hit = make_hit(cb.best, origin, s.dir, s.length);
     return true;
@@ -393,7 +406,10 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
     if (!s.ok) return out;
     RayCallback cb(m, mask, m.hit_triggers(triggers), true);
     RayWalk walk(m, cb, origin, s.dir, s.length);
-    m.broadphase->rayTest(to_bt(origin), to_bt(origin + s.dir * s.length), walk);
+    {
+        RunningQuery running(m, mask, cb.triggers);
+        m.broadphase->rayTest(to_bt(origin), to_bt(origin + s.dir * s.length), walk);
+    }
     // One hit per collider, the nearest; then nearest first (ties by id).
     auto& f = cb.found;
     std::sort(f.begin(), f.end(), [](const auto& a, const auto& b) {
@@ -422,7 +438,10 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, u
     OverlapWalk walk(m, *m.dyn, probe, cb, centre, radius);
     btVector3 lo, hi;
     sphere.getAabb(probe.getWorldTransform(), lo, hi);
-    m.broadphase->aabbTest(lo, hi, walk);
+    {
+        RunningQuery running(m, mask, m.hit_triggers(triggers));
+        m.broadphase->aabbTest(lo, hi, walk);
+    }
     std::sort(cb.found.begin(), cb.found.end(), [](auto* a, auto* b) { return a->id < b->id; });
     cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
     for (ColliderRec* r : cb.found) out.push_back(r->c);

@@ -140,7 +140,15 @@ PhysicsImpl::PhysicsImpl(PhysicsWorld& o) : owner(o), world(o.world()) {
     dyn->setForceUpdateAllAabbs(false);
     filter = std::make_unique<FilterCallback>(*this);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
-    broadphase->set_before_query([](void* impl) { static_cast<PhysicsImpl*>(impl)->flush_deferred(); }, this);
+    broadphase->set_before_query(
+        [](void* impl) {
+            auto& m = *static_cast<PhysicsImpl*>(impl);
+            if (m.running_query)
+                m.flush_deferred_for(*m.running_query);
+            else
+                m.flush_deferred();
+        },
+        this);
     layer_rows.fill(0xffffffffu);
 }
 
@@ -980,6 +988,36 @@ void PhysicsImpl::flush_deferred() {
     for (size_t i = 0; i < deferred_colliders.size(); ++i)
         if (ColliderRec* r = deferred_colliders[i]) flush_collider(*r);
     deferred_colliders.clear();
+}
+
+void PhysicsImpl::flush_deferred_for(const QueryFilter& f) {
+    // What stays keeps its order; its slots are renumbered.
+    size_t kept = 0;
+    for (size_t i = 0; i < deferred_bodies.size(); ++i) {
+        BodyRec* b = deferred_bodies[i];
+        if (!b) continue;
+        bool accepted = false;
+        for (const ColliderRec* r : b->children) accepted = accepted || query_accepts(*r, f.mask, f.triggers);
+        if (accepted) {
+            flush_body(*b);
+            continue;
+        }
+        b->deferred_slot = int(kept);
+        deferred_bodies[kept++] = b;
+    }
+    deferred_bodies.resize(kept);
+    kept = 0;
+    for (size_t i = 0; i < deferred_colliders.size(); ++i) {
+        ColliderRec* r = deferred_colliders[i];
+        if (!r) continue;
+        if (query_accepts(*r, f.mask, f.triggers)) {
+            flush_collider(*r);
+            continue;
+        }
+        r->deferred_slot = int(kept);
+        deferred_colliders[kept++] = r;
+    }
+    deferred_colliders.resize(kept);
 }
 
 void PhysicsImpl::drop_deferred(ColliderRec& r) {

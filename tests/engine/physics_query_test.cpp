@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -272,6 +273,112 @@ TEST(PhysicsQueries, CollidersOnALayerThatMeetsNothingAreFoundWhereTheyMoved) {
         w.step(Time::kPhysicsStep);
         EXPECT_EQ(body.velocity(), Vec3(0));
         EXPECT_FALSE(body.is_sleeping());
+    }
+}
+
+// Guards on a layer that meets nothing (their bodies and views are held back from the physics
+// library between queries) walk a step at a time, and each round asks rays and overlaps whose masks
+// take some of them and not others, in changing orders: every query finds each thing its mask takes
+// where it is now, whatever the queries before it left waiting. One guard carries an arm on a layer
+// of its own, which only a query for the arm's layer takes; one view is on a layer of its own too.
+TEST(PhysicsQueries, EachQueryFindsWhatItsMaskTakesWhereItIsNowWhateverTheQueriesBeforeLeftWaiting) {
+    World w;
+    PhysicsWorld& p = w.system<PhysicsWorld>();
+    const int guards = 11, views = 12, targets = 13, arms = 14, posts = 15, far_views = 16;
+    for (int l = 0; l < kLayerCount; ++l)
+        for (int g : {guards, views, arms, far_views}) p.set_layer_collision(g, l, false);
+    p.set_layer_collision(views, targets, true);
+    p.set_layer_collision(far_views, targets, true);
+    box_at(w, "Post", Vec3(0, 0, -20), Vec3(1), posts);
+    std::vector<SceneObject*> walkers;
+    std::vector<SceneObject*> eyes;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& g = w.create_object("Guard" + std::to_string(i));
+        g.set_layer(guards);
+        g.transform().set_position(Vec3(0, 0.9f, 10.0f * float(i)));
+        auto& shape = g.add_component<CapsuleCollider>();
+        shape.radius = 0.4f;
+        shape.height = 1.8f;
+        g.add_component<PhysicsBody>().is_kinematic = true;
+        SceneObject& eye = w.create_object("Eye" + std::to_string(i), &g);
+        eye.set_layer(i == 2 ? far_views : views);
+        auto& view = eye.add_component<SphereCollider>();
+        view.radius = 3.0f;
+        view.is_trigger = true;
+        walkers.push_back(&g);
+        eyes.push_back(&eye);
+    }
+    SceneObject& arm = w.create_object("Arm", walkers[1]);
+    arm.set_layer(arms);
+    arm.transform().set_local_position(Vec3(0, 0, 1));
+    arm.add_component<BoxCollider>().size = Vec3(0.2f);
+    w.step(Time::kPhysicsStep);
+
+    enum class Ask { Post, Guards, Views, FarView, Arm, Overlap };
+    const std::vector<std::vector<Ask>> orders = {
+        {Ask::Post, Ask::Guards, Ask::Views, Ask::Arm, Ask::Overlap},
+        {Ask::Views, Ask::Arm, Ask::Post, Ask::Overlap, Ask::Guards},
+        {Ask::Arm, Ask::Overlap, Ask::Views, Ask::Guards, Ask::Post},
+        {Ask::Guards},
+        {Ask::Views, Ask::FarView, Ask::Views},
+    };
+    float x = 0.0f;
+    for (int round = 0; round < 15; ++round) {
+        for (Ask ask : orders[size_t(round) % orders.size()]) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", ask " << int(ask));
+            // 5 cm a step (a view stays inside its leaf for a few): each check below tells where a
+            // shape is now from where it was a step before.
+            x += 0.05f;
+            for (SceneObject* g : walkers) {
+                Vec3 at = g->transform().position();
+                g->transform().set_position(Vec3(x, at.y, at.z));
+            }
+            w.step(Time::kPhysicsStep);
+            RaycastHit hit;
+            switch (ask) {
+                case Ask::Post:
+                    ASSERT_TRUE(p.raycast(Vec3(0, 5, -20), Vec3(0, -1, 0), &hit, kInfinity, 1u << posts));
+                    EXPECT_EQ(hit.object()->name(), "Post");
+                    break;
+                case Ask::Guards:
+                    for (int i = 0; i < 3; ++i) {
+                        // 35 cm off the axis: onto the top of the capsule's upper half-sphere.
+                        ASSERT_TRUE(p.raycast(Vec3(x + 0.35f, 5, 10.0f * float(i)), Vec3(0, -1, 0), &hit,
+                                              kInfinity, 1u << guards));
+                        EXPECT_EQ(hit.object(), walkers[size_t(i)]);
+                        EXPECT_NEAR(hit.point.y, 1.4f + std::sqrt(0.4f * 0.4f - 0.35f * 0.35f), 1e-3f);
+                    }
+                    break;
+                case Ask::Views:
+                case Ask::FarView:
+                    for (int i = 0; i < 3; ++i) {
+                        // 0.1 m inside the view's far edge along x.
+                        const int layer = ask == Ask::Views ? views : far_views;
+                        const bool taken = (i == 2) == (ask == Ask::FarView);
+                        const bool met = p.raycast(Vec3(x + 2.9f, 5, 10.0f * float(i)), Vec3(0, -1, 0), &hit,
+                                                   kInfinity, 1u << layer, QueryTriggers::Collide);
+                        EXPECT_EQ(met, taken) << "view " << i;
+                        if (!met) continue;
+                        EXPECT_EQ(hit.object(), eyes[size_t(i)]);
+                        EXPECT_NEAR(hit.point.y, 0.9f + std::sqrt(9.0f - 2.9f * 2.9f), 2e-3f);
+                    }
+                    break;
+                case Ask::Arm:
+                    // 8 cm along x from its centre: inside the 20 cm box, outside it a step before.
+                    ASSERT_TRUE(
+                        p.raycast(Vec3(x + 0.08f, 5, 11), Vec3(0, -1, 0), &hit, kInfinity, 1u << arms));
+                    EXPECT_EQ(hit.object(), &arm);
+                    EXPECT_FALSE(p.raycast(Vec3(x, 5, 10), Vec3(0, -1, 0), &hit, kInfinity, 1u << arms));
+                    break;
+                case Ask::Overlap: {
+                    // 3 cm into the capsule's side; 2 cm clear of where it was a step before.
+                    const auto near = p.overlap_sphere(Vec3(x + 0.47f, 0.9f, 20), 0.1f, 1u << guards);
+                    ASSERT_EQ(near.size(), 1u);
+                    EXPECT_EQ(&near[0]->object(), walkers[2]);
+                    break;
+                }
+            }
+        }
     }
 }
 
