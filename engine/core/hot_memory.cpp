@@ -24,8 +24,8 @@ namespace si::hot_memory {
 void* allocate(std::size_t size) {
     return ::operator new(size);
 }
-void release(void* p, std::size_t size) noexcept {
-    ::operator delete(p, size);
+void release(void* p, std::size_t) noexcept {
+    ::operator delete(p);
 }
 
 #else
@@ -111,7 +111,7 @@ void* allocate(std::size_t size) {
 void release(void* p, std::size_t size) noexcept {
     if (!p) return;
     if (size > kLargest) {
-        ::operator delete(p, size);
+        ::operator delete(p);
         return;
     }
     pool().release(p, size);

@@ -23,8 +23,9 @@ struct HotAllocated {
     static void operator delete(void* p, std::size_t size) noexcept { hot_memory::release(p, size); }
     // Types aligned beyond 16 bytes keep the ordinary heap.
     static void* operator new(std::size_t size, std::align_val_t al) { return ::operator new(size, al); }
-    static void operator delete(void* p, std::size_t size, std::align_val_t al) noexcept {
-        ::operator delete(p, size, al);
+    // Unsized: a compiler without sized deallocation (clang's default) has only these globally.
+    static void operator delete(void* p, std::size_t, std::align_val_t al) noexcept {
+        ::operator delete(p, al);
     }
 };
 
