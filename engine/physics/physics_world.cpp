@@ -990,34 +990,38 @@ void PhysicsImpl::flush_deferred() {
     deferred_colliders.clear();
 }
 
-void PhysicsImpl::flush_deferred_for(const QueryFilter& f) {
-    // What stays keeps its order; its slots are renumbered.
+namespace {
+// Flushes the records of a held-back list that `taken` picks; the others stay, in their order,
+// with their slots renumbered.
+template <typename Rec, typename Taken, typename Flush>
+void flush_taken(std::vector<Rec*>& list, Taken taken, Flush flush) {
     size_t kept = 0;
-    for (size_t i = 0; i < deferred_bodies.size(); ++i) {
-        BodyRec* b = deferred_bodies[i];
-        if (!b) continue;
-        bool accepted = false;
-        for (const ColliderRec* r : b->children) accepted = accepted || query_accepts(*r, f.mask, f.triggers);
-        if (accepted) {
-            flush_body(*b);
-            continue;
-        }
-        b->deferred_slot = int(kept);
-        deferred_bodies[kept++] = b;
-    }
-    deferred_bodies.resize(kept);
-    kept = 0;
-    for (size_t i = 0; i < deferred_colliders.size(); ++i) {
-        ColliderRec* r = deferred_colliders[i];
+    for (size_t i = 0; i < list.size(); ++i) {
+        Rec* r = list[i];
         if (!r) continue;
-        if (query_accepts(*r, f.mask, f.triggers)) {
-            flush_collider(*r);
+        if (taken(*r)) {
+            flush(*r);
             continue;
         }
         r->deferred_slot = int(kept);
-        deferred_colliders[kept++] = r;
+        list[kept++] = r;
     }
-    deferred_colliders.resize(kept);
+    list.resize(kept);
+}
+}  // namespace
+
+void PhysicsImpl::flush_deferred_for(const QueryFilter& f) {
+    // A body is taken when one of its colliders is.
+    flush_taken(
+        deferred_bodies,
+        [&](const BodyRec& b) {
+            return std::any_of(b.children.begin(), b.children.end(),
+                               [&](const ColliderRec* r) { return query_accepts(*r, f.mask, f.triggers); });
+        },
+        [&](BodyRec& b) { flush_body(b); });
+    flush_taken(
+        deferred_colliders, [&](const ColliderRec& r) { return query_accepts(r, f.mask, f.triggers); },
+        [&](ColliderRec& r) { flush_collider(r); });
 }
 
 void PhysicsImpl::drop_deferred(ColliderRec& r) {
