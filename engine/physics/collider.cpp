@@ -253,23 +253,26 @@ bool CapsuleCollider::shape_is(const ShapeDesc& d) const {
            d.axis == axis;
 }
 
+namespace {
 // The primitives are final, so a collider that gives one of these is exactly of its class.
-Collider::ShapeCheck BoxCollider::shape_check() const {
+template <typename Primitive>
+Collider::ShapeCheck own_shape_check() {
     return [](const Collider& c, const ShapeDesc& d) {
-        return static_cast<const BoxCollider&>(c).BoxCollider::shape_is(d);
+        return static_cast<const Primitive&>(c).Primitive::shape_is(d);
     };
+}
+}  // namespace
+
+Collider::ShapeCheck BoxCollider::shape_check() const {
+    return own_shape_check<BoxCollider>();
 }
 
 Collider::ShapeCheck SphereCollider::shape_check() const {
-    return [](const Collider& c, const ShapeDesc& d) {
-        return static_cast<const SphereCollider&>(c).SphereCollider::shape_is(d);
-    };
+    return own_shape_check<SphereCollider>();
 }
 
 Collider::ShapeCheck CapsuleCollider::shape_check() const {
-    return [](const Collider& c, const ShapeDesc& d) {
-        return static_cast<const CapsuleCollider&>(c).CapsuleCollider::shape_is(d);
-    };
+    return own_shape_check<CapsuleCollider>();
 }
 
 ShapeDesc BoxCollider::shape() const {

@@ -296,6 +296,7 @@ struct PhysicsImpl {
     void drop_deferred(ColliderRec& r);
     // Forces, impulses and drag of a step, right before it.
     void apply_forces(BodyRec& b, float step);
+    static void drop_pending(PhysicsBody& pb);  // the forces and impulses given since the last step
     void write_back();
     void gather();
     void run_queue();

@@ -535,7 +535,7 @@ void PhysicsImpl::apply_body_flags(BodyRec& b) {
         rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         rb.forceActivationState(DISABLE_DEACTIVATION);
         // Forces given while it could still move are dropped: nothing pushes a kinematic body.
-        pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ = Vec3(0.0f);
+        drop_pending(pb);
     } else {
         btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
         if (!b.children.empty()) b.compound->calculateLocalInertia(mass, inertia);
@@ -980,16 +980,6 @@ void PhysicsImpl::flush_collider(ColliderRec& r) {
     if (r.moved) r.obj->setActivationState(ACTIVE_TAG);
 }
 
-void PhysicsImpl::flush_deferred() {
-    // Indexed afresh: a flush never adds to these lists, but stays safe if it did.
-    for (size_t i = 0; i < deferred_bodies.size(); ++i)
-        if (BodyRec* b = deferred_bodies[i]) flush_body(*b);
-    deferred_bodies.clear();
-    for (size_t i = 0; i < deferred_colliders.size(); ++i)
-        if (ColliderRec* r = deferred_colliders[i]) flush_collider(*r);
-    deferred_colliders.clear();
-}
-
 namespace {
 // Flushes the records of a held-back list that `taken` picks; the others stay, in their order,
 // with their slots renumbered.
@@ -1009,6 +999,12 @@ void flush_taken(std::vector<Rec*>& list, Taken taken, Flush flush) {
     list.resize(kept);
 }
 }  // namespace
+
+void PhysicsImpl::flush_deferred() {
+    const auto all = [](const auto&) { return true; };
+    flush_taken(deferred_bodies, all, [&](BodyRec& b) { flush_body(b); });
+    flush_taken(deferred_colliders, all, [&](ColliderRec& r) { flush_collider(r); });
+}
 
 void PhysicsImpl::flush_deferred_for(const QueryFilter& f) {
     // A body is taken when one of its colliders is.
@@ -1030,6 +1026,10 @@ void PhysicsImpl::drop_deferred(ColliderRec& r) {
     r.deferred_slot = -1;
 }
 
+void PhysicsImpl::drop_pending(PhysicsBody& pb) {
+    pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ = Vec3(0.0f);
+}
+
 void PhysicsImpl::apply_forces(BodyRec& b, float step) {
     PhysicsBody& pb = *b.b;
     btRigidBody& rb = *b.rb;
@@ -1046,7 +1046,7 @@ void PhysicsImpl::apply_forces(BodyRec& b, float step) {
         rb.applyTorque(to_bt(pb.pending_torque_));
         rb.setLinearVelocity(rb.getLinearVelocity() + to_bt(pb.pending_accel_ * step));
         rb.setAngularVelocity(rb.getAngularVelocity() + to_bt(pb.pending_angular_accel_ * step));
-        pb.pending_force_ = pb.pending_torque_ = pb.pending_accel_ = pb.pending_angular_accel_ = Vec3(0.0f);
+        drop_pending(pb);
     }
     if (rb.isActive()) {
         float lin = 1.0f / (1.0f + std::max(0.0f, pb.drag) * step);
